@@ -1,0 +1,74 @@
+// lumiral-cli: the program's companion for people and scripts. It shares the program's libraries
+// and works on the program folder beside it (or on the folder given with --folder).
+
+#include "app/uteis.h"
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Argumentos = std::vector<std::string>;
+
+struct Comando {
+    const char* nome;
+    const char* uso;
+    const char* descricao;
+    int (*executa)(const Argumentos& args);   // 0 done, 1 failure (message printed), 2 usage
+};
+
+// Each command lives in its own function below; errors are thrown as exceptions and reported
+// as one line on stderr.
+const Comando kComandos[] = {
+    {"folder", "folder", "print the program folder", [](const Argumentos&) {
+         std::printf("%s\n", PastaPrograma().c_str());
+         return 0;
+     }},
+};
+
+void ajuda(FILE* out)
+{
+    std::fprintf(out, "Usage: lumiral-cli [--folder DIR] COMMAND [ARGS]\n\nCommands:\n");
+    for (const Comando& c : kComandos)
+        std::fprintf(out, "  %-44s %s\n", c.uso, c.descricao);
+    std::fprintf(out, "\n  --folder DIR  use DIR as the program folder instead of the executable's\n");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+
+    Argumentos args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "--folder") {
+        DefinePastaPrograma(args[1]);
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        ajuda(args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    for (const Comando& c : kComandos) {
+        if (args[0] != c.nome)
+            continue;
+        try {
+            const int result = c.executa(Argumentos(args.begin() + 1, args.end()));
+            if (result == 2)
+                std::fprintf(stderr, "usage: lumiral-cli %s\n", c.uso);
+            return result;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "lumiral-cli %s: %s\n", c.nome, e.what());
+            return 1;
+        }
+    }
+    std::fprintf(stderr, "lumiral-cli: unknown command '%s' (see --help)\n", args[0].c_str());
+    return 2;
+}

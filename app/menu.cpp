@@ -1,0 +1,138 @@
+#include "app/menu.h"
+
+#include "app/uteis.h"
+#include "platform/bitmap.h"
+#include "platform/guard.h"
+#include "platform/imagebox.h"
+#include "platform/timer.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+TformMainNatal* formMainNatal = nullptr;
+
+QFont fonteJanela()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}
+
+TformMainNatal::TformMainNatal(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setWindowTitle(QStringLiteral("Cartão de Natal"));
+    setFixedSize(536, 340);
+    setFont(fonteJanela());
+
+    imageMain = new ImageBox(this);
+    imageMain->setGeometry(8, 6, 520, 300);
+    imageMain->setStretch(false);
+
+    const auto botao = [this](const char* caption, int left) {
+        auto* button = new QPushButton(QString::fromUtf8(caption), this);
+        button->setGeometry(left, 312, 170, 25);
+        return button;
+    };
+    buttonInet = botao("Criar um cartão para internet", 7);
+    buttonPrint = botao("Criar um cartão para impressão", 183);
+    buttonSair = botao("Sair do programa", 359);
+    buttonInet->setEnabled(false);
+    buttonPrint->setEnabled(false);
+
+    timerMainAnim = new Timer(this, 500, false);
+    timerMainAnim->onTimer = [this] { timerMainAnimTimer(); };
+
+    connect(buttonInet, &QPushButton::clicked, this, [this] { guarded(this, [this] { buttonInetClick(); }); });
+    connect(buttonPrint, &QPushButton::clicked, this, [this] { guarded(this, [this] { buttonPrintClick(); }); });
+    connect(buttonSair, &QPushButton::clicked, this, [this] { guarded(this, [this] { buttonSairClick(); }); });
+
+    guarded(this, [this] { FormCreate(); });
+}
+
+TformMainNatal::~TformMainNatal() = default;
+
+void TformMainNatal::DefineEditores(QDialog* impresso, QDialog* inet)
+{
+    editorImpresso = impresso;
+    editorInet = inet;
+    buttonPrint->setEnabled(impresso != nullptr);
+    buttonInet->setEnabled(inet != nullptr);
+}
+
+void TformMainNatal::FormCreate()
+{
+    quadro = 0;
+    tiraAnimacao = loadBitmap(ArquivoPrograma("dados\\cartao.bmp"));
+    imageMain->setPicture(loadBitmap(ArquivoPrograma("dados\\inicio.bmp")));
+    timerMainAnim->setEnabled(true);
+}
+
+void TformMainNatal::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!centrada) {
+        centrada = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect area = frameGeometry();
+            area.moveCenter(screen->availableGeometry().center());
+            move(area.topLeft());
+        }
+    }
+}
+
+void TformMainNatal::MostraEditor(QDialog* editor)
+{
+    if (!editor)
+        return;
+    timerMainAnim->setEnabled(false);
+    editor->exec();
+    timerMainAnim->setEnabled(true);
+    timerMainAnimTimer();
+}
+
+void TformMainNatal::buttonPrintClick()
+{
+    MostraEditor(editorImpresso);
+}
+
+void TformMainNatal::buttonInetClick()
+{
+    MostraEditor(editorInet);
+}
+
+void TformMainNatal::buttonSairClick()
+{
+    close();
+}
+
+void TformMainNatal::timerMainAnimTimer()
+{
+    if (timerMainAnim->interval() > 120)
+        timerMainAnim->setInterval(120);
+    ++quadro;
+    DesenhaQuadro(animacaoMenu, tiraAnimacao, quadro);
+    if (quadro == animacaoMenu.totalQuadros - 1) {
+        timerMainAnim->setEnabled(false);
+        quadro = 0;
+    }
+}
+
+void TformMainNatal::DesenhaQuadro(const AnimacaoMenu& animacao, const QImage& tira, int numero)
+{
+    const int w = tira.width() / animacao.totalQuadros;
+    const int h = tira.height();
+    if (w <= 0 || h <= 0)
+        return;
+    const QRect origem(numero * w, 0, w, h);
+    const QRect destino(animacao.destinoX, animacao.destinoY, w, h);
+    QPainter painter(&imageMain->image());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(destino, tira, origem);
+    painter.end();
+    imageMain->update();
+}

@@ -1,0 +1,55 @@
+#include "app/uteis.h"
+
+#include "platform/files.h"
+
+#include <optional>
+#include <system_error>
+
+namespace {
+
+std::optional<std::string>& pasta()
+{
+    static std::optional<std::string> value;
+    return value;
+}
+
+std::string comBarra(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder.push_back('/');
+    return folder;
+}
+
+} // namespace
+
+const std::string& PastaPrograma()
+{
+    if (!pasta()) {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+        pasta() = comBarra(ec ? std::filesystem::current_path().string() : exe.parent_path().string());
+    }
+    return *pasta();
+}
+
+void DefinePastaPrograma(const std::filesystem::path& folder)
+{
+    pasta() = comBarra(std::filesystem::absolute(folder).lexically_normal().string());
+}
+
+std::filesystem::path ArquivoPrograma(std::string_view relativo)
+{
+    return resolveRelative(PastaPrograma(), relativo);
+}
+
+std::string NomeWeb(std::string_view nome)
+{
+    std::string web(nome);
+    for (char& c : web) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (c == ' ')
+            c = '_';
+    }
+    return web;
+}

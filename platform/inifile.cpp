@@ -1,0 +1,420 @@
+#include "platform/inifile.h"
+
+#include "platform/errors.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// [SECTION] Names and blanks
+
+unsigned char foldByte(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)   // À..Þ without ×
+        return static_cast<unsigned char>(c + 32);
+    switch (c) {
+    case 0x8A: return 0x9A; // Š
+    case 0x8C: return 0x9C; // Œ
+    case 0x8E: return 0x9E; // Ž
+    case 0x9F: return 0xFF; // Ÿ
+    default: return c;
+    }
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\x1a';
+}
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// [SECTION] The file as lines
+
+struct Line {
+    enum Kind { Other, Section, Key };
+    std::string raw;     // as read, without its line break
+    Kind kind = Other;
+    std::string name;    // section or key name, trimmed
+    std::string value;   // key value, trimmed
+};
+
+Line parseLine(std::string raw)
+{
+    Line line;
+    line.raw = std::move(raw);
+    const std::string_view text = trim(line.raw);
+    if (text.empty() || text.front() == ';')
+        return line;
+    if (text.front() == '[') {
+        const auto close = text.rfind(']');
+        if (close != std::string_view::npos) {
+            line.kind = Line::Section;
+            line.name = std::string(trim(text.substr(1, close - 1)));
+        }
+        return line;
+    }
+    const auto eq = text.find('=');
+    if (eq != std::string_view::npos) {
+        line.kind = Line::Key;
+        line.name = std::string(trim(text.substr(0, eq)));
+        line.value = std::string(trim(text.substr(eq + 1)));
+    }
+    return line;
+}
+
+struct Document {
+    bool utf8Bom = false;
+    bool existed = false;
+    std::vector<Line> lines;
+
+    // Index of the header of the first section with this name, or -1.
+    long findSection(std::string_view section, std::size_t from = 0) const
+    {
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            if (lines[i].kind == Line::Section && sameIniName(lines[i].name, section))
+                return static_cast<long>(i);
+        }
+        return -1;
+    }
+
+    // One past the last line of the section whose header is at 'header'.
+    std::size_t sectionEnd(std::size_t header) const
+    {
+        std::size_t i = header + 1;
+        while (i < lines.size() && lines[i].kind != Line::Section)
+            ++i;
+        return i;
+    }
+
+    const Line* findKey(std::string_view section, std::string_view key) const
+    {
+        const long header = findSection(section);
+        if (header < 0)
+            return nullptr;
+        const std::size_t end = sectionEnd(static_cast<std::size_t>(header));
+        for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
+            if (lines[i].kind == Line::Key && sameIniName(lines[i].name, key))
+                return &lines[i];
+        }
+        return nullptr;
+    }
+};
+
+Document load(const std::filesystem::path& fileName)
+{
+    Document doc;
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return doc;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return doc;
+    }
+    doc.existed = true;
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    std::string_view rest(bytes);
+    if (rest.substr(0, 3) == "\xEF\xBB\xBF") {
+        doc.utf8Bom = true;
+        rest.remove_prefix(3);
+    }
+    // Lines end at LF, CR LF or a lone CR.
+    while (!rest.empty()) {
+        const auto brk = rest.find_first_of("\r\n");
+        if (brk == std::string_view::npos) {
+            doc.lines.push_back(parseLine(std::string(rest)));
+            break;
+        }
+        doc.lines.push_back(parseLine(std::string(rest.substr(0, brk))));
+        std::size_t skip = 1;
+        if (rest[brk] == '\r' && brk + 1 < rest.size() && rest[brk + 1] == '\n')
+            skip = 2;
+        rest.remove_prefix(brk + skip);
+    }
+    return doc;
+}
+
+[[noreturn]] void writeFailed(const std::filesystem::path& fileName)
+{
+    throw Error(formatMessage("Unable to write to %s", std::filesystem::absolute(fileName).string()));
+}
+
+// Writes the whole document beside the file and renames it over the file.
+void save(const std::filesystem::path& fileName, const Document& doc)
+{
+    std::string bytes;
+    if (doc.utf8Bom)
+        bytes += "\xEF\xBB\xBF";
+    for (const Line& line : doc.lines) {
+        bytes += line.raw;
+        bytes += "\r\n";
+    }
+
+    struct stat old {};
+    const bool existed = ::stat(fileName.c_str(), &old) == 0;
+    if (existed && ::access(fileName.c_str(), W_OK) != 0)
+        writeFailed(fileName);
+
+    const std::filesystem::path dir = fileName.has_parent_path() ? fileName.parent_path() : ".";
+    std::string temp = (dir / ("." + fileName.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        writeFailed(fileName);
+
+    bool ok = true;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    mode_t mode = 0666;
+    if (existed) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    ok = ok && ::fchmod(fd, mode) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        writeFailed(fileName);
+    }
+}
+
+std::string cutValue(std::string_view value)
+{
+    // Values come back as the Windows functions give them: a C string of at most 2047 bytes.
+    const auto nul = value.find('\0');
+    if (nul != std::string_view::npos)
+        value = value.substr(0, nul);
+    return std::string(value.substr(0, IniFile::kMaxValueLength));
+}
+
+} // namespace
+
+bool sameIniName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldByte(static_cast<unsigned char>(a[i])) != foldByte(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+bool parseIniInteger(std::string_view text, int& value)
+{
+    text = trim(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    } else if (!text.empty() && text.front() == '$') {
+        base = 16;
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return false;
+    unsigned long long magnitude = 0;
+    for (const char c : text) {
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+        if (magnitude > 0xFFFFFFFFull)
+            return false;
+    }
+    long long result;
+    if (base == 16) {
+        // Hexadecimal spells the 32 bits: 0xFFFFFFFF is -1.
+        result = static_cast<int>(static_cast<unsigned int>(magnitude));
+        if (negative)
+            result = -result;
+    } else {
+        result = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    }
+    if (result < INT32_MIN || result > INT32_MAX)
+        return false;
+    value = static_cast<int>(result);
+    return true;
+}
+
+IniFile::IniFile(std::filesystem::path fileName) : m_fileName(std::move(fileName)) {}
+
+std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const
+{
+    const Document doc = load(m_fileName);
+    if (const Line* line = doc.findKey(section, key))
+        return cutValue(line->value);
+    return std::string(defaultValue);
+}
+
+int IniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const
+{
+    const Document doc = load(m_fileName);
+    const Line* line = doc.findKey(section, key);
+    int value = 0;
+    if (line && parseIniInteger(cutValue(line->value), value))
+        return value;
+    return defaultValue;
+}
+
+bool IniFile::readBool(std::string_view section, std::string_view key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+bool IniFile::sectionExists(std::string_view section) const
+{
+    return load(m_fileName).findSection(section) >= 0;
+}
+
+bool IniFile::valueExists(std::string_view section, std::string_view key) const
+{
+    return load(m_fileName).findKey(section, key) != nullptr;
+}
+
+std::vector<std::string> IniFile::readSections() const
+{
+    const Document doc = load(m_fileName);
+    std::vector<std::string> names;
+    for (const Line& line : doc.lines) {
+        if (line.kind != Line::Section)
+            continue;
+        bool seen = false;
+        for (const std::string& name : names)
+            seen = seen || sameIniName(name, line.name);
+        if (!seen)
+            names.push_back(line.name);
+    }
+    return names;
+}
+
+std::vector<IniFile::Pair> IniFile::readSectionValues(std::string_view section) const
+{
+    const Document doc = load(m_fileName);
+    std::vector<Pair> pairs;
+    const long header = doc.findSection(section);
+    if (header < 0)
+        return pairs;
+    const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
+    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
+        if (doc.lines[i].kind == Line::Key)
+            pairs.emplace_back(doc.lines[i].name, cutValue(doc.lines[i].value));
+    }
+    return pairs;
+}
+
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
+{
+    Document doc = load(m_fileName);
+    std::string raw = std::string(key) + "=" + std::string(value);
+    const long header = doc.findSection(section);
+    if (header < 0) {
+        doc.lines.push_back(parseLine("[" + std::string(section) + "]"));
+        doc.lines.push_back(parseLine(std::move(raw)));
+        save(m_fileName, doc);
+        return;
+    }
+    const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
+    std::size_t lastContent = static_cast<std::size_t>(header);
+    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
+        Line& line = doc.lines[i];
+        if (line.kind == Line::Key && sameIniName(line.name, key)) {
+            // Replaced in place; the key keeps the spelling it had in the file.
+            line = parseLine(line.name + "=" + std::string(value));
+            save(m_fileName, doc);
+            return;
+        }
+        if (!trim(line.raw).empty())
+            lastContent = i;
+    }
+    doc.lines.insert(doc.lines.begin() + static_cast<long>(lastContent) + 1, parseLine(std::move(raw)));
+    save(m_fileName, doc);
+}
+
+void IniFile::writeInteger(std::string_view section, std::string_view key, int value)
+{
+    writeString(section, key, std::to_string(value));
+}
+
+void IniFile::writeBool(std::string_view section, std::string_view key, bool value)
+{
+    writeInteger(section, key, value ? 1 : 0);
+}
+
+void IniFile::eraseSection(std::string_view section)
+{
+    Document doc = load(m_fileName);
+    bool changed = false;
+    for (long header = doc.findSection(section); header >= 0; header = doc.findSection(section)) {
+        const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
+        doc.lines.erase(doc.lines.begin() + header, doc.lines.begin() + static_cast<long>(end));
+        changed = true;
+    }
+    if (changed)
+        save(m_fileName, doc);
+}
+
+void IniFile::deleteKey(std::string_view section, std::string_view key)
+{
+    Document doc = load(m_fileName);
+    const long header = doc.findSection(section);
+    if (header < 0)
+        return;
+    const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
+    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
+        if (doc.lines[i].kind == Line::Key && sameIniName(doc.lines[i].name, key)) {
+            doc.lines.erase(doc.lines.begin() + static_cast<long>(i));
+            save(m_fileName, doc);
+            return;
+        }
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// An INI (profile) file with the behaviour of the Windows profile functions.
+//
+// - Section and key names match regardless of letter case (ASCII and the Windows-1252 letters).
+// - Values are Windows-1252 bytes; blanks at both ends of a value are not kept.
+// - Reads always see the file as it is on disk: nothing is cached between calls.
+// - Every write reaches the file at once: the whole file is written anew beside the old one and
+//   renamed over it, so a crash never leaves half a file. A write that fails throws
+//   Error("Unable to write to <full file name>"); what earlier writes put there stays.
+// - A new section is appended at the end of the file, a new key at the end of its section, an
+//   existing key is replaced where it stands. Lines are written with CR LF. Other sections, keys,
+//   comments and lines are left as they are.
+// - Creating an IniFile does not touch the file; the first write creates it.
+class IniFile {
+public:
+    using Pair = std::pair<std::string, std::string>;
+
+    explicit IniFile(std::filesystem::path fileName);
+
+    const std::filesystem::path& fileName() const { return m_fileName; }
+
+    // A missing key gives the default; a key present with an empty value gives "".
+    // Values are cut at 2047 bytes.
+    std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    // Decimal with an optional sign, or hexadecimal after "0x" or "$"; anything else, a missing key
+    // or a number outside 32 bits gives the default.
+    int readInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    bool readBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+    bool sectionExists(std::string_view section) const;
+    bool valueExists(std::string_view section, std::string_view key) const;
+    std::vector<std::string> readSections() const;
+    // Every key=value pair of the section, in file order (duplicates and empty values included;
+    // comments and lines without "=" left out). None when the section does not exist.
+    std::vector<Pair> readSectionValues(std::string_view section) const;
+
+    void writeString(std::string_view section, std::string_view key, std::string_view value);
+    void writeInteger(std::string_view section, std::string_view key, int value);
+    void writeBool(std::string_view section, std::string_view key, bool value);
+    // Removes the section's header and all its lines (every section of that name, should the file
+    // hold it twice). Erasing what is not there writes nothing.
+    void eraseSection(std::string_view section);
+    void deleteKey(std::string_view section, std::string_view key);
+
+    static constexpr std::size_t kMaxValueLength = 2047;
+
+private:
+    std::filesystem::path m_fileName;
+};
+
+// The number parsing of readInteger, exposed for the card logic that reads numbers the same way.
+bool parseIniInteger(std::string_view text, int& value);
+
+// Case-insensitive comparison of Windows-1252 names.
+bool sameIniName(std::string_view a, std::string_view b);

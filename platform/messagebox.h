@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+enum class MessageIcon { Information, Warning, Error };
+
+// A modal message box with one OK button, owned by 'parent' (may be null). Returns when the
+// user has pressed OK.
+void messageBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon);
+
+// Tests answer message boxes here instead of on the screen. Returns the handler that was set
+// before; an empty handler restores the real box.
+using MessageBoxHandler = std::function<void(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon)>;
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);

@@ -1,0 +1,154 @@
+#include "printed/paginas.h"
+
+#include "platform/inifile.h"
+
+#include <algorithm>
+
+std::string SecaoPagina(int pagina)
+{
+    return std::to_string(pagina);
+}
+
+bool PaginaComBorda(int pagina)
+{
+    return pagina != Capa;
+}
+
+const char* ChaveFigura(int pagina)
+{
+    return PaginaComBorda(pagina) ? "Borda" : "Imagem";
+}
+
+const char* PastaFiguras(int pagina)
+{
+    return PaginaComBorda(pagina) ? "bordas" : "cliparts";
+}
+
+const char* NomePagina(int pagina)
+{
+    switch (pagina) {
+    case Capa: return "Capa";
+    case PaginaTexto: return "Página de Texto";
+    default: return "Contra-Capa";
+    }
+}
+
+ConfigPagina PadraoPagina(int pagina, Leitor leitor)
+{
+    ConfigPagina config;
+    config.fonte = "Times New Roman";
+    config.alinhamento = 2;
+    config.corTexto = 0;
+    switch (pagina) {
+    case Capa:
+        config.tamanhoTexto = 100;
+        config.figura = leitor == Leitor::Editor ? 19 : 3;
+        config.linhas = {"Feliz Natal!"};
+        break;
+    case PaginaTexto:
+        config.tamanhoTexto = 70;
+        config.posicaoHorizontal = 50;
+        config.posicaoVertical = 50;
+        config.figura = 6;
+        config.linhas = {"A Editora Vandrel", "deseja a voc\xEA", "um Feliz Natal!"};
+        break;
+    default:
+        config.tamanhoTexto = 70;
+        config.posicaoHorizontal = 50;
+        config.posicaoVertical = 50;
+        config.figura = 0;
+        break;
+    }
+    return config;
+}
+
+std::string JuntaTexto(const std::vector<std::string>& linhas)
+{
+    std::string texto;
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        if (i > 0)
+            texto.push_back(SeparadorLinhas);
+        texto += linhas[i];
+    }
+    return texto;
+}
+
+std::vector<std::string> SeparaTexto(std::string_view texto)
+{
+    std::vector<std::string> linhas;
+    std::string atual;
+    for (const char c : texto) {
+        if (c == SeparadorLinhas) {
+            linhas.push_back(std::move(atual));
+            atual.clear();
+        } else {
+            atual.push_back(c);
+        }
+    }
+    if (!atual.empty())
+        linhas.push_back(std::move(atual));
+    return linhas;
+}
+
+void LimpaCartao(IniFile& trabalho)
+{
+    for (int pagina = 0; pagina < NumeroPaginas; ++pagina)
+        trabalho.eraseSection(SecaoPagina(pagina));
+}
+
+void GravaPagina(IniFile& trabalho, int pagina, const ConfigPagina& config)
+{
+    const std::string secao = SecaoPagina(pagina);
+    trabalho.eraseSection(secao);
+    trabalho.writeString(secao, "Fonte", config.fonte);
+    trabalho.writeInteger(secao, "TamanhoTexto", config.tamanhoTexto);
+    trabalho.writeInteger(secao, "Alinhamento", config.alinhamento);
+    if (PaginaComBorda(pagina)) {
+        trabalho.writeInteger(secao, "PosicaoHorizontal", config.posicaoHorizontal);
+        trabalho.writeInteger(secao, "PosicaoVertical", config.posicaoVertical);
+    }
+    trabalho.writeInteger(secao, ChaveFigura(pagina), config.figura);
+    trabalho.writeInteger(secao, "CorTexto", config.corTexto);
+    trabalho.writeString(secao, "Texto", JuntaTexto(config.linhas));
+}
+
+ConfigPagina LePagina(const IniFile& arquivo, int pagina, Leitor leitor)
+{
+    const ConfigPagina padrao = PadraoPagina(pagina, leitor);
+    const std::string secao = SecaoPagina(pagina);
+    ConfigPagina config = padrao;
+    config.fonte = arquivo.readString(secao, "Fonte", padrao.fonte);
+    config.tamanhoTexto = arquivo.readInteger(secao, "TamanhoTexto", padrao.tamanhoTexto);
+    config.alinhamento = arquivo.readInteger(secao, "Alinhamento", padrao.alinhamento);
+    if (PaginaComBorda(pagina)) {
+        config.posicaoHorizontal = arquivo.readInteger(secao, "PosicaoHorizontal", padrao.posicaoHorizontal);
+        config.posicaoVertical = arquivo.readInteger(secao, "PosicaoVertical", padrao.posicaoVertical);
+    }
+    config.figura = arquivo.readInteger(secao, ChaveFigura(pagina), padrao.figura);
+    config.corTexto = arquivo.readInteger(secao, "CorTexto", padrao.corTexto);
+    config.linhas = SeparaTexto(arquivo.readString(secao, "Texto", JuntaTexto(padrao.linhas)));
+    return config;
+}
+
+ConfigPagina AjustaParaEditor(ConfigPagina config, int entradasFiguras)
+{
+    config.tamanhoTexto = std::clamp(config.tamanhoTexto, 10, 100);
+    config.posicaoHorizontal = std::clamp(config.posicaoHorizontal, 0, 100);
+    config.posicaoVertical = std::clamp(config.posicaoVertical, 0, 100);
+    if (config.alinhamento < 0 || config.alinhamento > 2)
+        config.alinhamento = -1;
+    if (config.figura < 0 || config.figura >= entradasFiguras)
+        config.figura = -1;
+    return config;
+}
+
+void CopiaPaginas(const IniFile& origem, IniFile& destino)
+{
+    for (int pagina = 0; pagina < NumeroPaginas; ++pagina) {
+        const std::string secao = SecaoPagina(pagina);
+        const auto pares = origem.readSectionValues(secao);
+        destino.eraseSection(secao);
+        for (const auto& [chave, valor] : pares)
+            destino.writeString(secao, chave, valor);
+    }
+}

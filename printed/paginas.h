@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+class IniFile;
+
+// The three pages of a printed card and their settings, as the working file "TEMP.TMP" and the
+// card files (.PCD) hold them: one INI section per page ("0", "1", "2"). Texts are Windows-1252.
+
+inline constexpr int NumeroPaginas = 3;
+enum Pagina { Capa = 0, PaginaTexto = 1, ContraCapa = 2 };
+
+// Who reads a page: the editor and the printing differ only in the cover's default picture.
+enum class Leitor { Editor, Impressao };
+
+struct ConfigPagina {
+    std::string fonte;
+    int tamanhoTexto = 0;
+    int alinhamento = 0;
+    int posicaoHorizontal = 0;   // inner pages only
+    int posicaoVertical = 0;     // inner pages only
+    int figura = 0;              // Imagem on the cover, Borda on the inner pages
+    int corTexto = 0;            // red + 256 × green + 65536 × blue
+    std::vector<std::string> linhas;
+
+    bool operator==(const ConfigPagina&) const = default;
+};
+
+std::string SecaoPagina(int pagina);             // "0", "1", "2"
+bool PaginaComBorda(int pagina);                 // pages 1 and 2
+const char* ChaveFigura(int pagina);             // "Imagem" or "Borda"
+const char* PastaFiguras(int pagina);            // "cliparts" or "bordas"
+const char* NomePagina(int pagina);              // "Capa", "Página de Texto", "Contra-Capa" (UTF-8)
+
+ConfigPagina PadraoPagina(int pagina, Leitor leitor);
+
+// Lines joined with the byte 0xFE between two lines; and split back: each 0xFE ends a line (an
+// empty one too), the bytes after the last 0xFE are a line only when there are any.
+inline constexpr char SeparadorLinhas = '\xFE';
+std::string JuntaTexto(const std::vector<std::string>& linhas);
+std::vector<std::string> SeparaTexto(std::string_view texto);
+
+// Erases the sections "0", "1", "2", in this order.
+void LimpaCartao(IniFile& trabalho);
+
+// Erases the page's section and writes its keys in the fixed order (cover: Fonte, TamanhoTexto,
+// Alinhamento, Imagem, CorTexto, Texto; inner pages: Fonte, TamanhoTexto, Alinhamento,
+// PosicaoHorizontal, PosicaoVertical, Borda, CorTexto, Texto). A failed write throws and leaves
+// what was written before.
+void GravaPagina(IniFile& trabalho, int pagina, const ConfigPagina& config);
+
+// Reads a page with the reader's defaults (a missing key, or an integer key that is no number),
+// values as they stand.
+ConfigPagina LePagina(const IniFile& arquivo, int pagina, Leitor leitor);
+
+// What the editor's controls make of a loaded page: sizes and positions brought into their
+// ranges (10..100, 0..100, 0..100), an alignment outside 0..2 and a picture number that is not
+// an entry of the picture list (0 = "Nenhuma" .. entradasFiguras - 1) become -1 (no selection).
+ConfigPagina AjustaParaEditor(ConfigPagina config, int entradasFiguras);
+
+// Copies the sections "0", "1", "2" from one file to the other, pair by pair in file order, empty
+// values included: the target's section is erased first, and a section missing from the source
+// stays missing. Other sections of the target are left alone. Saving a card is
+// CopiaPaginas(trabalho, cartao); opening one is CopiaPaginas(cartao, trabalho).
+void CopiaPaginas(const IniFile& origem, IniFile& destino);

@@ -1,0 +1,220 @@
+#include "platform/errors.h"
+#include "platform/inifile.h"
+#include "tests/support/testutil.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+struct ReadCase {
+    const char* why;
+    std::string file;
+    const char* section;
+    const char* key;
+    const char* expected;   // readString with default "DEF"
+};
+
+TEST(IniRead, StringLookups)
+{
+    const ReadCase cases[] = {
+        {"plain key", "[a]\r\nk=v\r\n", "a", "k", "v"},
+        {"section and key ignore case", "[NetCard]\r\nTexto=x\r\n", "NETCARD", "texto", "x"},
+        {"accented names fold as Windows-1252", "[\xC1rvore]\r\n\xC9=1\r\n", "\xE1rvore", "\xE9", "1"},
+        {"missing key gives the default", "[a]\r\nk=v\r\n", "a", "z", "DEF"},
+        {"missing section gives the default", "[a]\r\nk=v\r\n", "b", "k", "DEF"},
+        {"empty value is empty, not the default", "[a]\r\nk=\r\n", "a", "k", ""},
+        {"blanks around name and value dropped", "[ a ]\r\n  k  =  v w  \r\n", "a", "k", "v w"},
+        {"first duplicate key wins", "[a]\r\nk=1\r\nk=2\r\n", "a", "k", "1"},
+        {"first duplicate section wins", "[a]\r\nk=1\r\n[A]\r\nk=2\r\n", "a", "k", "1"},
+        {"LF-only lines", "[a]\nk=v\n", "a", "k", "v"},
+        {"CR-only lines", "[a]\rk=v\r", "a", "k", "v"},
+        {"no newline at the end", "[a]\r\nk=v", "a", "k", "v"},
+        {"value keeps its = signs", "[a]\r\nk=x=y\r\n", "a", "k", "x=y"},
+        {"comment lines are not keys", "[a]\r\n;k=v\r\n", "a", "k", "DEF"},
+        {"keys before any section are unreachable", "k=v\r\n[a]\r\n", "a", "k", "DEF"},
+        {"key of the next section is not ours", "[a]\r\n[b]\r\nk=v\r\n", "a", "k", "DEF"},
+        {"header name runs to the last bracket", "[a]b]\r\nk=v\r\n", "a]b", "k", "v"},
+        {"UTF-8 byte-order mark skipped", "\xEF\xBB\xBF[a]\r\nk=v\r\n", "a", "k", "v"},
+        {"quotes are kept", "[a]\r\nk=\"v\"\r\n", "a", "k", "\"v\""},
+        {"value stops at a NUL byte", std::string("[a]\r\nk=ab\0cd\r\n", 13), "a", "k", "ab"},
+        {"binary garbage around a good section", std::string("\x01\x02\xFF\x00[z\r\n\x80\x81", 10) + "\r\n[a]\r\nk=v\r\n\xFF\xFE", "a", "k", "v"},
+    };
+    TempDir dir;
+    for (const ReadCase& c : cases) {
+        writeBytes(dir / "f.ini", c.file);
+        EXPECT_EQ(IniFile(dir / "f.ini").readString(c.section, c.key, "DEF"), c.expected) << c.why;
+    }
+}
+
+TEST(IniRead, LongValuesAreCutAt2047Bytes)
+{
+    TempDir dir;
+    writeBytes(dir / "f.ini", "[a]\r\nk=" + std::string(100000, 'x') + "\r\nj=after\r\n");
+    IniFile ini(dir / "f.ini");
+    EXPECT_EQ(ini.readString("a", "k", ""), std::string(2047, 'x'));
+    EXPECT_EQ(ini.readString("a", "j", ""), "after");
+    ASSERT_EQ(ini.readSectionValues("a").size(), 2u);
+    EXPECT_EQ(ini.readSectionValues("a")[0].second.size(), 2047u);
+}
+
+TEST(IniRead, Integers)
+{
+    const struct {
+        const char* value;
+        int expected;   // default 77
+    } cases[] = {
+        {"42", 42}, {"-1", -1}, {"+5", 5}, {"0x1A", 26}, {"0X1a", 26}, {"$ff", 255},
+        {"0xFFFFFFFF", -1}, {"-0x10", -16}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
+        // not whole numbers: the default
+        {"", 77}, {"abc", 77}, {"42A9", 77}, {"4 2", 77}, {"0x", 77}, {"$", 77}, {"2147483648", 77},
+        {"0x100000000", 77}, {"1.5", 77}, {"-", 77},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        writeBytes(dir / "f.ini", std::string("[a]\r\nn=") + c.value + "\r\n");
+        EXPECT_EQ(IniFile(dir / "f.ini").readInteger("a", "n", 77), c.expected) << "value '" << c.value << "'";
+    }
+    EXPECT_EQ(IniFile(dir / "f.ini").readInteger("a", "missing", 77), 77);
+    writeBytes(dir / "f.ini", "[a]\r\nt=2\r\nf=0\r\nx=no\r\n");
+    IniFile ini(dir / "f.ini");
+    EXPECT_TRUE(ini.readBool("a", "t", false));
+    EXPECT_FALSE(ini.readBool("a", "f", true));
+    EXPECT_TRUE(ini.readBool("a", "x", true));
+    EXPECT_FALSE(ini.readBool("a", "x", false));
+}
+
+TEST(IniRead, SectionValuesAndNamesInFileOrder)
+{
+    TempDir dir;
+    writeBytes(dir / "f.ini", "[b]\r\nz=1\r\n;c=x\r\nnovalue\r\na=\r\nz=2\r\n[a]\r\n[B]\r\nq=9\r\n");
+    IniFile ini(dir / "f.ini");
+    const std::vector<IniFile::Pair> expected{{"z", "1"}, {"a", ""}, {"z", "2"}};
+    EXPECT_EQ(ini.readSectionValues("B"), expected);
+    EXPECT_EQ(ini.readSections(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_TRUE(ini.readSectionValues("nothing").empty());
+    EXPECT_TRUE(ini.sectionExists("A"));
+    EXPECT_FALSE(ini.sectionExists("c"));
+}
+
+TEST(IniRead, MissingFileGivesDefaultsAndCreatesNothing)
+{
+    TempDir dir;
+    IniFile ini(dir / "none.ini");
+    EXPECT_EQ(ini.readString("a", "k", "d"), "d");
+    EXPECT_EQ(ini.readInteger("a", "k", 3), 3);
+    ini.eraseSection("a");
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.ini"));
+}
+
+TEST(IniWrite, PlacementAndLineEnds)
+{
+    TempDir dir;
+    IniFile ini(dir / "f.ini");
+    ini.writeString("one", "a", "1");
+    EXPECT_EQ(readBytes(dir / "f.ini"), "[one]\r\na=1\r\n");
+    ini.writeString("two", "b", "2");
+    ini.writeString("ONE", "c", "3");       // new key: end of its section
+    ini.writeInteger("One", "A", -1);       // existing key: in place, spelling kept
+    ini.writeString("two", "e", "");
+    EXPECT_EQ(readBytes(dir / "f.ini"), "[one]\r\na=-1\r\nc=3\r\n[two]\r\nb=2\r\ne=\r\n");
+    ini.eraseSection("ONE");
+    EXPECT_EQ(readBytes(dir / "f.ini"), "[two]\r\nb=2\r\ne=\r\n");
+    ini.writeBool("two", "f", true);
+    EXPECT_EQ(ini.readInteger("two", "f", 0), 1);
+}
+
+TEST(IniWrite, ForeignLinesSurviveAndNewKeysGoBeforeBlankLines)
+{
+    TempDir dir;
+    writeBytes(dir / "f.ini", "; made elsewhere\n[a]\nk=v\n\n[b]\n;note\nx=1\n");
+    IniFile ini(dir / "f.ini");
+    ini.writeString("a", "n", "new");
+    ini.writeString("b", "x", "2");
+    EXPECT_EQ(readBytes(dir / "f.ini"), "; made elsewhere\r\n[a]\r\nk=v\r\nn=new\r\n\r\n[b]\r\n;note\r\nx=2\r\n");
+}
+
+TEST(IniWrite, EraseRemovesEveryCopyOfADuplicatedSection)
+{
+    TempDir dir;
+    writeBytes(dir / "f.ini", "[0]\r\nold=1\r\n[x]\r\ny=2\r\n[0]\r\nstale=3\r\n");
+    IniFile ini(dir / "f.ini");
+    ini.eraseSection("0");
+    ini.writeString("0", "Fonte", "Arial");
+    EXPECT_EQ(ini.readSectionValues("0"), (std::vector<IniFile::Pair>{{"Fonte", "Arial"}}));
+    EXPECT_EQ(readBytes(dir / "f.ini"), "[x]\r\ny=2\r\n[0]\r\nFonte=Arial\r\n");
+}
+
+TEST(IniWrite, BytesRoundTripUnchanged)
+{
+    TempDir dir;
+    IniFile ini(dir / "f.ini");
+    std::string all;
+    for (int b = 0x20; b < 0x100; ++b)
+        all.push_back(static_cast<char>(b));
+    ini.writeString("s", "k", "x" + all + "x");
+    EXPECT_EQ(ini.readString("s", "k", ""), "x" + all + "x");
+}
+
+TEST(IniWrite, ReplacesTheFileWholeAndKeepsItsMode)
+{
+    TempDir dir;
+    writeBytes(dir / "f.ini", "[a]\r\nk=1\r\n");
+    ::chmod((dir / "f.ini").c_str(), 0640);
+    IniFile(dir / "f.ini").writeString("a", "k", "2");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "f.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // No temporary file is left behind.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+        ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST(IniWrite, UnwritableFolderRaisesAndKeepsWhatIsOnDisk)
+{
+    TempDir dir;
+    const auto folder = dir / "ro";
+    std::filesystem::create_directory(folder);
+    writeBytes(folder / "TEMP.TMP", "[0]\r\nFonte=Arial\r\n");
+    ::chmod((folder / "TEMP.TMP").c_str(), 0444);
+    ::chmod(folder.c_str(), 0555);
+    ::chmod(dir.path().c_str(), 0755);
+
+    const int code = runAsNobody([&] {
+        IniFile ini(folder / "TEMP.TMP");
+        try {
+            ini.writeString("0", "Fonte", "Lobster");
+        } catch (const Error& e) {
+            return std::string(e.what()) == "Unable to write to " + (folder / "TEMP.TMP").string() ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readBytes(folder / "TEMP.TMP"), "[0]\r\nFonte=Arial\r\n");
+
+    // A folder that is not there fails the same way, even for root.
+    IniFile missing(dir / "absent" / "x.ini");
+    try {
+        missing.writeString("a", "b", "c");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + (dir / "absent" / "x.ini").string());
+    }
+}
+
+TEST(IniWrite, AFailedWriteKeepsEarlierWrites)
+{
+    TempDir dir;
+    IniFile ini(dir / "f.ini");
+    ini.writeString("a", "one", "1");
+    // The file becomes a folder's name: the next write cannot replace it.
+    std::filesystem::remove(dir / "f.ini");
+    std::filesystem::create_directory(dir / "f.ini");
+    writeBytes(dir / "f.ini" / "keep", "x");
+    EXPECT_THROW(ini.writeString("a", "two", "2"), Error);
+    EXPECT_EQ(readBytes(dir / "f.ini" / "keep"), "x");
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include "platform/inifile.h"
+#include "printed/paginas.h"
+#include "tests/support/testutil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string FE = "\xFE";
+
+TEST(TextoPagina, JoinAndSplit)
+{
+    const struct {
+        const char* why;
+        std::vector<std::string> linhas;
+        std::string valor;
+    } roundTrips[] = {
+        {"no lines", {}, ""},
+        {"one line", {"Feliz Natal!"}, "Feliz Natal!"},
+        {"middle empty line", {"A", "", "B"}, "A" + FE + FE + "B"},
+        {"first line empty", {"", "B"}, FE + "B"},
+        {"accents stay bytes", {"deseja a voc\xEA"}, "deseja a voc\xEA"},
+    };
+    for (const auto& c : roundTrips) {
+        EXPECT_EQ(JuntaTexto(c.linhas), c.valor) << c.why;
+        EXPECT_EQ(SeparaTexto(c.valor), c.linhas) << c.why;
+    }
+    // Reading only: a trailing separator gives no empty last line; each separator ends a line.
+    EXPECT_EQ(SeparaTexto("A" + FE), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(SeparaTexto(FE), (std::vector<std::string>{""}));
+    EXPECT_EQ(SeparaTexto(FE + FE), (std::vector<std::string>{"", ""}));
+    // The letter thorn is the separator: it comes back as a line break.
+    EXPECT_EQ(SeparaTexto("ab\xFE" "cd"), (std::vector<std::string>{"ab", "cd"}));
+}
+
+TEST(PaginasCartao, DefaultsOfTheTwoReaders)
+{
+    const ConfigPagina capaEditor = PadraoPagina(Capa, Leitor::Editor);
+    EXPECT_EQ(capaEditor.fonte, "Times New Roman");
+    EXPECT_EQ(capaEditor.tamanhoTexto, 100);
+    EXPECT_EQ(capaEditor.alinhamento, 2);
+    EXPECT_EQ(capaEditor.figura, 19);
+    EXPECT_EQ(capaEditor.linhas, (std::vector<std::string>{"Feliz Natal!"}));
+    EXPECT_EQ(PadraoPagina(Capa, Leitor::Impressao).figura, 3);
+
+    const ConfigPagina texto = PadraoPagina(PaginaTexto, Leitor::Editor);
+    EXPECT_EQ(texto.tamanhoTexto, 70);
+    EXPECT_EQ(texto.posicaoHorizontal, 50);
+    EXPECT_EQ(texto.posicaoVertical, 50);
+    EXPECT_EQ(texto.figura, 6);
+    EXPECT_EQ(texto.linhas, (std::vector<std::string>{"A Editora Vandrel", "deseja a voc\xEA", "um Feliz Natal!"}));
+    EXPECT_EQ(PadraoPagina(PaginaTexto, Leitor::Impressao), texto);
+
+    const ConfigPagina contra = PadraoPagina(ContraCapa, Leitor::Editor);
+    EXPECT_EQ(contra.figura, 0);
+    EXPECT_TRUE(contra.linhas.empty());
+    EXPECT_EQ(PadraoPagina(ContraCapa, Leitor::Impressao), contra);
+}
+
+TEST(PaginasCartao, StoreWritesTheKeysInOrderAndReplacesTheSection)
+{
+    TempDir dir;
+    writeBytes(dir / "TEMP.TMP", "[1]\r\nVelha=1\r\nFonte=x\r\n[outra]\r\nk=v\r\n");
+    IniFile trabalho(dir / "TEMP.TMP");
+
+    ConfigPagina capa = PadraoPagina(Capa, Leitor::Editor);
+    capa.figura = -1;
+    capa.corTexto = 255;
+    GravaPagina(trabalho, Capa, capa);
+
+    ConfigPagina pagina1 = PadraoPagina(PaginaTexto, Leitor::Editor);
+    pagina1.linhas = {"A", "", "B"};
+    pagina1.alinhamento = -1;
+    GravaPagina(trabalho, PaginaTexto, pagina1);
+
+    EXPECT_EQ(readBytes(dir / "TEMP.TMP"),
+              "[outra]\r\nk=v\r\n"
+              "[0]\r\nFonte=Times New Roman\r\nTamanhoTexto=100\r\nAlinhamento=2\r\nImagem=-1\r\nCorTexto=255\r\nTexto=Feliz Natal!\r\n"
+              "[1]\r\nFonte=Times New Roman\r\nTamanhoTexto=70\r\nAlinhamento=-1\r\nPosicaoHorizontal=50\r\n"
+              "PosicaoVertical=50\r\nBorda=6\r\nCorTexto=0\r\nTexto=A\xFE\xFE" "B\r\n");
+
+    EXPECT_EQ(LePagina(trabalho, Capa, Leitor::Editor), capa);
+    EXPECT_EQ(LePagina(trabalho, PaginaTexto, Leitor::Impressao), pagina1);
+}
+
+TEST(PaginasCartao, ReadingUsesDefaultsForMissingOrBadValues)
+{
+    TempDir dir;
+    writeBytes(dir / "c.PCD", "[0]\r\nTamanhoTexto=grande\r\nTexto=\r\nImagem=0x0A\r\n"
+                              "[2]\r\nfonte=Arial\r\nBORDA=50\r\n");
+    const IniFile arquivo(dir / "c.PCD");
+
+    const ConfigPagina capa = LePagina(arquivo, Capa, Leitor::Editor);
+    EXPECT_EQ(capa.tamanhoTexto, 100);          // not a number
+    EXPECT_TRUE(capa.linhas.empty());           // present and empty: not the default
+    EXPECT_EQ(capa.figura, 10);                 // hexadecimal
+    EXPECT_EQ(capa.fonte, "Times New Roman");
+
+    const ConfigPagina pagina1 = LePagina(arquivo, PaginaTexto, Leitor::Editor);
+    EXPECT_EQ(pagina1, PadraoPagina(PaginaTexto, Leitor::Editor));   // missing section
+
+    const ConfigPagina contra = LePagina(arquivo, ContraCapa, Leitor::Impressao);
+    EXPECT_EQ(contra.fonte, "Arial");           // names ignore case
+    EXPECT_EQ(contra.figura, 50);               // printing reads values as they stand
+}
+
+TEST(PaginasCartao, EditorClampsAndDropsSelectionsThatDoNotExist)
+{
+    ConfigPagina c = PadraoPagina(PaginaTexto, Leitor::Editor);
+    c.tamanhoTexto = 5;
+    c.posicaoHorizontal = -3;
+    c.posicaoVertical = 250;
+    c.alinhamento = 3;
+    c.figura = 50;
+    const ConfigPagina ajustada = AjustaParaEditor(c, 13);   // "Nenhuma" + 12 borders
+    EXPECT_EQ(ajustada.tamanhoTexto, 10);
+    EXPECT_EQ(ajustada.posicaoHorizontal, 0);
+    EXPECT_EQ(ajustada.posicaoVertical, 100);
+    EXPECT_EQ(ajustada.alinhamento, -1);
+    EXPECT_EQ(ajustada.figura, -1);
+
+    const struct {
+        int figura, entradas, esperado;
+    } figuras[] = {{0, 13, 0}, {12, 13, 12}, {13, 13, -1}, {-1, 13, -1}, {-7, 13, -1}, {19, 13, -1}, {19, 25, 19}};
+    for (const auto& f : figuras) {
+        c.figura = f.figura;
+        EXPECT_EQ(AjustaParaEditor(c, f.entradas).figura, f.esperado) << f.figura << " of " << f.entradas;
+    }
+}
+
+TEST(PaginasCartao, ClearErasesTheThreePagesOnly)
+{
+    TempDir dir;
+    writeBytes(dir / "TEMP.TMP", "[0]\r\na=1\r\n[x]\r\nk=v\r\n[2]\r\nb=2\r\n[1]\r\n");
+    IniFile trabalho(dir / "TEMP.TMP");
+    LimpaCartao(trabalho);
+    EXPECT_EQ(readBytes(dir / "TEMP.TMP"), "[x]\r\nk=v\r\n");
+}
+
+TEST(PaginasCartao, SaveAndOpenCopyPairByPair)
+{
+    TempDir dir;
+    IniFile trabalho(dir / "TEMP.TMP");
+    ConfigPagina capa = PadraoPagina(Capa, Leitor::Editor);
+    capa.linhas = {};
+    GravaPagina(trabalho, Capa, capa);
+    trabalho.writeString("0", "Extra", "fica");
+
+    // An existing card file with a page 2 and a section of its own.
+    writeBytes(dir / "c.PCD", "[meu]\r\nnota=sim\r\n[2]\r\nTexto=velho\r\n");
+    IniFile cartao(dir / "c.PCD");
+    CopiaPaginas(trabalho, cartao);
+    EXPECT_EQ(readBytes(dir / "c.PCD"),
+              "[meu]\r\nnota=sim\r\n"
+              "[0]\r\nFonte=Times New Roman\r\nTamanhoTexto=100\r\nAlinhamento=2\r\nImagem=19\r\nCorTexto=0\r\nTexto=\r\nExtra=fica\r\n");
+
+    // Opening a file with only page 1 empties pages 0 and 2 of the working file.
+    writeBytes(dir / "so1.PCD", "[1]\r\nTexto=Ol\xE1\r\nBorda=3\r\n");
+    CopiaPaginas(IniFile(dir / "so1.PCD"), trabalho);
+    EXPECT_EQ(readBytes(dir / "TEMP.TMP"), "[1]\r\nTexto=Ol\xE1\r\nBorda=3\r\n");
+    EXPECT_EQ(LePagina(trabalho, Capa, Leitor::Editor), PadraoPagina(Capa, Leitor::Editor));
+    EXPECT_EQ(LePagina(trabalho, PaginaTexto, Leitor::Editor).linhas, (std::vector<std::string>{"Ol\xE1"}));
+}
+
+TEST(PaginasCartao, EmptyTextSurvivesSaveAndOpen)
+{
+    TempDir dir;
+    IniFile trabalho(dir / "TEMP.TMP");
+    ConfigPagina pagina1 = PadraoPagina(PaginaTexto, Leitor::Editor);
+    pagina1.linhas = {};
+    GravaPagina(trabalho, PaginaTexto, pagina1);
+    IniFile cartao(dir / "vazio.PCD");
+    CopiaPaginas(trabalho, cartao);
+    LimpaCartao(trabalho);
+    CopiaPaginas(cartao, trabalho);
+    EXPECT_TRUE(LePagina(trabalho, PaginaTexto, Leitor::Editor).linhas.empty());
+}
+
+} // namespace
