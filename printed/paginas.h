@@ -1,4 +1,6 @@
 #pragma once
+#include "app/texto.h"   // JuntaTexto, SeparaTexto: the Texto key of every page
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,12 +36,6 @@ const char* PastaFiguras(int pagina);            // "cliparts" or "bordas"
 const char* NomePagina(int pagina);              // "Capa", "Página de Texto", "Contra-Capa" (UTF-8)
 
 ConfigPagina PadraoPagina(int pagina, Leitor leitor);
-
-// Lines joined with the byte 0xFE between two lines; and split back: each 0xFE ends a line (an
-// empty one too), the bytes after the last 0xFE are a line only when there are any.
-inline constexpr char SeparadorLinhas = '\xFE';
-std::string JuntaTexto(const std::vector<std::string>& linhas);
-std::vector<std::string> SeparaTexto(std::string_view texto);
 
 // Erases the sections "0", "1", "2", in this order.
 void LimpaCartao(IniFile& trabalho);
