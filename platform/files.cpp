@@ -4,7 +4,12 @@
 
 #include <QString>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -99,4 +104,53 @@ std::vector<std::string> listFiles(const std::filesystem::path& folder, std::str
         return order != 0 ? order < 0 : a < b;
     });
     return names;
+}
+
+void writeFileAtomically(const std::filesystem::path& fileName, std::string_view bytes)
+{
+    const auto failed = [&fileName]() {
+        return Error(formatMessage("Unable to write to %s", std::filesystem::absolute(fileName).string()));
+    };
+
+    struct stat old {};
+    const bool existed = ::stat(fileName.c_str(), &old) == 0;
+    // The rename would succeed over a read-only file in a writable folder: refuse as Windows does.
+    if (existed && ::access(fileName.c_str(), W_OK) != 0)
+        throw failed();
+
+    const std::filesystem::path dir = fileName.has_parent_path() ? fileName.parent_path() : ".";
+    std::string temp = (dir / ("." + fileName.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        throw failed();
+
+    bool ok = true;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    mode_t mode = 0666;
+    if (existed) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    ok = ok && ::fchmod(fd, mode) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        throw failed();
+    }
 }

@@ -18,3 +18,11 @@ std::vector<std::string> listFiles(const std::filesystem::path& folder, std::str
 
 // Case-insensitive wildcard match of a file name (UTF-8).
 bool matchesMask(std::string_view name, std::string_view mask);
+
+// Replaces the file's contents with 'bytes' at once: the bytes go into a new file beside it, which
+// is then renamed over the old one, so a reader or a crash never sees half a file. An existing
+// file keeps its permissions; a new one gets 0666 less the umask. A symbolic link at that name is
+// replaced, not followed. Any failure (a read-only file or folder, a missing folder, a full disk)
+// leaves the old file untouched, removes the temporary file and throws
+// Error("Unable to write to <full file name>").
+void writeFileAtomically(const std::filesystem::path& fileName, std::string_view bytes);

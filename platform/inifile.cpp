@@ -1,6 +1,7 @@
 #include "platform/inifile.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -158,11 +159,6 @@ Document load(const std::filesystem::path& fileName)
     return doc;
 }
 
-[[noreturn]] void writeFailed(const std::filesystem::path& fileName)
-{
-    throw Error(formatMessage("Unable to write to %s", std::filesystem::absolute(fileName).string()));
-}
-
 // Writes the whole document beside the file and renames it over the file.
 void save(const std::filesystem::path& fileName, const Document& doc)
 {
@@ -173,47 +169,7 @@ void save(const std::filesystem::path& fileName, const Document& doc)
         bytes += line.raw;
         bytes += "\r\n";
     }
-
-    struct stat old {};
-    const bool existed = ::stat(fileName.c_str(), &old) == 0;
-    if (existed && ::access(fileName.c_str(), W_OK) != 0)
-        writeFailed(fileName);
-
-    const std::filesystem::path dir = fileName.has_parent_path() ? fileName.parent_path() : ".";
-    std::string temp = (dir / ("." + fileName.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        writeFailed(fileName);
-
-    bool ok = true;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    mode_t mode = 0666;
-    if (existed) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    ok = ok && ::fchmod(fd, mode) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        writeFailed(fileName);
-    }
+    writeFileAtomically(fileName, bytes);
 }
 
 std::string cutValue(std::string_view value)
