@@ -1,0 +1,48 @@
+#include "internet/cartaonet.h"
+
+#include "app/texto.h"
+#include "platform/inifile.h"
+
+CartaoNet PadraoCartaoNet()
+{
+    CartaoNet cartao;
+    cartao.texto = {"A Editora Vandrel lhe deseja um Feliz Natal"};
+    cartao.corTexto = 0;
+    cartao.musica = 5;
+    cartao.imagem = 0;
+    cartao.nome = "Seu Nome";
+    cartao.remetente = "Seu e-mail";
+    cartao.destinatario = "E-mail de quem vai receber o cart\xE3o";
+    return cartao;
+}
+
+void GravaCartaoNet(const std::filesystem::path& arquivo, const CartaoNet& cartao)
+{
+    IniFile ini(arquivo);
+    ini.writeInteger(SecaoCartaoNet, "CorTexto", cartao.corTexto);
+    ini.writeString(SecaoCartaoNet, "Texto", JuntaTexto(cartao.texto));
+    ini.writeInteger(SecaoCartaoNet, "Musica", cartao.musica);
+    ini.writeInteger(SecaoCartaoNet, "Imagem", cartao.imagem);
+    ini.writeString(SecaoCartaoNet, "Nome", cartao.nome);
+    ini.writeString(SecaoCartaoNet, "Remetente", cartao.remetente);
+    ini.writeString(SecaoCartaoNet, "Destinatario", cartao.destinatario);
+}
+
+CartaoNet LeCartaoNet(const std::filesystem::path& arquivo)
+{
+    const CartaoNet padrao = PadraoCartaoNet();
+    const IniFile ini(arquivo);
+    CartaoNet cartao;
+    // The editor only ever writes 0..16777215. A value with a fourth byte (a file made by hand, or
+    // by a program that stores system or palette colours that way) keeps its three colour bytes:
+    // that is the colour the page shows anyway, and it never reaches a colour widget as something
+    // other than an RGB value. -1 thus reads as white, 0x010000FF as pure red.
+    cartao.corTexto = ini.readInteger(SecaoCartaoNet, "CorTexto", padrao.corTexto) & 0xFFFFFF;
+    cartao.texto = SeparaTexto(ini.readString(SecaoCartaoNet, "Texto", JuntaTexto(padrao.texto)));
+    cartao.musica = ini.readInteger(SecaoCartaoNet, "Musica", padrao.musica);
+    cartao.imagem = ini.readInteger(SecaoCartaoNet, "Imagem", padrao.imagem);
+    cartao.nome = ini.readString(SecaoCartaoNet, "Nome", padrao.nome);
+    cartao.remetente = ini.readString(SecaoCartaoNet, "Remetente", padrao.remetente);
+    cartao.destinatario = ini.readString(SecaoCartaoNet, "Destinatario", padrao.destinatario);
+    return cartao;
+}

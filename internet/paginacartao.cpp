@@ -1,0 +1,80 @@
+#include "internet/paginacartao.h"
+
+#include "app/uteis.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+std::string CorHtml(int corTexto)
+{
+    static constexpr char digitos[] = "0123456789ABCDEF";
+    std::string hex;
+    for (int byte = 0; byte < 3; ++byte) {
+        const unsigned valor = (static_cast<unsigned>(corTexto) >> (8 * byte)) & 0xFFu;
+        hex.push_back(digitos[valor >> 4]);
+        hex.push_back(digitos[valor & 0xFu]);
+    }
+    return hex;
+}
+
+std::vector<std::string> MontaPaginaCartao(const CartaoNet& cartao, std::string_view nomeImagem,
+                                           std::optional<std::string_view> nomeMusica,
+                                           std::string_view enderecoSite)
+{
+    const std::string site(enderecoSite);
+    std::vector<std::string> linhas;
+    linhas.push_back("<HTML><HEAD><TITLE>Cart&atilde;o de Natal</TITLE></HEAD><BODY BACKGROUND=\"" + site +
+                     CaminhoFundoSite + "\">");
+    if (cartao.musica > 0 && nomeMusica) {
+        const std::string musica = site + CaminhoMusicasSite + NomeWeb(*nomeMusica) + ".mid";
+        linhas.push_back("<script language=\"JavaScript\">");
+        linhas.push_back("<!--");
+        linhas.push_back("bname = navigator.appName;if ((bname == \"Microsoft Internet Explorer\"))");
+        linhas.push_back("{document.writeln('<bgsound src=\"" + musica + "\" loop=\"infinite\" autostart=\"true\">');}");
+        linhas.push_back("else");
+        linhas.push_back("{document.writeln('<embed src=\"" + musica + "\" loop=\"infinite\" autostart=\"true\" hidden>');};");
+        linhas.push_back("//-->");
+        linhas.push_back("</script>");
+    }
+    linhas.push_back("<CENTER><TABLE BORDER=0 WIDTH=\"375\">");
+    linhas.push_back("<TR><TD><CENTER><img src=\"" + site + CaminhoImagensSite + NomeWeb(nomeImagem) +
+                     ".jpg\"></CENTER></TD></TR>");
+    linhas.push_back("<TR><TD><FONT FACE=\"Arial\" COLOR=#" + CorHtml(cartao.corTexto) + "><B>");
+    for (const std::string& linha : cartao.texto)
+        linhas.push_back(linha + "<BR>");
+    linhas.push_back("</B></FONT></TD></TR></TABLE>");
+    linhas.push_back("<P><HR><FONT SIZE=\"-1\">Cart\xE3o enviado atrav\xE9s do site da Editora Vandrel. Visite-nos: <A HREF=\"" +
+                     site + "\">" + site + "</A></FONT></CENTER>");
+    linhas.push_back("</BODY></HTML>");
+    return linhas;
+}
+
+std::vector<std::string> PaginaDoCartao(const CartaoNet& cartao, const std::vector<std::string>& listaImagens,
+                                        const std::vector<std::string>& listaMusicas, std::string_view enderecoSite)
+{
+    if (cartao.imagem < 0 || static_cast<std::size_t>(cartao.imagem) >= listaImagens.size())
+        throw Error("No picture is selected for the card");
+    std::optional<std::string_view> musica;
+    if (cartao.musica > 0 && static_cast<std::size_t>(cartao.musica) < listaMusicas.size())
+        musica = listaMusicas[static_cast<std::size_t>(cartao.musica)];
+    return MontaPaginaCartao(cartao, listaImagens[static_cast<std::size_t>(cartao.imagem)], musica, enderecoSite);
+}
+
+std::string TextoPaginaCartao(const std::vector<std::string>& linhas)
+{
+    std::string texto;
+    for (const std::string& linha : linhas) {
+        texto += linha;
+        texto += "\r\n";
+    }
+    return texto;
+}
+
+void GravaPaginaCartao(const std::filesystem::path& arquivo, const std::vector<std::string>& linhas)
+{
+    writeFileAtomically(arquivo, TextoPaginaCartao(linhas));
+}
+
+std::filesystem::path ArquivoPaginaCartao()
+{
+    return std::filesystem::path(PastaPrograma()) / "cartao.htm";
+}

@@ -1,0 +1,230 @@
+#include "app/uteis.h"
+#include "internet/cartaonet.h"
+#include "internet/listas.h"
+#include "platform/errors.h"
+#include "tests/support/testutil.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Linhas = std::vector<std::string>;
+
+CartaoNet cartaoExemplo()
+{
+    CartaoNet c;
+    c.texto = {"Feliz Natal", "", "Jo\xE3o & Maria"};
+    c.corTexto = 255;
+    c.musica = -1;
+    c.imagem = 3;
+    c.nome = "Jo\xE3o";
+    c.remetente = "joao@exemplo.com.br";
+    c.destinatario = "maria@exemplo.com.br";
+    return c;
+}
+
+// [SECTION] Writing
+
+TEST(GravaCartaoNet, NewFileHoldsTheSevenKeysInOrder)
+{
+    TempDir dir;
+    GravaCartaoNet(dir / "c.ICD", cartaoExemplo());
+    EXPECT_EQ(readBytes(dir / "c.ICD"),
+              "[NETCARD]\r\n"
+              "CorTexto=255\r\n"
+              "Texto=Feliz Natal\xFE\xFEJo\xE3o & Maria\r\n"
+              "Musica=-1\r\n"
+              "Imagem=3\r\n"
+              "Nome=Jo\xE3o\r\n"
+              "Remetente=joao@exemplo.com.br\r\n"
+              "Destinatario=maria@exemplo.com.br\r\n");
+}
+
+TEST(GravaCartaoNet, TextAndColourValues)
+{
+    const struct {
+        const char* why;
+        Linhas texto;
+        int cor;
+        std::string textoGravado;
+        std::string corGravada;
+        Linhas textoLido;
+    } cases[] = {
+        {"middle empty line", {"A", "", "B"}, 0, "A\xFE\xFE" "B", "0", {"A", "", "B"}},
+        {"empty last line is lost", {"A", ""}, 255, "A\xFE", "255", {"A"}},
+        {"no lines", {}, 16711680, "", "16711680", {}},
+        {"one empty line", {""}, 16777215, "", "16777215", {}},
+        {"only empty lines", {"", ""}, 65280, "\xFE", "65280", {""}},
+        {"bytes kept as they are", {"1<2&3 \xE7\xE3o"}, 0, "1<2&3 \xE7\xE3o", "0", {"1<2&3 \xE7\xE3o"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        CartaoNet cartao = cartaoExemplo();
+        cartao.texto = c.texto;
+        cartao.corTexto = c.cor;
+        GravaCartaoNet(dir / "c.ICD", cartao);
+        const std::string bytes = readBytes(dir / "c.ICD");
+        EXPECT_NE(bytes.find("\r\nTexto=" + c.textoGravado + "\r\nMusica="), std::string::npos) << c.why;
+        EXPECT_NE(bytes.find("[NETCARD]\r\nCorTexto=" + c.corGravada + "\r\n"), std::string::npos) << c.why;
+        const CartaoNet lido = LeCartaoNet(dir / "c.ICD");
+        EXPECT_EQ(lido.texto, c.textoLido) << c.why;
+        EXPECT_EQ(lido.corTexto, c.cor) << c.why;
+        cartao.texto = c.textoLido;
+        EXPECT_EQ(lido, cartao) << c.why;
+    }
+}
+
+TEST(GravaCartaoNet, OverAnExistingFileKeepsOtherKeysAndSections)
+{
+    TempDir dir;
+    writeBytes(dir / "c.ICD",
+               "; feito a m\xE3o\r\n"
+               "[Outra]\r\nChave=1\r\n"
+               "[netcard]\r\nnome=Antigo\r\nExtra=fica\r\nMUSICA=9\r\n"
+               "[Depois]\r\nX=y\r\n");
+    GravaCartaoNet(dir / "c.ICD", cartaoExemplo());
+    EXPECT_EQ(readBytes(dir / "c.ICD"),
+              "; feito a m\xE3o\r\n"
+              "[Outra]\r\nChave=1\r\n"
+              "[netcard]\r\nnome=Jo\xE3o\r\nExtra=fica\r\nMUSICA=-1\r\n"
+              "CorTexto=255\r\nTexto=Feliz Natal\xFE\xFEJo\xE3o & Maria\r\nImagem=3\r\n"
+              "Remetente=joao@exemplo.com.br\r\nDestinatario=maria@exemplo.com.br\r\n"
+              "[Depois]\r\nX=y\r\n");
+    EXPECT_EQ(LeCartaoNet(dir / "c.ICD"), cartaoExemplo());
+}
+
+TEST(GravaCartaoNet, AnUnwritableFolderGivesAnErrorNamingTheFileAndKeepsIt)
+{
+    TempDir dir;
+    const auto pasta = dir / "somente-leitura";
+    std::filesystem::create_directory(pasta);
+    const std::string antigo = "[NETCARD]\r\nNome=Antigo\r\n";
+    writeBytes(pasta / "c.ICD", antigo);
+    ::chmod(pasta.c_str(), 0555);
+    ::chmod(dir.path().c_str(), 0755);
+
+    const int code = runAsNobody([&] {
+        try {
+            GravaCartaoNet(pasta / "c.ICD", cartaoExemplo());
+        } catch (const Error& e) {
+            return std::string(e.what()) == "Unable to write to " + (pasta / "c.ICD").string() ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readBytes(pasta / "c.ICD"), antigo);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta), std::filesystem::directory_iterator()), 1);
+}
+
+// [SECTION] Reading
+
+TEST(LeCartaoNet, DefaultsAndOddValues)
+{
+    const CartaoNet padrao = PadraoCartaoNet();
+    EXPECT_EQ(padrao.texto, Linhas{"A Editora Vandrel lhe deseja um Feliz Natal"});
+    EXPECT_EQ(padrao.corTexto, 0);
+    EXPECT_EQ(padrao.musica, 5);
+    EXPECT_EQ(padrao.imagem, 0);
+    EXPECT_EQ(padrao.nome, "Seu Nome");
+    EXPECT_EQ(padrao.remetente, "Seu e-mail");
+    EXPECT_EQ(padrao.destinatario, "E-mail de quem vai receber o cart\xE3o");
+
+    const auto com = [&padrao](auto muda) {
+        CartaoNet c = padrao;
+        muda(c);
+        return c;
+    };
+    const struct {
+        const char* why;
+        std::string arquivo;
+        CartaoNet esperado;
+    } cases[] = {
+        {"only the section line", "[NETCARD]\r\n", padrao},
+        {"no such section", "[Outra]\r\nMusica=1\r\nNome=x\r\n", padrao},
+        {"empty file", "", padrao},
+        {"melody not a number", "[NETCARD]\r\nMusica=abc\r\n", padrao},
+        {"picture present but empty", "[NETCARD]\r\nImagem=\r\n", padrao},
+        {"not a whole number", "[NETCARD]\r\nMusica=3.5\r\nImagem=1e2\r\n", padrao},
+        {"number beyond 32 bits", "[NETCARD]\r\nMusica=4294967296\r\n", padrao},
+        {"text present but empty", "[NETCARD]\r\nTexto=\r\n", com([](CartaoNet& c) { c.texto = {}; })},
+        {"texts present but empty", "[NETCARD]\r\nNome=\r\nRemetente=\r\nDestinatario=\r\n",
+         com([](CartaoNet& c) { c.nome = c.remetente = c.destinatario = ""; })},
+        {"a lone separator", "[NETCARD]\r\nTexto=\xFE\r\n", com([](CartaoNet& c) { c.texto = {""}; })},
+        {"hexadecimal and signs", "[NETCARD]\r\nMusica=0x10\r\nImagem=-1\r\n",
+         com([](CartaoNet& c) { c.musica = 16; c.imagem = -1; })},
+        {"plus sign and blanks", "[NETCARD]\r\nMusica = +3 \r\nImagem=  7\r\n",
+         com([](CartaoNet& c) { c.musica = 3; c.imagem = 7; })},
+        {"names in any letter case", "[netcard]\r\nMUSICA=2\r\nnome=Ana\r\ntexto=a\xFE" "b\r\n",
+         com([](CartaoNet& c) { c.musica = 2; c.nome = "Ana"; c.texto = {"a", "b"}; })},
+        {"white", "[NETCARD]\r\nCorTexto=16777215\r\n", com([](CartaoNet& c) { c.corTexto = 0xFFFFFF; })},
+        {"blue in hexadecimal", "[NETCARD]\r\nCorTexto=0xFF0000\r\n", com([](CartaoNet& c) { c.corTexto = 0xFF0000; })},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeBytes(dir / "c.ICD", c.arquivo);
+        EXPECT_EQ(LeCartaoNet(dir / "c.ICD"), c.esperado) << c.why;
+    }
+
+    TempDir dir;
+    EXPECT_EQ(LeCartaoNet(dir / "nao-existe.ICD"), padrao);
+}
+
+TEST(LeCartaoNet, ColourOutsideTwentyFourBitsKeepsItsThreeColourBytes)
+{
+    const struct {
+        const char* valor;
+        int cor;
+    } cases[] = {
+        {"-1", 0xFFFFFF},              // all bits set: white
+        {"16777216", 0},               // only the fourth byte: black
+        {"0x010000FF", 0x0000FF},      // a flag byte above pure red
+        {"0x80000005", 0x000005},      // a system-colour style value
+        {"-16777216", 0},
+        {"2147483647", 0xFFFFFF},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeBytes(dir / "c.ICD", std::string("[NETCARD]\r\nCorTexto=") + c.valor + "\r\n");
+        EXPECT_EQ(LeCartaoNet(dir / "c.ICD").corTexto, c.cor) << c.valor;
+    }
+}
+
+// [SECTION] The lists of pictures and melodies
+
+TEST(ListasNet, SortedEntriesWithoutExtensionInWindows1252)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "netimg" / "pasta.jpg");
+    std::filesystem::create_directories(dir / "netmidi");
+    for (const char* nome : {"Papai.JPG", "anjo.jpg", "\xC3\x81rvore Azul.jpg", "leia.txt", ".oculto.jpg", "jpg"})
+        writeBytes(dir / "netimg" / nome, "x");
+    for (const char* nome : {"b.MID", "A.mid", "Noite Feliz.mid", "c.midi"})
+        writeBytes(dir / "netmidi" / nome, "x");
+    DefinePastaPrograma(dir.path());
+
+    EXPECT_EQ(ListaImagens(), (Linhas{"anjo", "Papai", "\xC1rvore Azul"}));
+    EXPECT_EQ(ListaMusicas(), (Linhas{"Nenhuma", "A", "b", "Noite Feliz"}));
+
+    // Each entry finds its file again, whatever the letter case on disk.
+    EXPECT_EQ(ArquivoImagem("\xC1rvore Azul"), dir / "netimg" / "\xC3\x81rvore Azul.jpg");
+    EXPECT_EQ(ArquivoImagem("Papai"), dir / "netimg" / "Papai.JPG");
+    EXPECT_EQ(ArquivoMusica("b"), dir / "netmidi" / "b.MID");
+    EXPECT_EQ(ArquivoMusica("Noite Feliz"), dir / "netmidi" / "Noite Feliz.mid");
+}
+
+TEST(ListasNet, AMissingFolderIsAnError)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "netimg");
+    DefinePastaPrograma(dir.path());
+    EXPECT_TRUE(ListaImagens().empty());
+    try {
+        ListaMusicas();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open folder " + (dir / "netmidi").string());
+    }
+}
+
+} // namespace
