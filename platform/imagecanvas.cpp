@@ -1,0 +1,14 @@
+#include "platform/imagecanvas.h"
+
+#include "platform/fontcache.h"
+
+#include <QImage>
+
+ImageCanvas::ImageCanvas(QImage& image, int dpi) : ImageCanvas(std::make_unique<QPainter>(&image), dpi) {}
+
+ImageCanvas::ImageCanvas(std::unique_ptr<QPainter> painter, int dpi)
+    : PainterCanvas(*painter, dpi, FontCache::images()), m_owned(std::move(painter))
+{
+}
+
+ImageCanvas::~ImageCanvas() = default;

@@ -1,0 +1,128 @@
+#include "platform/paintercanvas.h"
+
+#include "platform/cp1252.h"
+#include "platform/fontcache.h"
+#include "platform/picture.h"
+
+#include <QPainter>
+
+QColor colorFromRgb(int rgb)
+{
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+namespace {
+
+Qt::PenStyle qtPenStyle(PenStyle style)
+{
+    switch (style) {
+    case PenStyle::Solid: return Qt::SolidLine;
+    case PenStyle::Dash: return Qt::DashLine;
+    case PenStyle::Dot: return Qt::DotLine;
+    case PenStyle::DashDot: return Qt::DashDotLine;
+    case PenStyle::DashDotDot: return Qt::DashDotDotLine;
+    case PenStyle::Clear: return Qt::NoPen;
+    }
+    return Qt::SolidLine;
+}
+
+} // namespace
+
+PainterCanvas::PainterCanvas(QPainter& painter, int dpi, FontCache& fonts)
+    : m_painter(painter), m_dpi(dpi), m_fonts(fonts)
+{
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    setPen(0, PenStyle::Solid);
+}
+
+void PainterCanvas::setBrushColor(int rgb)
+{
+    m_brush = colorFromRgb(rgb);
+    m_brushClear = false;
+}
+
+void PainterCanvas::setBrushClear()
+{
+    m_brushClear = true;
+}
+
+void PainterCanvas::setPen(int rgb, PenStyle style)
+{
+    // One device pixel wide whatever the transform; a flat cap leaves out the last point of a
+    // line, as the classic LineTo does.
+    QPen pen(colorFromRgb(rgb), 1, qtPenStyle(style), Qt::FlatCap, Qt::MiterJoin);
+    pen.setCosmetic(true);
+    m_painter.setPen(pen);
+}
+
+void PainterCanvas::fillRect(const Rect& r)
+{
+    if (m_brushClear || r.width() <= 0 || r.height() <= 0)
+        return;
+    m_painter.fillRect(QRect(r.left, r.top, r.width(), r.height()), m_brush);
+}
+
+void PainterCanvas::moveTo(int x, int y)
+{
+    m_x = x;
+    m_y = y;
+}
+
+void PainterCanvas::lineTo(int x, int y)
+{
+    if (m_painter.pen().style() != Qt::NoPen && (x != m_x || y != m_y))
+        m_painter.drawLine(QPoint(m_x, m_y), QPoint(x, y));
+    m_x = x;
+    m_y = y;
+}
+
+void PainterCanvas::setFontName(std::string_view name)
+{
+    if (!name.empty())
+        m_fontName = std::string(name);
+}
+
+void PainterCanvas::setFontSize(int points)
+{
+    m_fontPoints = points;
+}
+
+void PainterCanvas::setFontColor(int rgb)
+{
+    m_fontColor = colorFromRgb(rgb);
+}
+
+int PainterCanvas::textWidth(std::string_view text)
+{
+    return m_fonts.get(m_fontName, pointsToPixels(m_fontPoints, m_dpi)).metrics.horizontalAdvance(fromCp1252(text));
+}
+
+int PainterCanvas::textHeight(std::string_view)
+{
+    return m_fonts.get(m_fontName, pointsToPixels(m_fontPoints, m_dpi)).metrics.height();
+}
+
+void PainterCanvas::textOut(int x, int y, std::string_view text)
+{
+    const FontCache::Entry& f = m_fonts.get(m_fontName, pointsToPixels(m_fontPoints, m_dpi));
+    const QString unicode = fromCp1252(text);
+    if (!m_brushClear)
+        m_painter.fillRect(QRect(x, y, f.metrics.horizontalAdvance(unicode), f.metrics.height()), m_brush);
+    const QPen pen = m_painter.pen();
+    m_painter.setFont(f.font);
+    m_painter.setPen(m_fontColor);
+    m_painter.drawText(QPoint(x, y + f.metrics.ascent()), unicode);
+    m_painter.setPen(pen);
+}
+
+void PainterCanvas::stretchDraw(const Rect& r, const Picture& picture)
+{
+    picture.draw(m_painter, QRectF(r.left, r.top, r.width(), r.height()));
+}
+
+void PainterCanvas::copyRect(const Rect& dest, const QImage& source, const Rect& sourceRect)
+{
+    m_painter.drawImage(QRect(dest.left, dest.top, dest.width(), dest.height()), source,
+                        QRect(sourceRect.left, sourceRect.top, sourceRect.width(), sourceRect.height()));
+}

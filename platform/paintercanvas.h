@@ -1,0 +1,50 @@
+#pragma once
+#include "platform/canvas.h"
+
+#include <QColor>
+#include <string>
+
+class FontCache;
+class QPainter;
+
+// A canvas that draws with a QPainter in device pixels (the painter's transform is left as the
+// device gives it). Shared by the image and the printer devices.
+//
+// Starting state: a solid white brush, a solid black pen, the font "Arial" at 8 points in black.
+class PainterCanvas : public Canvas {
+public:
+    PainterCanvas(QPainter& painter, int dpi, FontCache& fonts);
+
+    int dpi() const override { return m_dpi; }
+    void setBrushColor(int rgb) override;
+    void setBrushClear() override;
+    void setPen(int rgb, PenStyle style) override;
+    void fillRect(const Rect& r) override;
+    void moveTo(int x, int y) override;
+    void lineTo(int x, int y) override;
+    void setFontName(std::string_view name) override;
+    void setFontSize(int points) override;
+    void setFontColor(int rgb) override;
+    int textWidth(std::string_view text) override;
+    int textHeight(std::string_view text) override;
+    void textOut(int x, int y, std::string_view text) override;
+    void stretchDraw(const Rect& r, const Picture& picture) override;
+    void copyRect(const Rect& dest, const QImage& source, const Rect& sourceRect) override;
+
+    QPainter& painter() { return m_painter; }
+
+private:
+    QPainter& m_painter;
+    int m_dpi;
+    FontCache& m_fonts;
+    QColor m_brush = Qt::white;
+    bool m_brushClear = false;
+    int m_x = 0;
+    int m_y = 0;
+    std::string m_fontName = "Arial";
+    int m_fontPoints = 8;
+    QColor m_fontColor = Qt::black;
+};
+
+// Windows RGB (red + 256 × green + 65536 × blue) to a QColor; the top byte is ignored.
+QColor colorFromRgb(int rgb);
