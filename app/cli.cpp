@@ -2,12 +2,19 @@
 // and works on the program folder beside it (or on the folder given with --folder).
 
 #include "app/uteis.h"
+#include "internet/cartaonet.h"
+#include "internet/configuracao.h"
+#include "internet/exportasite.h"
+#include "internet/listas.h"
+#include "internet/paginacartao.h"
+#include "platform/errors.h"
 
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +34,25 @@ struct Comando {
 const Comando kComandos[] = {
     {"folder", "folder", "print the program folder", [](const Argumentos&) {
          std::printf("%s\n", PastaPrograma().c_str());
+         return 0;
+     }},
+    {"export-site", "export-site DIR", "write into DIR the files the publisher's web site serves to card pages",
+     [](const Argumentos& args) {
+         if (args.size() != 1)
+             return 2;
+         for (const std::string& arquivo : ExportaSite(args[0]))
+             std::printf("%s\n", arquivo.c_str());
+         return 0;
+     }},
+    {"html", "html CARD.ICD OUT.htm", "write the web page of an internet card file, as it is mailed",
+     [](const Argumentos& args) {
+         if (args.size() != 2)
+             return 2;
+         std::error_code ec;
+         if (!std::filesystem::is_regular_file(args[0], ec))
+             throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(args[0]).string()));
+         const ConfiguracaoInternet config = LeConfiguracaoInternet();
+         GravaPaginaCartao(args[1], PaginaDoCartao(LeCartaoNet(args[0]), ListaImagens(), ListaMusicas(), config.enderecoSite));
          return 0;
      }},
 };

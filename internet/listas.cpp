@@ -20,10 +20,15 @@ std::vector<std::string> entradas(const char* pasta, std::string_view mascara)
     return lista;
 }
 
+// The entry is one file name: a backslash in it (possible on Linux) is part of the name, not a folder.
 std::filesystem::path arquivo(const char* pasta, std::string_view entrada, const char* extensao)
 {
     const QByteArray utf8 = fromCp1252(entrada).toUtf8();
-    return ArquivoPrograma(std::string(pasta) + "\\" + std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())) + extensao);
+    const std::string nome = std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())) + extensao;
+    const std::filesystem::path dentro = ArquivoPrograma(pasta);
+    if (nome.find_first_of("\\/") != std::string::npos)
+        return dentro / nome;
+    return resolveRelative(dentro, nome);
 }
 
 } // namespace

@@ -197,19 +197,20 @@ TEST(ListasNet, SortedEntriesWithoutExtensionInWindows1252)
     TempDir dir;
     std::filesystem::create_directories(dir / "netimg" / "pasta.jpg");
     std::filesystem::create_directories(dir / "netmidi");
-    for (const char* nome : {"Papai.JPG", "anjo.jpg", "\xC3\x81rvore Azul.jpg", "leia.txt", ".oculto.jpg", "jpg"})
+    for (const char* nome : {"Papai.JPG", "anjo.jpg", "\xC3\x81rvore Azul.jpg", "leia.txt", ".oculto.jpg", "jpg", "x\\..\\y.jpg"})
         writeBytes(dir / "netimg" / nome, "x");
     for (const char* nome : {"b.MID", "A.mid", "Noite Feliz.mid", "c.midi"})
         writeBytes(dir / "netmidi" / nome, "x");
     DefinePastaPrograma(dir.path());
 
-    EXPECT_EQ(ListaImagens(), (Linhas{"anjo", "Papai", "\xC1rvore Azul"}));
+    EXPECT_EQ(ListaImagens(), (Linhas{"anjo", "Papai", "x\\..\\y", "\xC1rvore Azul"}));
     EXPECT_EQ(ListaMusicas(), (Linhas{"Nenhuma", "A", "b", "Noite Feliz"}));
 
     // Each entry finds its file again, whatever the letter case on disk.
     EXPECT_EQ(ArquivoImagem("\xC1rvore Azul"), dir / "netimg" / "\xC3\x81rvore Azul.jpg");
     EXPECT_EQ(ArquivoImagem("Papai"), dir / "netimg" / "Papai.JPG");
     EXPECT_EQ(ArquivoMusica("b"), dir / "netmidi" / "b.MID");
+    EXPECT_EQ(ArquivoImagem("x\\..\\y"), dir / "netimg" / "x\\..\\y.jpg");   // one name, not a way up
     EXPECT_EQ(ArquivoMusica("Noite Feliz"), dir / "netmidi" / "Noite Feliz.mid");
 }
 

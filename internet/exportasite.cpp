@@ -1,0 +1,111 @@
+#include "internet/exportasite.h"
+
+#include "app/uteis.h"
+#include "internet/listas.h"
+#include "internet/paginacartao.h"
+#include "platform/cp1252.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace {
+
+struct Copia {
+    std::filesystem::path origem;
+    std::string destino;   // relative, UTF-8, "/" separated
+};
+
+std::string utf8(std::string_view cp1252)
+{
+    return fromCp1252(cp1252).toStdString();
+}
+
+// The web name as a file name of the site, or an Error when it could name something else.
+std::string nomeArquivoWeb(std::string_view entrada, const char* tipo)
+{
+    const std::string web = NomeWeb(entrada);
+    bool simples = !web.empty() && web != "." && web != "..";
+    for (const char c : web)
+        simples = simples && c != '/' && c != '\\' && static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+    if (!simples)
+        throw Error(std::string("The ") + tipo + " \"" + utf8(entrada) + "\" has the web name \"" + utf8(web) +
+                    "\", which is not a plain file name");
+    return utf8(web);
+}
+
+std::string leArquivo(const std::filesystem::path& arquivo)
+{
+    std::error_code ec;
+    std::ifstream in(arquivo, std::ios::binary);
+    if (!in || !std::filesystem::is_regular_file(arquivo, ec))
+        throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(arquivo).string()));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(arquivo).string()));
+    return bytes;
+}
+
+// Makes the folders of 'relativo' under 'base' one at a time, never through a link: creating
+// "cartoes/natal" through a link "cartoes" would make folders wherever the link points.
+void criaPastas(const std::filesystem::path& base, std::string_view relativo)
+{
+    std::filesystem::path pasta = base;
+    for (const auto& parte : std::filesystem::path(relativo)) {
+        if (parte.empty())
+            continue;
+        pasta /= parte;
+        std::error_code ec;
+        const auto estado = std::filesystem::symlink_status(pasta, ec);
+        if (std::filesystem::is_symlink(estado))
+            throw Error("The folder " + pasta.string() + " is a link; the site is only written into real folders");
+        if (std::filesystem::is_directory(estado))
+            continue;
+        if (!std::filesystem::create_directory(pasta, ec) || ec)
+            throw Error(formatMessage("Unable to write to %s", pasta.string()));
+    }
+}
+
+} // namespace
+
+std::vector<std::string> ExportaSite(const std::filesystem::path& destino)
+{
+    std::vector<Copia> copias;
+    copias.push_back({ArquivoPrograma("site\\fundo.jpg"), CaminhoFundoSite});
+
+    // Site name -> what goes there, to refuse two files on one name (Anjo.jpg and anjo.jpg, or a
+    // picture called "fundo").
+    std::map<std::string, std::string> usados{{CaminhoFundoSite, "the background"}};
+    const auto acrescenta = [&](const std::string& entrada, const char* tipo, std::filesystem::path origem,
+                                const char* caminho, const char* extensao) {
+        const std::string nome = std::string(caminho) + nomeArquivoWeb(entrada, tipo) + extensao;
+        const std::string quem = std::string("the ") + tipo + " \"" + utf8(entrada) + "\"";
+        const auto [onde, novo] = usados.emplace(nome, quem);
+        if (!novo)
+            throw Error(quem + " and " + onde->second + " would both be " + nome + " on the site");
+        copias.push_back({std::move(origem), nome});
+    };
+    for (const std::string& imagem : ListaImagens())
+        acrescenta(imagem, "picture", ArquivoImagem(imagem), CaminhoImagensSite, ".jpg");
+    const std::vector<std::string> musicas = ListaMusicas();
+    for (std::size_t i = 1; i < musicas.size(); ++i)
+        acrescenta(musicas[i], "melody", ArquivoMusica(musicas[i]), CaminhoMusicasSite, ".mid");
+
+    std::error_code ec;
+    std::filesystem::create_directories(destino, ec);
+    const std::filesystem::path base = std::filesystem::canonical(destino, ec);
+    if (ec)
+        throw Error(formatMessage("Unable to write to %s", std::filesystem::absolute(destino).string()));
+    criaPastas(base, CaminhoImagensSite);
+    criaPastas(base, CaminhoMusicasSite);
+
+    std::vector<std::string> escritos;
+    for (const Copia& copia : copias) {
+        // The file itself is replaced by a rename, so a link at its name is never followed.
+        writeFileAtomically(base / copia.destino, leArquivo(copia.origem));
+        escritos.push_back(copia.destino);
+    }
+    return escritos;
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// The files that the publisher's web site must serve for the pages of internet cards, taken from
+// the program folder: the background "site/fundo.jpg", every picture of ListaImagens and every
+// melody of ListaMusicas, under the fixed paths of the page (see paginacartao.h) with their web
+// names:
+//   cartoes/natal/imagens/fundo.jpg
+//   cartoes/natal/imagens/<NomeWeb(picture)>.jpg
+//   cartoes/natal/musicas/<NomeWeb(melody)>.mid
+// File names on the site are the web names in UTF-8 (what browsers ask for).
+
+// Copies those files into the folder 'destino' (created if needed), replacing files of the same
+// name, and gives their paths relative to it in the order written. Nothing is written outside
+// 'destino': every name is checked before the first file is copied, and a web name that is not a
+// plain file name (empty, "." or "..", with "/", "\" or a control character), two entries sharing
+// one web name, or a folder inside 'destino' that leads elsewhere (a link) gives an Error and
+// writes nothing more.
+std::vector<std::string> ExportaSite(const std::filesystem::path& destino);

@@ -1,0 +1,138 @@
+#include "app/uteis.h"
+#include "internet/exportasite.h"
+#include "platform/errors.h"
+#include "tests/support/testutil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Nomes = std::vector<std::string>;
+
+// A program folder with a background, the given pictures and melodies (each file holds its name).
+void programa(const TempDir& dir, const Nomes& imagens, const Nomes& musicas)
+{
+    std::filesystem::create_directories(dir / "programa" / "site");
+    std::filesystem::create_directories(dir / "programa" / "netimg");
+    std::filesystem::create_directories(dir / "programa" / "netmidi");
+    writeBytes(dir / "programa" / "site" / "fundo.jpg", "fundo");
+    for (const std::string& nome : imagens)
+        writeBytes(dir / "programa" / "netimg" / nome, "img " + nome);
+    for (const std::string& nome : musicas)
+        writeBytes(dir / "programa" / "netmidi" / nome, "mid " + nome);
+    DefinePastaPrograma(dir / "programa");
+}
+
+Nomes arquivosEm(const std::filesystem::path& pasta)
+{
+    Nomes nomes;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(pasta))
+        nomes.push_back(std::filesystem::relative(e.path(), pasta).string() + (e.is_directory() ? "/" : ""));
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
+
+TEST(ExportaSite, CopiesBackgroundPicturesAndMelodiesUnderTheirWebNames)
+{
+    TempDir dir;
+    programa(dir, {"Arvore Azul.jpg", "sino.JPG", "\xC3\x81rvore.jpg", "leia.txt"}, {"Noite Feliz.MID", "b.mid"});
+    // An older export: its files are replaced, others stay.
+    std::filesystem::create_directories(dir / "site" / "cartoes" / "natal" / "imagens");
+    writeBytes(dir / "site" / "cartoes" / "natal" / "imagens" / "sino.jpg", "velho");
+    writeBytes(dir / "site" / "index.html", "publicador");
+
+    const Nomes escritos = ExportaSite(dir / "site");
+    EXPECT_EQ(escritos, (Nomes{"cartoes/natal/imagens/fundo.jpg", "cartoes/natal/imagens/arvore_azul.jpg",
+                               "cartoes/natal/imagens/sino.jpg", "cartoes/natal/imagens/\xC3\x81rvore.jpg",
+                               "cartoes/natal/musicas/b.mid", "cartoes/natal/musicas/noite_feliz.mid"}));
+    EXPECT_EQ(arquivosEm(dir / "site"),
+              (Nomes{"cartoes/", "cartoes/natal/", "cartoes/natal/imagens/", "cartoes/natal/imagens/arvore_azul.jpg",
+                     "cartoes/natal/imagens/fundo.jpg", "cartoes/natal/imagens/sino.jpg",
+                     "cartoes/natal/imagens/\xC3\x81rvore.jpg", "cartoes/natal/musicas/",
+                     "cartoes/natal/musicas/b.mid", "cartoes/natal/musicas/noite_feliz.mid", "index.html"}));
+    const auto site = dir / "site" / "cartoes" / "natal";
+    EXPECT_EQ(readBytes(site / "imagens" / "fundo.jpg"), "fundo");
+    EXPECT_EQ(readBytes(site / "imagens" / "arvore_azul.jpg"), "img Arvore Azul.jpg");
+    EXPECT_EQ(readBytes(site / "imagens" / "sino.jpg"), "img sino.JPG");
+    EXPECT_EQ(readBytes(site / "imagens" / "\xC3\x81rvore.jpg"), "img \xC3\x81rvore.jpg");
+    EXPECT_EQ(readBytes(site / "musicas" / "noite_feliz.mid"), "mid Noite Feliz.MID");
+    EXPECT_EQ(readBytes(dir / "site" / "index.html"), "publicador");
+}
+
+TEST(ExportaSite, RefusesNamesThatCollideOrAreNoPlainFileNames)
+{
+    const struct {
+        const char* why;
+        Nomes imagens;
+        Nomes musicas;
+        std::string erro;
+    } cases[] = {
+        {"two pictures, one web name", {"Anjo.jpg", "anjo.JPG"}, {},
+         "the picture \"anjo\" and the picture \"Anjo\" would both be cartoes/natal/imagens/anjo.jpg on the site"},
+        {"a blank and an underscore", {}, {"a b.mid", "a_b.mid"},
+         "the melody \"a_b\" and the melody \"a b\" would both be cartoes/natal/musicas/a_b.mid on the site"},
+        {"a picture over the background", {"Fundo.jpg"}, {},
+         "the picture \"Fundo\" and the background would both be cartoes/natal/imagens/fundo.jpg on the site"},
+        {"a backslash", {"a\\..\\..\\x.jpg"}, {},
+         "The picture \"a\\..\\..\\x\" has the web name \"a\\..\\..\\x\", which is not a plain file name"},
+        {"a control character", {}, {"a\tb.mid"},
+         "The melody \"a\tb\" has the web name \"a\tb\", which is not a plain file name"},
+        {"only the extension", {}, {"...mid"}, ""},   // a dot file: not listed at all
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        programa(dir, c.imagens, c.musicas);
+        if (c.erro.empty()) {
+            EXPECT_EQ(ExportaSite(dir / "site").size(), 1u) << c.why;
+            continue;
+        }
+        try {
+            ExportaSite(dir / "site");
+            ADD_FAILURE() << c.why << ": no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.erro) << c.why;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "site")) << c.why << ": written before the check";
+    }
+}
+
+TEST(ExportaSite, NeverWritesThroughALinkOutsideTheFolder)
+{
+    TempDir dir;
+    programa(dir, {"sino.jpg"}, {});
+    std::filesystem::create_directories(dir / "fora");
+    std::filesystem::create_directories(dir / "site");
+    std::filesystem::create_directory_symlink(dir / "fora", dir / "site" / "cartoes");
+    try {
+        ExportaSite(dir / "site");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "The folder " + (dir / "site" / "cartoes").string() +
+                                             " is a link; the site is only written into real folders");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "fora"));
+
+    // A link in place of a file is replaced, and its target left alone.
+    std::filesystem::remove(dir / "site" / "cartoes");
+    std::filesystem::create_directories(dir / "site" / "cartoes" / "natal" / "imagens");
+    writeBytes(dir / "fora" / "alvo", "fora");
+    std::filesystem::create_symlink(dir / "fora" / "alvo", dir / "site" / "cartoes" / "natal" / "imagens" / "sino.jpg");
+    ExportaSite(dir / "site");
+    EXPECT_EQ(readBytes(dir / "fora" / "alvo"), "fora");
+    EXPECT_EQ(readBytes(dir / "site" / "cartoes" / "natal" / "imagens" / "sino.jpg"), "img sino.jpg");
+}
+
+TEST(ExportaSite, AMissingBackgroundIsAnError)
+{
+    TempDir dir;
+    programa(dir, {"sino.jpg"}, {});
+    std::filesystem::remove(dir / "programa" / "site" / "fundo.jpg");
+    try {
+        ExportaSite(dir / "site");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + (dir / "programa" / "site" / "fundo.jpg").string());
+    }
+}
+
+} // namespace
