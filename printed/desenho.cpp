@@ -1,0 +1,131 @@
+#include "printed/desenho.h"
+
+#include "platform/cp1252.h"
+#include "platform/inifile.h"
+#include "platform/picture.h"
+#include "printed/paginas.h"
+
+#include <QString>
+#include <algorithm>
+
+// The factors of the layout are the same numbers in both precisions.
+static_assert(static_cast<double>(0.8L) == 0.8);
+static_assert(static_cast<double>(0.2L) == 0.2);
+static_assert(static_cast<double>(1.1L) == 1.1);
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Pictures
+
+PosicaoBorda LePosicaoBorda(const IniFile& bordas, std::string_view nomeBorda)
+{
+    PosicaoBorda posicao;
+    posicao.abaixoDireita = bordas.readBool(nomeBorda, "AbaixoDireita", false);
+    posicao.escala = bordas.readInteger(nomeBorda, "Escala", 100);
+    return posicao;
+}
+
+std::string NomeFigura(std::string_view caminho)
+{
+    const std::size_t barra = caminho.find_last_of("\\/:");
+    std::string_view nome = barra == std::string_view::npos ? caminho : caminho.substr(barra + 1);
+    nome.remove_suffix(std::min<std::size_t>(4, nome.size()));
+    return std::string(nome);
+}
+
+bool SemFigura(std::string_view nome)
+{
+    return nome.empty() || nome == "Nenhuma";
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Text
+
+std::string LinhaMaisLonga(const std::vector<std::string>& linhas)
+{
+    const std::string* maisLonga = nullptr;
+    for (const std::string& linha : linhas) {
+        if (!maisLonga || linha.size() > maisLonga->size())
+            maisLonga = &linha;
+    }
+    return maisLonga ? *maisLonga : std::string();
+}
+
+template <typename Real>
+AjusteTexto AjustaTexto(Canvas& canvas, const std::string& maisLonga, int numeroLinhas, int tamanhoInicial,
+                        const LimitesTexto& limites)
+{
+    AjusteTexto ajuste;
+    for (int tamanho = tamanhoInicial; tamanho >= TamanhoMinimo; --tamanho) {
+        canvas.setFontSize(tamanho);
+        ajuste.tamanho = tamanho;
+        ajuste.passo = PassoLinha<Real>(canvas.textHeight("H"));
+        ajuste.altura = numeroLinhas * ajuste.passo;
+        ajuste.largura = canvas.textWidth(maisLonga);
+        if (ajuste.altura <= limites.altura && ajuste.largura <= limites.largura)
+            break;
+    }
+    return ajuste;
+}
+
+template AjusteTexto AjustaTexto<long double>(Canvas&, const std::string&, int, int, const LimitesTexto&);
+template AjusteTexto AjustaTexto<double>(Canvas&, const std::string&, int, int, const LimitesTexto&);
+
+std::optional<int> XLinha(int x0, int larguraBloco, int larguraLinha, int alinhamento)
+{
+    switch (alinhamento) {
+    case 0: return x0;
+    case 1: return x0 + larguraBloco - larguraLinha;
+    case 2: return x0 + MetadeTrunca(larguraBloco - larguraLinha);
+    default: return std::nullopt;
+    }
+}
+
+void DesenhaLinhas(Canvas& canvas, const std::vector<std::string>& linhas, Ponto origem, const AjusteTexto& ajuste,
+                   int alinhamento)
+{
+    for (std::size_t i = 0; i < linhas.size(); ++i) {
+        const int y = origem.y + static_cast<int>(i) * ajuste.passo;
+        // An alignment outside the list draws nothing; the line is not even measured.
+        if (alinhamento < 0 || alinhamento > 2)
+            continue;
+        if (const auto x = XLinha(origem.x, ajuste.largura, canvas.textWidth(linhas[i]), alinhamento))
+            canvas.textOut(*x, y, linhas[i]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The preview
+
+void DesenhaPreview(Canvas& canvas, int largura, int altura, int pagina, const ConfigPagina& config,
+                    const std::filesystem::path& caminhoFigura, const IniFile& bordas, Picture& figura)
+{
+    canvas.setBrushColor(0xFFFFFF);
+    canvas.fillRect({0, 0, largura, altura});
+
+    // File names are UTF-8; the catalogue's section names are Windows-1252.
+    const std::string nome = NomeFigura(caminhoFigura.string());
+    if (!SemFigura(nome)) {
+        figura.loadFromFile(caminhoFigura);
+        Rect retangulo;
+        if (PaginaComBorda(pagina)) {
+            const std::string secao = toCp1252(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));
+            retangulo = RetanguloBorda(largura, altura, LePosicaoBorda(bordas, secao));
+        } else {
+            retangulo = RetanguloCapa(largura, altura);
+        }
+        canvas.stretchDraw(retangulo, figura);
+    }
+
+    canvas.setBrushClear();
+    canvas.setFontName(config.fonte);
+    const int numeroLinhas = static_cast<int>(config.linhas.size());
+    const std::string maisLonga = LinhaMaisLonga(config.linhas);
+    const LimitesTexto limites = PaginaComBorda(pagina) ? LimitesBorda(largura, altura, config.tamanhoTexto)
+                                                        : LimitesCapa(largura, altura, config.tamanhoTexto);
+    const AjusteTexto ajuste = AjustaTexto(canvas, maisLonga, numeroLinhas, TamanhoInicialPreview, limites);
+    canvas.setFontColor(config.corTexto);
+    const Ponto origem = PaginaComBorda(pagina)
+                             ? OrigemBorda(largura, altura, config.posicaoHorizontal, config.posicaoVertical, ajuste)
+                             : OrigemCapa(largura, altura, ajuste);
+    DesenhaLinhas(canvas, config.linhas, origem, ajuste, config.alinhamento);
+}

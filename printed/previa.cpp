@@ -1,0 +1,32 @@
+#include "printed/previa.h"
+
+#include "app/uteis.h"
+#include "platform/cp1252.h"
+#include "platform/files.h"
+#include "platform/imagecanvas.h"
+#include "platform/inifile.h"
+#include "platform/picture.h"
+#include "printed/desenho.h"
+#include "printed/escolhas.h"
+#include "printed/paginas.h"
+
+QImage PreviewDaPagina(const IniFile& cartao, int pagina, const QStringList& fontes)
+{
+    const QStringList entradas = EntradasFiguras(listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf"));
+    ConfigPagina config = AjustaParaEditor(LePagina(cartao, pagina, Leitor::Editor), static_cast<int>(entradas.size()));
+    const int fonte = IndiceFonte(fontes, fromCp1252(config.fonte));
+    config.fonte = fonte < 0 ? std::string() : toCp1252(fontes[fonte]);
+
+    const QString entrada = config.figura < 0 ? QString() : entradas[config.figura];
+    const auto caminho = ArquivoPrograma(std::string(PastaFiguras(pagina)) + "\\" + entrada.toStdString() + ".wmf");
+
+    QImage imagem(LarguraPreview, AlturaPreview, QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    const IniFile bordas(ArquivoPrograma("BORDAS\\BORDAS.INI"));
+    Picture figura;
+    {
+        ImageCanvas canvas(imagem);   // the drawing is in the image once the canvas is gone
+        DesenhaPreview(canvas, imagem.width(), imagem.height(), pagina, config, caminho, bordas, figura);
+    }
+    return imagem;
+}

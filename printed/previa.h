@@ -1,0 +1,12 @@
+#pragma once
+#include <QImage>
+#include <QStringList>
+
+class IniFile;
+
+// A page of a card file drawn as the editor's preview shows it, without the editor: the page is
+// read with the editor's defaults and brought into the ranges of its controls, its picture number
+// becomes the entry of the page's picture list (folder listed under the program folder), and a
+// font that is not in 'fontes' becomes the first one, as the editor's font list would have it.
+// Throws the platform's errors (a missing picture folder, a picture that cannot be loaded).
+QImage PreviewDaPagina(const IniFile& cartao, int pagina, const QStringList& fontes);
