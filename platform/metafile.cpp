@@ -226,7 +226,7 @@ void Metafile::play(QPainter& painter, const QRectF& target) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     {
         wmf::DrawingState state(&painter, m_data->frame, target, m_data->unitsPerInch, m_data->objectCount,
                                 m_data->initialWindow);

@@ -5,6 +5,8 @@
 #include "platform/picture.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 QColor colorFromRgb(int rgb)
 {
@@ -49,9 +51,9 @@ void PainterCanvas::setBrushClear()
 
 void PainterCanvas::setPen(int rgb, PenStyle style)
 {
-    // One device pixel wide whatever the transform; a flat cap leaves out the last point of a
-    // line, as the classic LineTo does.
-    QPen pen(colorFromRgb(rgb), 1, qtPenStyle(style), Qt::FlatCap, Qt::MiterJoin);
+    // One device pixel wide whatever the transform, covering both points it is given (lineTo
+    // stops one pixel short itself).
+    QPen pen(colorFromRgb(rgb), 1, qtPenStyle(style), Qt::SquareCap, Qt::MiterJoin);
     pen.setCosmetic(true);
     m_painter.setPen(pen);
 }
@@ -71,8 +73,19 @@ void PainterCanvas::moveTo(int x, int y)
 
 void PainterCanvas::lineTo(int x, int y)
 {
-    if (m_painter.pen().style() != Qt::NoPen && (x != m_x || y != m_y))
-        m_painter.drawLine(QPoint(m_x, m_y), QPoint(x, y));
+    // The last point is left out, as the classic LineTo does: the line ends one step of its
+    // longer axis before (x, y).
+    const int dx = x - m_x;
+    const int dy = y - m_y;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    if (m_painter.pen().style() != Qt::NoPen && steps > 0) {
+        const QPoint last(m_x + static_cast<int>(std::lround(dx * (steps - 1) / static_cast<double>(steps))),
+                          m_y + static_cast<int>(std::lround(dy * (steps - 1) / static_cast<double>(steps))));
+        if (steps == 1)
+            m_painter.drawPoint(QPoint(m_x, m_y));
+        else
+            m_painter.drawLine(QPoint(m_x, m_y), last);
+    }
     m_x = x;
     m_y = y;
 }

@@ -1,0 +1,277 @@
+#include "platform/fontcache.h"
+#include "platform/imagecanvas.h"
+#include "platform/picture.h"
+#include "platform/printercanvas.h"
+#include "platform/recordingcanvas.h"
+#include "tests/support/testutil.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QRgb kWhite = qRgb(255, 255, 255);
+
+QImage whiteImage(int w = 100, int h = 60)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+// The bounding box of every pixel that is not white.
+QRect inkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != kWhite)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+TEST(Canvas, PointsBecomePixelsTheWindowsWay)
+{
+    struct Case {
+        int points, dpi, pixels;
+    };
+    const Case cases[] = {
+        {12, 96, 16}, {10, 96, 13},  {8, 96, 11},   {3, 96, 4},      {100, 96, 133},
+        {12, 300, 50}, {10, 300, 42}, {1, 108, 2},  // 1.5: a half goes away from zero
+        {3, 60, 3},   {-12, 96, -16}, {0, 96, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pointsToPixels(c.points, c.dpi), c.pixels) << c.points << "pt at " << c.dpi;
+}
+
+TEST(ImageCanvas, FillRectFillsExactlyTheRectangleAndAClearBrushNothing)
+{
+    QImage image = whiteImage();
+    {
+        ImageCanvas canvas(image);
+        canvas.setBrushColor(0xFF0000);   // blue
+        canvas.fillRect({10, 5, 30, 25});
+        canvas.setBrushClear();
+        canvas.fillRect({50, 5, 70, 25});
+        canvas.setBrushColor(0x00FF00);   // solid again
+        canvas.fillRect({80, 40, 80, 50}); // empty: nothing
+    }
+    EXPECT_EQ(inkBox(image), QRect(QPoint(10, 5), QPoint(29, 24)));
+    EXPECT_EQ(image.pixel(10, 5), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(29, 24), qRgb(0, 0, 255));
+}
+
+TEST(ImageCanvas, LinesAreOnePixelWideAndLeaveOutTheirLastPoint)
+{
+    struct Case {
+        const char* what;
+        QPoint from, to;
+        QRect ink;
+    };
+    const Case cases[] = {
+        {"rightward", {2, 5}, {10, 5}, QRect(QPoint(2, 5), QPoint(9, 5))},
+        {"downward", {20, 3}, {20, 40}, QRect(QPoint(20, 3), QPoint(20, 39))},
+        {"leftward", {60, 7}, {50, 7}, QRect(QPoint(51, 7), QPoint(60, 7))},
+        {"upward", {70, 40}, {70, 30}, QRect(QPoint(70, 31), QPoint(70, 40))},
+        {"diagonal", {30, 30}, {40, 40}, QRect(QPoint(30, 30), QPoint(39, 39))},
+        {"one step", {80, 50}, {81, 50}, QRect(80, 50, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage image = whiteImage();
+        {
+            ImageCanvas canvas(image, 300);
+            canvas.setPen(0x0000FF, PenStyle::Solid);
+            canvas.moveTo(c.from.x(), c.from.y());
+            canvas.lineTo(c.to.x(), c.to.y());
+        }
+        EXPECT_EQ(inkBox(image), c.ink);
+        EXPECT_EQ(image.pixel(c.from), qRgb(255, 0, 0));
+    }
+}
+
+TEST(ImageCanvas, TextCellTopLeftAtThePointWithOrWithoutABox)
+{
+    for (const bool clear : {true, false}) {
+        SCOPED_TRACE(clear ? "clear brush" : "solid brush");
+        QImage image = whiteImage(200, 80);
+        int width = 0;
+        int height = 0;
+        {
+            ImageCanvas canvas(image);
+            canvas.setFontName("Arial");
+            canvas.setFontSize(24);
+            canvas.setFontColor(0x0000FF);
+            if (clear)
+                canvas.setBrushClear();
+            else
+                canvas.setBrushColor(0x00FFFF);
+            width = canvas.textWidth("HH");
+            height = canvas.textHeight("HH");
+            canvas.textOut(30, 20, "HH");
+        }
+        const QFontMetrics metrics = [] {
+            QFont f("Arial");
+            f.setPixelSize(32);   // 24 pt at 96 dpi
+            return QFontMetrics(f);
+        }();
+        EXPECT_EQ(height, metrics.height());
+        EXPECT_EQ(width, metrics.horizontalAdvance("HH"));
+        if (clear) {
+            // The capitals stand on the baseline at 20 + ascent, inside the cell.
+            const QRect ink = inkBox(image);
+            EXPECT_GE(ink.left(), 30);
+            EXPECT_LE(ink.right(), 30 + width);
+            EXPECT_GE(ink.top(), 20);
+            EXPECT_LE(ink.bottom(), 20 + metrics.ascent());
+            EXPECT_GE(ink.bottom(), 20 + metrics.ascent() - 2);
+            EXPECT_EQ(image.pixel(30, 20), kWhite);
+        } else {
+            EXPECT_EQ(inkBox(image), QRect(30, 20, width, height));
+            EXPECT_EQ(image.pixel(30, 20), qRgb(255, 255, 0));
+            EXPECT_EQ(image.pixel(30 + width - 1, 20 + height - 1), qRgb(255, 255, 0));
+        }
+    }
+}
+
+TEST(ImageCanvas, FontsScaleWithTheDeviceResolutionAndReadWindows1252)
+{
+    QImage image = whiteImage();
+    ImageCanvas screen(image, 96);
+    QImage big = whiteImage();
+    ImageCanvas printer(big, 300);
+    for (Canvas* c : {static_cast<Canvas*>(&screen), static_cast<Canvas*>(&printer)}) {
+        c->setFontName("Times New Roman");
+        c->setFontSize(12);
+    }
+    QFont f("Times New Roman");
+    f.setPixelSize(50);
+    EXPECT_EQ(printer.textHeight("H"), QFontMetrics(f).height());
+    EXPECT_NEAR(printer.textHeight("H"), screen.textHeight("H") * 50.0 / 16, 3);
+    // "ção" in Windows-1252 is as wide as in Unicode.
+    EXPECT_EQ(printer.textWidth("\xE7\xE3o"), QFontMetrics(f).horizontalAdvance(QString::fromUtf8("ção")));
+    // An empty name leaves the font as it was: a fixed-pitch face stays fixed-pitch.
+    screen.setFontName("Courier New");
+    screen.setFontName("");
+    EXPECT_EQ(screen.textWidth("iiii"), screen.textWidth("WWWW"));
+}
+
+TEST(ImageCanvas, StretchDrawPlaysThePictureIntoTheRectangle)
+{
+    TempDir dir;
+    QImage bmp(4, 4, QImage::Format_RGB32);
+    bmp.fill(Qt::red);
+    ASSERT_TRUE(bmp.save(QString::fromStdString((dir / "a.bmp").string()), "BMP"));
+    Picture picture;
+    picture.loadFromFile(dir / "a.bmp");
+    QImage image = whiteImage(265, 334);
+    {
+        ImageCanvas canvas(image);
+        canvas.stretchDraw({0, 0, 265, 267}, picture);
+        canvas.stretchDraw({0, 300, 10, 310}, Picture());   // empty: nothing
+    }
+    EXPECT_EQ(inkBox(image), QRect(0, 0, 265, 267));
+}
+
+TEST(PrinterCanvas, DrawsInPrinterPixelsAtItsResolution)
+{
+    TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setResolution(300);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((dir / "out.pdf").string()));
+    {
+        PrinterCanvas canvas(printer);
+        EXPECT_EQ(canvas.dpi(), 300);
+        canvas.setFontName("Arial");
+        canvas.setFontSize(12);
+        QFont f("Arial");
+        f.setPixelSize(50);
+        EXPECT_NEAR(canvas.textHeight("H"), QFontMetrics(f).height(), 2);
+        canvas.setBrushColor(0xFF);
+        canvas.fillRect({0, 0, 300, 300});
+        canvas.textOut(10, 400, "Feliz Natal!");
+    }
+    EXPECT_GT(std::filesystem::file_size(dir / "out.pdf"), 500u);
+    EXPECT_EQ(readBytes(dir / "out.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST(RecordingCanvas, RecordsDrawingWithTheStateInForce)
+{
+    RecordingCanvas canvas(96, RecordingCanvas::TextMetric::Fixed);
+    canvas.setBrushColor(0xFFFFFF);
+    canvas.fillRect({0, 0, 265, 334});
+    canvas.stretchDraw({0, 0, 265, 267}, Picture());
+    canvas.setBrushClear();
+    canvas.setFontName("Arial");
+    for (int size = 100; size >= 12; --size)
+        canvas.setFontSize(size);   // tried sizes leave no trace
+    canvas.setFontColor(0x0000FF);
+    canvas.textOut(10, 20, "Feliz Natal!");
+    canvas.textOut(10, 40, "e Feliz Ano Novo");
+    canvas.setFontName("");
+    canvas.setPen(0, PenStyle::Dot);
+    canvas.moveTo(1, 2);
+    canvas.lineTo(3, 4);
+    canvas.lineTo(5, 6);
+    canvas.setFontSize(14);
+    canvas.textOut(0, 0, "x");
+    EXPECT_EQ(canvas.text(),
+              "Brush 0xFFFFFF\n"
+              "FillRect 0,0,265,334\n"
+              "StretchDraw 0,0,265,267 (empty)\n"
+              "Brush clear\n"
+              "Font \"Arial\" 12pt 0x0000FF\n"
+              "TextOut 10,20 \"Feliz Natal!\"\n"
+              "TextOut 10,40 \"e Feliz Ano Novo\"\n"
+              "MoveTo 1,2\n"
+              "Pen 0x000000 Dot\n"
+              "LineTo 3,4\n"
+              "LineTo 5,6\n"
+              "Font \"Arial\" 14pt 0x0000FF\n"
+              "TextOut 0,0 \"x\"\n");
+    canvas.clear();
+    canvas.fillRect({1, 1, 2, 2});
+    EXPECT_EQ(canvas.text(), "Brush clear\nFillRect 1,1,2,2\n");   // after clear the state is written again
+}
+
+TEST(RecordingCanvas, FixedMetricIsSimpleArithmetic)
+{
+    struct Case {
+        int dpi, points;
+        const char* text;
+        int width, height;
+    };
+    const Case cases[] = {
+        {72, 12, "abc", 36, 12},
+        {72, 100, "", 0, 100},
+        {96, 12, "Feliz", 80, 16},   // 16 pixels per character
+        {96, 3, "ab", 8, 4},
+        {300, 10, "\xE7\xE3o", 126, 42},   // characters are bytes
+    };
+    for (const Case& c : cases) {
+        RecordingCanvas canvas(c.dpi, RecordingCanvas::TextMetric::Fixed);
+        canvas.setFontSize(c.points);
+        EXPECT_EQ(canvas.textWidth(c.text), c.width) << c.text;
+        EXPECT_EQ(canvas.textHeight(c.text), c.height) << c.text;
+    }
+}
+
+TEST(RecordingCanvas, RealMetricMeasuresLikeAnImage)
+{
+    QImage image = whiteImage();
+    ImageCanvas real(image);
+    RecordingCanvas recording;
+    for (Canvas* c : {static_cast<Canvas*>(&real), static_cast<Canvas*>(&recording)}) {
+        c->setFontName("Times New Roman");
+        c->setFontSize(37);
+    }
+    EXPECT_EQ(recording.textWidth("Feliz Natal!"), real.textWidth("Feliz Natal!"));
+    EXPECT_EQ(recording.textHeight("H"), real.textHeight("H"));
+    EXPECT_GT(recording.textWidth("WWW"), recording.textWidth("iii"));
+}
