@@ -1,10 +1,12 @@
 #include "platform/fontcache.h"
+#include "platform/fonts.h"
 #include "platform/imagecanvas.h"
 #include "platform/picture.h"
 #include "platform/printercanvas.h"
 #include "platform/recordingcanvas.h"
 #include "tests/support/testutil.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -274,4 +276,27 @@ TEST(RecordingCanvas, RealMetricMeasuresLikeAnImage)
     EXPECT_EQ(recording.textWidth("Feliz Natal!"), real.textWidth("Feliz Natal!"));
     EXPECT_EQ(recording.textHeight("H"), real.textHeight("H"));
     EXPECT_GT(recording.textWidth("WWW"), recording.textWidth("iii"));
+}
+
+TEST(Fonts, InstalledFamiliesOnceAndTheWindowsNamesThatResolve)
+{
+    const QStringList names = screenFontNames();
+    QStringList folded;
+    for (const QString& n : names)
+        folded.append(n.toCaseFolded());
+    folded.removeDuplicates();
+    EXPECT_EQ(folded.size(), names.size()) << "a family listed twice";
+    for (const QString& family : QFontDatabase::families())
+        EXPECT_TRUE(names.contains(family, Qt::CaseInsensitive)) << family.toStdString();
+    // fonts-liberation is installed here: the three Windows names are listed, each drawn in the
+    // metric-compatible face.
+    struct Case {
+        const char* name;
+        const char* face;
+    } cases[] = {{"Times New Roman", "Liberation Serif"}, {"Arial", "Liberation Sans"}, {"Courier New", "Liberation Mono"}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(names.contains(c.name)) << c.name;
+        EXPECT_EQ(resolvedFontFamily(c.name).toStdString(), c.face);
+    }
+    EXPECT_FALSE(names.contains("No Such Font Family Here"));
 }

@@ -1,0 +1,48 @@
+#include "platform/fonts.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QSet>
+
+QString resolvedFontFamily(const QString& name)
+{
+    QFont font(name);
+    font.setPixelSize(16);
+    return QFontInfo(font).family();
+}
+
+QStringList screenFontNames()
+{
+    QStringList names;
+    QSet<QString> seen;
+    const auto add = [&](const QString& name) {
+        const QString key = name.toCaseFolded();
+        if (name.isEmpty() || seen.contains(key))
+            return;
+        seen.insert(key);
+        names.append(name);
+    };
+    for (const QString& family : QFontDatabase::families())
+        add(family);
+
+    struct Alias {
+        const char* name;
+        const char* compatible[2];
+    };
+    static const Alias aliases[] = {
+        {"Times New Roman", {"Liberation Serif", "Tinos"}},
+        {"Arial", {"Liberation Sans", "Arimo"}},
+        {"Courier New", {"Liberation Mono", "Cousine"}},
+    };
+    for (const Alias& alias : aliases) {
+        const QString resolved = resolvedFontFamily(QString::fromLatin1(alias.name));
+        for (const char* face : alias.compatible) {
+            if (resolved.compare(QString::fromLatin1(face), Qt::CaseInsensitive) == 0) {
+                add(QString::fromLatin1(alias.name));
+                break;
+            }
+        }
+    }
+    return names;
+}
