@@ -8,8 +8,11 @@
 #include "internet/listas.h"
 #include "internet/paginacartao.h"
 #include "platform/errors.h"
+#include "platform/metafile.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,35 @@
 namespace {
 
 using Argumentos = std::vector<std::string>;
+
+// render-wmf IN.wmf OUT.png [WIDTHxHEIGHT]: the metafile on white, by default at its own size at
+// 96 dpi (a side longer than 4096 pixels is scaled down, keeping the proportions).
+int renderWmf(const Argumentos& args)
+{
+    if (args.size() != 2 && args.size() != 3)
+        return 2;
+    const Metafile metafile = Metafile::load(args[0]);
+    QSize size = metafile.size();
+    if (args.size() == 3) {
+        int w = 0;
+        int h = 0;
+        char rest = 0;
+        if (std::sscanf(args[2].c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1 || w > 20000 || h > 20000)
+            return 2;
+        size = QSize(w, h);
+    } else if (size.width() > 4096 || size.height() > 4096) {
+        size = size.scaled(4096, 4096, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    }
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        metafile.play(painter, QRectF(0, 0, size.width(), size.height()));
+    }
+    if (!image.save(QString::fromStdString(args[1]), "PNG"))
+        throw Error(formatMessage("Unable to write to %s", args[1]));
+    return 0;
+}
 
 struct Comando {
     const char* nome;
@@ -55,6 +87,7 @@ const Comando kComandos[] = {
          GravaPaginaCartao(args[1], PaginaDoCartao(LeCartaoNet(args[0]), ListaImagens(), ListaMusicas(), config.enderecoSite));
          return 0;
      }},
+    {"render-wmf", "render-wmf IN.wmf OUT.png [WIDTHxHEIGHT]", "draw a metafile into a PNG on white", renderWmf},
 };
 
 void ajuda(FILE* out)
