@@ -2,6 +2,7 @@
 
 #include "app/menu.h"
 #include "app/uteis.h"
+#include "printed/cprint.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -41,10 +42,12 @@ int main(int argc, char* argv[])
 
     // All windows are made at start-up, in this order, and live until the end.
     formMainNatal = new TformMainNatal;
-    formMainNatal->DefineEditores(nullptr, nullptr);
+    formImpresso = new TformImpresso;
+    formMainNatal->DefineEditores(formImpresso, nullptr);
 
     formMainNatal->show();
     const int result = app.exec();
+    delete formImpresso;
     delete formMainNatal;
     return result;
 }

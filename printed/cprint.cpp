@@ -1,0 +1,485 @@
+#include "printed/cprint.h"
+
+#include "app/menu.h"
+#include "app/uteis.h"
+#include "platform/cp1252.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/fonts.h"
+#include "platform/guard.h"
+#include "platform/imagebox.h"
+#include "platform/imagecanvas.h"
+#include "platform/inifile.h"
+#include "platform/picture.h"
+#include "platform/timer.h"
+#include "printed/desenho.h"
+#include "printed/escolhas.h"
+#include "printed/paginas.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextBlock>
+
+TformImpresso* formImpresso = nullptr;
+
+namespace {
+
+QString utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The lines of the text box as the card stores them: a final empty line after a last line break
+// is no line, so an empty box has none. Lines are split at paragraph and line separators alike.
+std::vector<std::string> LinhasDoTexto(const QPlainTextEdit& memo)
+{
+    QStringList pedacos;
+    for (QTextBlock bloco = memo.document()->begin(); bloco.isValid(); bloco = bloco.next())
+        pedacos += bloco.text().split(QChar::LineSeparator);
+    if (!pedacos.isEmpty() && pedacos.last().isEmpty())
+        pedacos.removeLast();
+    std::vector<std::string> linhas;
+    linhas.reserve(static_cast<std::size_t>(pedacos.size()));
+    for (const QString& pedaco : pedacos)
+        linhas.push_back(toCp1252(pedaco));
+    return linhas;
+}
+
+// The text the box shows for the stored lines. A last line that is empty needs a line break of
+// its own after it, or reading the box back would not count it.
+QString TextoDasLinhas(const std::vector<std::string>& linhas)
+{
+    QStringList pedacos;
+    for (const std::string& linha : linhas)
+        pedacos += fromCp1252(linha);
+    QString texto = pedacos.join(QLatin1Char('\n'));
+    if (!linhas.empty() && linhas.back().empty())
+        texto += QLatin1Char('\n');
+    return texto;
+}
+
+} // namespace
+
+TformImpresso::TformImpresso(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setWindowTitle(QStringLiteral("Lumiral Impressos"));
+    setFixedSize(542, 380);
+    setFont(fonteJanela());
+
+    // A label sized to its text, with its top-left corner at (x, y).
+    const auto rotulo = [](QWidget* pai, const char* texto, int x, int y) {
+        auto* label = new QLabel(QString::fromUtf8(texto), pai);
+        label->adjustSize();
+        label->move(x, y);
+        return label;
+    };
+    // A label whose text ends at the right end of its scroll bar.
+    const auto rotuloDireita = [](QWidget* pai, const char* texto, int x, int y, int direita) {
+        auto* label = new QLabel(QString::fromUtf8(texto), pai);
+        label->adjustSize();
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        label->setGeometry(x, y, std::max(direita - x, label->width()), label->height());
+        return label;
+    };
+    const auto botao = [this](const char* texto, int x, int y, int w, int h) {
+        auto* button = new QPushButton(QString::fromUtf8(texto), this);
+        button->setGeometry(x, y, w, h);
+        button->setAutoDefault(false);
+        return button;
+    };
+    const auto barra = [](QWidget* pai, int x, int y, int w, int h, int minimo, int maximo, int posicao) {
+        auto* bar = new QScrollBar(Qt::Horizontal, pai);
+        bar->setGeometry(x, y, w, h);
+        bar->setRange(minimo, maximo);
+        bar->setValue(posicao);
+        bar->setFocusPolicy(Qt::StrongFocus);
+        return bar;
+    };
+    const auto lista = [this](int x, int y, int w, int h) {
+        auto* combo = new QComboBox(this);
+        combo->setEditable(false);
+        combo->setGeometry(x, y, w, h);
+        return combo;
+    };
+
+    Label1 = rotulo(this, "Escolha a página do cartão a editar:", 280, 8);
+    comboEditaArea = lista(280, 24, 258, 21);
+    for (int pagina = 0; pagina < NumeroPaginas; ++pagina)
+        comboEditaArea->addItem(QString::fromUtf8(NomePagina(pagina)));
+
+    buttonImprime = botao("Imprimir o cartão", 320, 352, 106, 25);
+    buttonImprime->setEnabled(false);   // until the card can be printed
+
+    rotulo(this, "Tamanho do Texto", 280, 255);
+    scrollTamanho = barra(this, 280, 269, 257, 16, 10, 100, 70);
+    rotulo(this, "Menor", 280, 287);
+    rotuloDireita(this, "Maior", 510, 287, 280 + 257);
+
+    rotulo(this, "Fonte", 280, 219);
+    comboFonte = lista(280, 232, 148, 21);
+    rotulo(this, "Alinhamento do Texto", 435, 219);
+    comboAlinhaTexto = lista(434, 232, 106, 21);
+    comboAlinhaTexto->addItems({QStringLiteral("Esquerda"), QStringLiteral("Direita"), QStringLiteral("Centralizado")});
+
+    buttonCorTextoTitulo = botao("Alterar a cor do texto", 280, 159, 257, 25);
+
+    labelBordaImagem = rotulo(this, "Imagem da Capa", 280, 185);
+    ComboBordaImagem = lista(280, 198, 259, 21);
+
+    labelTextoTitulo = rotulo(this, "Digite aqui o título do cartão", 280, 48);
+    memoTexto = new QPlainTextEdit(this);
+    memoTexto->setGeometry(280, 64, 257, 91);
+    memoTexto->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memoTexto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoTexto->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoTexto->setTabChangesFocus(true);
+    memoTexto->setPlainText(QStringLiteral("memoTexto"));   // cleared by FormCreate
+
+    buttonSalvemOCartao = botao("Gravar o cartão", 110, 352, 98, 25);
+
+    panelPosicao = new QWidget(this);
+    panelPosicao->setGeometry(277, 299, 273, 47);
+    rotulo(panelPosicao, "Posicionamento Horizontal", 135, 2);
+    scrollHorizontal = barra(panelPosicao, 135, 16, 125, 16, 0, 100, 50);
+    rotulo(panelPosicao, "Esquerda", 135, 34);
+    rotuloDireita(panelPosicao, "Direita", 228, 34, 135 + 125);
+    rotulo(panelPosicao, "Posicionamento Vertical", 3, 2);
+    scrollVertical = barra(panelPosicao, 3, 16, 125, 16, 0, 100, 50);
+    rotulo(panelPosicao, "Acima", 3, 34);
+    rotuloDireita(panelPosicao, "Abaixo", 95, 34, 3 + 125);
+
+    buttonAbrir = botao("Abrir outro cartão", 215, 352, 98, 25);
+    buttonSair = botao("Voltar ao menu", 431, 352, 106, 25);
+    buttonNovo = botao("Novo cartão", 6, 352, 98, 25);
+
+    imageWorkPlace = new ImageBox(this);
+    imageWorkPlace->setGeometry(8, 11, LarguraPreview, AlturaPreview);
+    imageWorkPlace->setStretch(false);
+
+    timerUpdate = new Timer(this, 1000, false);
+    timerUpdate->onTimer = [this] { timerUpdateTimer(); };
+
+    QWidget* ordem[] = {comboEditaArea, buttonImprime, scrollTamanho, comboFonte, comboAlinhaTexto,
+                        buttonCorTextoTitulo, ComboBordaImagem, memoTexto, buttonSalvemOCartao,
+                        scrollHorizontal, scrollVertical, buttonAbrir, buttonSair, buttonNovo};
+    for (std::size_t i = 1; i < std::size(ordem); ++i)
+        QWidget::setTabOrder(ordem[i - 1], ordem[i]);
+
+    const auto liga = [this](auto handler) {
+        return [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(comboEditaArea, &QComboBox::activated, this, liga(&TformImpresso::comboEditaAreaChange));
+    connect(comboFonte, &QComboBox::activated, this, liga(&TformImpresso::comboFonteChange));
+    connect(comboAlinhaTexto, &QComboBox::activated, this, liga(&TformImpresso::comboAlinhaTextoChange));
+    connect(ComboBordaImagem, &QComboBox::activated, this, liga(&TformImpresso::ComboBordaImagemChange));
+    for (QScrollBar* bar : {scrollTamanho, scrollHorizontal, scrollVertical})
+        connect(bar, &QScrollBar::valueChanged, this, liga(&TformImpresso::scrollTamanhoChange));
+    connect(memoTexto, &QPlainTextEdit::textChanged, this, [this] {
+        LimitaTexto();
+        guarded(this, [this] { memoTextoChange(); });
+    });
+    connect(buttonNovo, &QPushButton::clicked, this, liga(&TformImpresso::buttonNovoClick));
+    connect(buttonSalvemOCartao, &QPushButton::clicked, this, liga(&TformImpresso::buttonSalvemOCartaoClick));
+    connect(buttonAbrir, &QPushButton::clicked, this, liga(&TformImpresso::buttonAbrirClick));
+    connect(buttonSair, &QPushButton::clicked, this, liga(&TformImpresso::buttonSairClick));
+    connect(buttonCorTextoTitulo, &QPushButton::clicked, this, liga(&TformImpresso::buttonCorTextoTituloClick));
+    comboEditaArea->installEventFilter(this);
+
+    guarded(this, [this] { FormCreate(); });
+}
+
+TformImpresso::~TformImpresso() = default;
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Creation, showing, closing
+
+void TformImpresso::FormCreate()
+{
+    // The dialogs start in the program folder, named without its trailing separator.
+    std::string pasta = PastaPrograma();
+    while (pasta.size() > 1 && pasta.back() == '/')
+        pasta.pop_back();
+    pastaDialogos = utf8(pasta);
+
+    {
+        const QSignalBlocker bloqueio(memoTexto);
+        memoTexto->clear();
+    }
+
+    const QStringList fontes = ListaFontes(screenFontNames());
+    comboFonte->clear();
+    comboFonte->addItems(fontes);
+    comboFonte->setCurrentIndex(static_cast<int>(fontes.indexOf(QStringLiteral("Times New Roman"))));
+
+    // Opening a file does not touch it: all three handles exist before the first write can fail.
+    iniTrabalho = std::make_unique<IniFile>(ArquivoPrograma("TEMP.TMP"));
+    iniBordas = std::make_unique<IniFile>(ArquivoPrograma("BORDAS\\BORDAS.INI"));
+    figura = std::make_unique<Picture>();
+    LimpaCartao(*iniTrabalho);
+}
+
+void TformImpresso::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = frameGeometry();
+        area.moveCenter(screen->availableGeometry().center());
+        move(area.topLeft());
+    }
+    guarded(this, [this] { buttonNovoClick(); });
+}
+
+void TformImpresso::keyPressEvent(QKeyEvent* event)
+{
+    // The window is left only through "Voltar ao menu": Escape does not close it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TformImpresso::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == comboEditaArea && event->type() == QEvent::FocusIn)
+        guarded(this, [this] { comboEditaAreaEnter(); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void TformImpresso::buttonSairClick()
+{
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Pages and card files
+
+void TformImpresso::comboEditaAreaChange()
+{
+    const int pagina = comboEditaArea->currentIndex();
+    if (pagina < 0 || pagina >= NumeroPaginas)
+        return;
+
+    const bool capa = !PaginaComBorda(pagina);
+    labelBordaImagem->setText(capa ? QStringLiteral("Imagem da Capa") : QStringLiteral("Borda"));
+    labelBordaImagem->adjustSize();
+    labelTextoTitulo->setText(capa ? QString::fromUtf8("Digite aqui o título do cartão") : QStringLiteral("Digite aqui o texto"));
+    labelTextoTitulo->adjustSize();
+    panelPosicao->setVisible(!capa);
+
+    fileList = listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf");
+    const QStringList entradas = EntradasFiguras(fileList);
+    ComboBordaImagem->clear();
+    ComboBordaImagem->addItems(entradas);
+
+    // Every key is read before the first control changes.
+    const ConfigPagina config =
+        AjustaParaEditor(LePagina(*iniTrabalho, pagina, Leitor::Editor), static_cast<int>(entradas.size()));
+
+    // The stores and redraws that the bars and the text box would set off while the controls
+    // are half loaded are held back: RedesenhaAgora below stores the loaded page in one go.
+    {
+        const QSignalBlocker b1(scrollTamanho), b2(scrollHorizontal), b3(scrollVertical), b4(memoTexto);
+        corTexto = config.corTexto;
+        scrollTamanho->setValue(config.tamanhoTexto);
+        comboAlinhaTexto->setCurrentIndex(config.alinhamento);
+        if (!capa) {
+            scrollHorizontal->setValue(config.posicaoHorizontal);
+            scrollVertical->setValue(config.posicaoVertical);
+        }
+        ComboBordaImagem->setCurrentIndex(config.figura);
+        QStringList fontes;
+        for (int i = 0; i < comboFonte->count(); ++i)
+            fontes += comboFonte->itemText(i);
+        comboFonte->setCurrentIndex(IndiceFonte(fontes, fromCp1252(config.fonte)));
+        memoTexto->setPlainText(TextoDasLinhas(config.linhas));
+    }
+
+    RedesenhaAgora();
+}
+
+void TformImpresso::comboEditaAreaEnter()
+{
+    if (timerUpdate->isEnabled())
+        RedesenhaAgora();
+}
+
+void TformImpresso::buttonNovoClick()
+{
+    LimpaCartao(*iniTrabalho);
+    comboEditaArea->setCurrentIndex(Capa);
+    comboEditaAreaChange();
+}
+
+namespace {
+
+FileDialogSettings DialogoCartao(FileDialogSettings::Mode modo, const QString& pasta)
+{
+    FileDialogSettings settings;
+    settings.mode = modo;
+    const bool abrir = modo == FileDialogSettings::Mode::Open;
+    settings.title = abrir ? QStringLiteral("Abrir cartão") : QString::fromUtf8("Salvar Cartão");
+    settings.filter = QString::fromUtf8("Cartões Impressos (*.PCD)");
+    settings.defaultSuffix = QStringLiteral("PCD");
+    settings.initialFolder = pasta;
+    settings.fileMustExist = abrir;
+    settings.confirmOverwrite = false;
+    return settings;
+}
+
+} // namespace
+
+void TformImpresso::buttonSalvemOCartaoClick()
+{
+    RedesenhaAgora();
+    const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Save, pastaDialogos));
+    if (!arquivo)
+        return;
+    iniCartao = std::make_unique<IniFile>(std::filesystem::path(arquivo->toStdString()));
+    struct Fecha {
+        std::unique_ptr<IniFile>& ini;
+        ~Fecha() { ini.reset(); }
+    } fecha{iniCartao};
+    CopiaPaginas(*iniTrabalho, *iniCartao);
+}
+
+void TformImpresso::buttonAbrirClick()
+{
+    RedesenhaAgora();
+    if (const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Open, pastaDialogos))) {
+        iniCartao = std::make_unique<IniFile>(std::filesystem::path(arquivo->toStdString()));
+        struct Fecha {
+            std::unique_ptr<IniFile>& ini;
+            ~Fecha() { ini.reset(); }
+        } fecha{iniCartao};
+        CopiaPaginas(*iniCartao, *iniTrabalho);
+    }
+    comboEditaArea->setCurrentIndex(Capa);
+    comboEditaAreaChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Storing and redrawing
+
+ConfigPagina TformImpresso::PaginaDosControles() const
+{
+    ConfigPagina config;
+    config.fonte = comboFonte->currentIndex() < 0 ? std::string() : toCp1252(comboFonte->currentText());
+    config.tamanhoTexto = scrollTamanho->value();
+    config.alinhamento = comboAlinhaTexto->currentIndex();
+    config.posicaoHorizontal = scrollHorizontal->value();
+    config.posicaoVertical = scrollVertical->value();
+    config.figura = ComboBordaImagem->currentIndex();
+    config.corTexto = corTexto;
+    config.linhas = LinhasDoTexto(*memoTexto);
+    return config;
+}
+
+std::filesystem::path TformImpresso::CaminhoFigura() const
+{
+    const int pagina = comboEditaArea->currentIndex();
+    const QString entrada = ComboBordaImagem->currentIndex() < 0 ? QString() : ComboBordaImagem->currentText();
+    return ArquivoPrograma(std::string(PastaFiguras(pagina)) + "\\" + entrada.toStdString() + ".wmf");
+}
+
+void TformImpresso::DesenhaPagina(const std::filesystem::path& caminhoFigura)
+{
+    const int pagina = comboEditaArea->currentIndex();
+    const ConfigPagina config = PaginaDosControles();
+    // A store that fails stops here: the preview keeps what it showed.
+    GravaPagina(*iniTrabalho, pagina, config);
+
+    QImage& imagem = imageWorkPlace->image();
+    struct Mostra {
+        ImageBox* box;
+        ~Mostra() { box->update(); }
+    } mostra{imageWorkPlace};
+    ImageCanvas canvas(imagem);
+    DesenhaPreview(canvas, imagem.width(), imagem.height(), pagina, config, caminhoFigura, *iniBordas, *figura);
+}
+
+void TformImpresso::RedesenhaAgora()
+{
+    redesenhoPendente = false;
+    timerUpdateTimer();
+}
+
+void TformImpresso::timerUpdateTimer()
+{
+    try {
+        DesenhaPagina(CaminhoFigura());
+    } catch (...) {
+        // A redraw that fails (a broken picture, a working file that cannot be written) would fail
+        // again at every tick and show its error once a second: the timer stops and the pending
+        // redraw is dropped. The next change of the text arms it again.
+        timerUpdate->setEnabled(false);
+        redesenhoPendente = false;
+        throw;
+    }
+    if (!redesenhoPendente)
+        timerUpdate->setEnabled(false);
+    redesenhoPendente = false;
+}
+
+void TformImpresso::memoTextoChange()
+{
+    redesenhoPendente = true;
+    timerUpdate->setEnabled(true);
+}
+
+void TformImpresso::comboFonteChange()
+{
+    DesenhaPagina(CaminhoFigura());
+}
+
+void TformImpresso::comboAlinhaTextoChange()
+{
+    DesenhaPagina(CaminhoFigura());
+}
+
+void TformImpresso::ComboBordaImagemChange()
+{
+    DesenhaPagina(CaminhoFigura());
+}
+
+void TformImpresso::scrollTamanhoChange()
+{
+    DesenhaPagina(CaminhoFigura());
+}
+
+void TformImpresso::buttonCorTextoTituloClick()
+{
+    if (const auto cor = runColorDialog(this, corTexto)) {
+        corTexto = *cor;
+        RedesenhaAgora();
+    }
+}
+
+// The user may type at most MaximoCaracteres characters: what goes beyond is taken back from just
+// before the cursor, where it was typed or pasted.
+void TformImpresso::LimitaTexto()
+{
+    if (limitandoTexto)
+        return;
+    const int total = memoTexto->document()->characterCount() - 1;
+    if (total <= MaximoCaracteres)
+        return;
+    limitandoTexto = true;
+    QTextCursor cursor = memoTexto->textCursor();
+    const int excesso = total - MaximoCaracteres;
+    cursor.clearSelection();
+    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, excesso);
+    cursor.removeSelectedText();
+    memoTexto->setTextCursor(cursor);
+    limitandoTexto = false;
+}

@@ -1,0 +1,106 @@
+#pragma once
+#include <QDialog>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QWidget;
+class ImageBox;
+class IniFile;
+class Picture;
+class Timer;
+struct ConfigPagina;
+
+// The printed-card editor: the page list and the page's controls on the right, the live preview
+// on the left, the card buttons at the bottom. Created once at start-up and shown modally from the
+// main menu any number of times; each showing starts a new card in the working file TEMP.TMP.
+//
+// Every change of a control stores the page being edited into the working file and redraws the
+// preview (DesenhaPagina); typing only marks a redraw as pending, and the redraw timer performs it
+// once a second while typing goes on, then once more before it stops.
+class TformImpresso : public QDialog {
+    Q_OBJECT
+public:
+    // Builds the window and runs FormCreate (its errors are shown; the window is made all the same).
+    explicit TformImpresso(QWidget* parent = nullptr);
+    ~TformImpresso() override;
+
+    // Handlers, public so that tests can drive them as the events would. Each event reaches its
+    // handler through the error guard.
+    void FormCreate();
+    void comboEditaAreaChange();
+    void comboEditaAreaEnter();
+    void buttonNovoClick();
+    void buttonSalvemOCartaoClick();
+    void buttonAbrirClick();
+    void buttonSairClick();
+    void scrollTamanhoChange();
+    void comboFonteChange();
+    void comboAlinhaTextoChange();
+    void ComboBordaImagemChange();
+    void buttonCorTextoTituloClick();
+    void memoTextoChange();
+    void timerUpdateTimer();
+
+    // The text box accepts at most this many characters from the user (a line break counts as one).
+    static constexpr int MaximoCaracteres = 1024;
+
+    QLabel* Label1;
+    QComboBox* comboEditaArea;
+    QPushButton* buttonImprime;
+    QScrollBar* scrollTamanho;
+    QComboBox* comboFonte;
+    QComboBox* comboAlinhaTexto;
+    QPushButton* buttonCorTextoTitulo;
+    QComboBox* ComboBordaImagem;
+    QLabel* labelBordaImagem;
+    QPlainTextEdit* memoTexto;
+    QLabel* labelTextoTitulo;
+    QPushButton* buttonSalvemOCartao;
+    QWidget* panelPosicao;
+    QScrollBar* scrollHorizontal;
+    QScrollBar* scrollVertical;
+    QPushButton* buttonAbrir;
+    QPushButton* buttonSair;
+    QPushButton* buttonNovo;
+    ImageBox* imageWorkPlace;
+    Timer* timerUpdate;
+
+    // The hidden file list: the picture files of the current page's folder, sorted.
+    const std::vector<std::string>& FileList() const { return fileList; }
+    // The colour held by the colour dialog: the current page's text colour.
+    int CorTexto() const { return corTexto; }
+    bool RedesenhoPendente() const { return redesenhoPendente; }
+    // The page as the controls hold it, Windows-1252 texts.
+    ConfigPagina PaginaDosControles() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void DesenhaPagina(const std::filesystem::path& caminhoFigura);
+    void RedesenhaAgora();
+    std::filesystem::path CaminhoFigura() const;
+    void LimitaTexto();
+
+    bool redesenhoPendente = false;
+    std::unique_ptr<IniFile> iniTrabalho;
+    std::unique_ptr<IniFile> iniCartao;
+    std::unique_ptr<IniFile> iniBordas;
+    std::unique_ptr<Picture> figura;
+
+    std::vector<std::string> fileList;
+    int corTexto = 0;
+    QString pastaDialogos;
+    bool limitandoTexto = false;
+};
+
+extern TformImpresso* formImpresso;
