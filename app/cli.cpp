@@ -9,6 +9,10 @@
 #include "internet/paginacartao.h"
 #include "platform/errors.h"
 #include "platform/metafile.h"
+#include "platform/fonts.h"
+#include "platform/inifile.h"
+#include "printed/escolhas.h"
+#include "printed/previa.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -18,6 +22,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +56,23 @@ int renderWmf(const Argumentos& args)
     }
     if (!image.save(QString::fromStdString(args[1]), "PNG"))
         throw Error(formatMessage("Unable to write to %s", args[1]));
+    return 0;
+}
+
+// preview CARD.PCD PAGE OUT.png: page 0, 1 or 2 of a printed card drawn as the editor's preview
+// shows it (265 × 334 pixels).
+int previewPagina(const Argumentos& args)
+{
+    if (args.size() != 3)
+        return 2;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(args[0], ec) || !std::ifstream(args[0], std::ios::binary))
+        throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(args[0]).string()));
+    if (args[1].size() != 1 || args[1][0] < '0' || args[1][0] > '2')
+        throw Error(formatMessage("No page %s: a printed card has the pages 0, 1 and 2", args[1]));
+    const QImage imagem = PreviewDaPagina(IniFile(args[0]), args[1][0] - '0', ListaFontes(screenFontNames()));
+    if (!imagem.save(QString::fromStdString(args[2]), "PNG"))
+        throw Error(formatMessage("Unable to write to %s", args[2]));
     return 0;
 }
 
@@ -88,6 +110,8 @@ const Comando kComandos[] = {
          return 0;
      }},
     {"render-wmf", "render-wmf IN.wmf OUT.png [WIDTHxHEIGHT]", "draw a metafile into a PNG on white", renderWmf},
+    {"preview", "preview CARD.PCD PAGE OUT.png", "draw page 0, 1 or 2 of a printed card as the editor's preview",
+     previewPagina},
 };
 
 void ajuda(FILE* out)

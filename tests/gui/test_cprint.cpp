@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -738,6 +739,48 @@ TEST_F(EditorImpresso, MissingPictureFolderStopsThePageSwitch)
     EXPECT_EQ(itens(form->ComboBordaImagem), (QStringList{"Nenhuma", "Anjo", "nenhuma", "Sino"}));
     EXPECT_EQ(form->memoTexto->toPlainText(), "Feliz Natal!");
     EXPECT_FALSE(IniFile(dir / "TEMP.TMP").sectionExists("1"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The command-line preview draws what the editor shows
+
+namespace {
+
+TEST_F(EditorImpresso, CommandLinePreviewMatchesTheEditor)
+{
+    const auto cartao = dir / "Cli.PCD";
+    writeBytes(cartao, "[0]\r\nFonte=times new roman\r\nImagem=1\r\nCorTexto=16711680\r\n"
+                       "[1]\r\nTexto=Ola\xFEMundo\r\nBorda=6\r\nPosicaoVertical=20\r\nAlinhamento=0\r\n");
+    auto form = mostraEditor();
+    abre(*form, cartao);
+    const QImage capa = form->imageWorkPlace->currentImage().convertToFormat(QImage::Format_RGB32);
+    escolhe(form->comboEditaArea, 1);
+    const QImage pagina1 = form->imageWorkPlace->currentImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(mensagens.messages.empty());
+
+    const auto cli = [&](const QStringList& args) {
+        QProcess processo;
+        processo.start(QString::fromUtf8(LUMIRAL_BUILD_DIR "/lumiral-cli"),
+                       QStringList{"--folder", QString::fromStdString(dir.path().string())} + args);
+        EXPECT_TRUE(processo.waitForFinished(30000));
+        return std::pair(processo.exitCode(), QString::fromUtf8(processo.readAllStandardError()));
+    };
+    const QString arquivo = QString::fromStdString(cartao.string());
+    const QString saida = QString::fromStdString((dir / "p.png").string());
+    EXPECT_EQ(cli({"preview", arquivo, "0", saida}).first, 0);
+    EXPECT_EQ(QImage(saida).convertToFormat(QImage::Format_RGB32), capa);
+    EXPECT_EQ(cli({"preview", arquivo, "1", saida}).first, 0);
+    EXPECT_EQ(QImage(saida).convertToFormat(QImage::Format_RGB32), pagina1);
+
+    // Bad input: one line of error and exit code 1.
+    const auto [codigo, erro] = cli({"preview", arquivo, "3", saida});
+    EXPECT_EQ(codigo, 1);
+    // (Qt may add warnings of its own about the environment.)
+    const QStringList linhas = erro.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("lumiral-cli"));
+    EXPECT_EQ(linhas, QStringList{"lumiral-cli preview: No page 3: a printed card has the pages 0, 1 and 2"});
+    EXPECT_EQ(cli({"preview", QString::fromStdString((dir / "Nada.PCD").string()), "0", saida}).first, 1);
 }
 
 } // namespace
