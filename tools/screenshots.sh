@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots of the real program: the main menu, and the printed-card editor
+# on the cover and on the text page. The program runs in a virtual display (xvfb-run) and is driven
+# from outside with xdotool, as a user would; each window is captured with ImageMagick's import.
+#   tools/screenshots.sh [BUILD_DIR]      (default: build; the program must be built there)
+# Needs: xvfb xauth xdotool imagemagick.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+out="$root/docs/screenshots"
+
+if [ -z "${LUMIRAL_SCREENSHOTS_DISPLAY:-}" ]; then
+  for tool in xvfb-run xdotool import; do
+    command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing" >&2; exit 1; }
+  done
+  exec env LUMIRAL_SCREENSHOTS_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
+fi
+
+mkdir -p "$out"
+"$build/lumiral" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+
+# The id of the visible window with this exact title, once it is there.
+janela() {
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  echo "screenshots.sh: no window \"$1\"" >&2
+  return 1
+}
+
+menu=$(janela "Cartão de Natal")
+sleep 2                                   # the intro animation runs to its end
+import -window "$menu" "$out/menu.png"
+
+# "Criar um cartão para impressão": 170 × 25 at (183, 312) in the menu.
+xdotool mousemove --window "$menu" 268 324 click 1
+editor=$(janela "Lumiral Impressos")
+sleep 1
+import -window "$editor" "$out/editor-capa.png"
+
+# The page list at (280, 24): open it, one entry down, Enter: "Página de Texto".
+xdotool mousemove --window "$editor" 400 34 click 1
+sleep 0.5
+xdotool key Down Return
+sleep 1
+import -window "$editor" "$out/editor-texto.png"
+
+# "Voltar ao menu", then "Sair do programa".
+xdotool mousemove --window "$editor" 484 364 click 1
+sleep 0.5
+xdotool mousemove --window "$menu" 444 324 click 1
+wait "$pid" || true
+trap - EXIT
+echo "screenshots in $out"
