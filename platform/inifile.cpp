@@ -77,9 +77,8 @@ Line parseLine(std::string raw)
     return line;
 }
 
-struct Document {
+struct DocumentData {
     bool utf8Bom = false;
-    bool existed = false;
     std::vector<Line> lines;
 
     // Index of the header of the first section with this name, or -1.
@@ -115,9 +114,9 @@ struct Document {
     }
 };
 
-Document load(const std::filesystem::path& fileName)
+DocumentData load(const std::filesystem::path& fileName)
 {
-    Document doc;
+    DocumentData doc;
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return doc;
@@ -126,7 +125,6 @@ Document load(const std::filesystem::path& fileName)
         ::close(fd);
         return doc;
     }
-    doc.existed = true;
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -160,7 +158,7 @@ Document load(const std::filesystem::path& fileName)
 }
 
 // Writes the whole document beside the file and renames it over the file.
-void save(const std::filesystem::path& fileName, const Document& doc)
+void save(const std::filesystem::path& fileName, const DocumentData& doc)
 {
     std::string bytes;
     if (doc.utf8Bom)
@@ -242,24 +240,79 @@ bool parseIniInteger(std::string_view text, int& value)
     return true;
 }
 
+struct IniFile::Document : DocumentData {
+    bool changed = false;
+};
+
 IniFile::IniFile(std::filesystem::path fileName) : m_fileName(std::move(fileName)) {}
+
+// Applies a change to the batch's document, or to the file at once. 'change' returns whether it
+// changed anything: nothing changed, nothing written.
+template <class Change>
+void IniFile::modify(Change&& change)
+{
+    if (m_batch) {
+        if (change(static_cast<DocumentData&>(*m_batch)))
+            m_batch->changed = true;
+        return;
+    }
+    DocumentData doc = load(m_fileName);
+    if (change(doc))
+        save(m_fileName, doc);
+}
+
+template <class Read>
+auto IniFile::inspect(Read&& read) const
+{
+    if (m_batch)
+        return read(static_cast<const DocumentData&>(*m_batch));
+    const DocumentData doc = load(m_fileName);
+    return read(doc);
+}
+
+IniFile::Batch::Batch(IniFile& file) : m_file(file)
+{
+    if (!m_file.m_batch) {
+        m_file.m_batch = std::make_shared<Document>();
+        static_cast<DocumentData&>(*m_file.m_batch) = load(m_file.m_fileName);
+        m_dirty = true;
+    }
+}
+
+IniFile::Batch::~Batch()
+{
+    if (m_dirty)
+        m_file.m_batch.reset();
+}
+
+void IniFile::Batch::commit()
+{
+    if (!m_dirty)
+        return;
+    const std::shared_ptr<Document> doc = std::move(m_file.m_batch);
+    m_dirty = false;
+    if (doc->changed)
+        save(m_file.m_fileName, *doc);
+}
 
 std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const
 {
-    const Document doc = load(m_fileName);
-    if (const Line* line = doc.findKey(section, key))
-        return cutValue(line->value);
-    return std::string(defaultValue);
+    return inspect([&](const DocumentData& doc) {
+        if (const Line* line = doc.findKey(section, key))
+            return cutValue(line->value);
+        return std::string(defaultValue);
+    });
 }
 
 int IniFile::readInteger(std::string_view section, std::string_view key, int defaultValue) const
 {
-    const Document doc = load(m_fileName);
-    const Line* line = doc.findKey(section, key);
-    int value = 0;
-    if (line && parseIniInteger(cutValue(line->value), value))
-        return value;
-    return defaultValue;
+    return inspect([&](const DocumentData& doc) {
+        const Line* line = doc.findKey(section, key);
+        int value = 0;
+        if (line && parseIniInteger(cutValue(line->value), value))
+            return value;
+        return defaultValue;
+    });
 }
 
 bool IniFile::readBool(std::string_view section, std::string_view key, bool defaultValue) const
@@ -269,71 +322,72 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool defa
 
 bool IniFile::sectionExists(std::string_view section) const
 {
-    return load(m_fileName).findSection(section) >= 0;
+    return inspect([&](const DocumentData& doc) { return doc.findSection(section) >= 0; });
 }
 
 bool IniFile::valueExists(std::string_view section, std::string_view key) const
 {
-    return load(m_fileName).findKey(section, key) != nullptr;
+    return inspect([&](const DocumentData& doc) { return doc.findKey(section, key) != nullptr; });
 }
 
 std::vector<std::string> IniFile::readSections() const
 {
-    const Document doc = load(m_fileName);
-    std::vector<std::string> names;
-    for (const Line& line : doc.lines) {
-        if (line.kind != Line::Section)
-            continue;
-        bool seen = false;
-        for (const std::string& name : names)
-            seen = seen || sameIniName(name, line.name);
-        if (!seen)
-            names.push_back(line.name);
-    }
-    return names;
+    return inspect([&](const DocumentData& doc) {
+        std::vector<std::string> names;
+        for (const Line& line : doc.lines) {
+            if (line.kind != Line::Section)
+                continue;
+            bool seen = false;
+            for (const std::string& name : names)
+                seen = seen || sameIniName(name, line.name);
+            if (!seen)
+                names.push_back(line.name);
+        }
+        return names;
+    });
 }
 
 std::vector<IniFile::Pair> IniFile::readSectionValues(std::string_view section) const
 {
-    const Document doc = load(m_fileName);
-    std::vector<Pair> pairs;
-    const long header = doc.findSection(section);
-    if (header < 0)
+    return inspect([&](const DocumentData& doc) {
+        std::vector<Pair> pairs;
+        const long header = doc.findSection(section);
+        if (header < 0)
+            return pairs;
+        const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
+        for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
+            if (doc.lines[i].kind == Line::Key)
+                pairs.emplace_back(doc.lines[i].name, cutValue(doc.lines[i].value));
+        }
         return pairs;
-    const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
-    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
-        if (doc.lines[i].kind == Line::Key)
-            pairs.emplace_back(doc.lines[i].name, cutValue(doc.lines[i].value));
-    }
-    return pairs;
+    });
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    Document doc = load(m_fileName);
-    std::string raw = std::string(key) + "=" + std::string(value);
-    const long header = doc.findSection(section);
-    if (header < 0) {
-        doc.lines.push_back(parseLine("[" + std::string(section) + "]"));
-        doc.lines.push_back(parseLine(std::move(raw)));
-        save(m_fileName, doc);
-        return;
-    }
-    const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
-    std::size_t lastContent = static_cast<std::size_t>(header);
-    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
-        Line& line = doc.lines[i];
-        if (line.kind == Line::Key && sameIniName(line.name, key)) {
-            // Replaced in place; the key keeps the spelling it had in the file.
-            line = parseLine(line.name + "=" + std::string(value));
-            save(m_fileName, doc);
-            return;
+    modify([&](DocumentData& doc) {
+        std::string raw = std::string(key) + "=" + std::string(value);
+        const long header = doc.findSection(section);
+        if (header < 0) {
+            doc.lines.push_back(parseLine("[" + std::string(section) + "]"));
+            doc.lines.push_back(parseLine(std::move(raw)));
+            return true;
         }
-        if (!trim(line.raw).empty())
-            lastContent = i;
-    }
-    doc.lines.insert(doc.lines.begin() + static_cast<long>(lastContent) + 1, parseLine(std::move(raw)));
-    save(m_fileName, doc);
+        const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
+        std::size_t lastContent = static_cast<std::size_t>(header);
+        for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
+            Line& line = doc.lines[i];
+            if (line.kind == Line::Key && sameIniName(line.name, key)) {
+                // Replaced in place; the key keeps the spelling it had in the file.
+                line = parseLine(line.name + "=" + std::string(value));
+                return true;
+            }
+            if (!trim(line.raw).empty())
+                lastContent = i;
+        }
+        doc.lines.insert(doc.lines.begin() + static_cast<long>(lastContent) + 1, parseLine(std::move(raw)));
+        return true;
+    });
 }
 
 void IniFile::writeInteger(std::string_view section, std::string_view key, int value)
@@ -348,29 +402,30 @@ void IniFile::writeBool(std::string_view section, std::string_view key, bool val
 
 void IniFile::eraseSection(std::string_view section)
 {
-    Document doc = load(m_fileName);
-    bool changed = false;
-    for (long header = doc.findSection(section); header >= 0; header = doc.findSection(section)) {
-        const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
-        doc.lines.erase(doc.lines.begin() + header, doc.lines.begin() + static_cast<long>(end));
-        changed = true;
-    }
-    if (changed)
-        save(m_fileName, doc);
+    modify([&](DocumentData& doc) {
+        bool changed = false;
+        for (long header = doc.findSection(section); header >= 0; header = doc.findSection(section)) {
+            const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
+            doc.lines.erase(doc.lines.begin() + header, doc.lines.begin() + static_cast<long>(end));
+            changed = true;
+        }
+        return changed;
+    });
 }
 
 void IniFile::deleteKey(std::string_view section, std::string_view key)
 {
-    Document doc = load(m_fileName);
-    const long header = doc.findSection(section);
-    if (header < 0)
-        return;
-    const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
-    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
-        if (doc.lines[i].kind == Line::Key && sameIniName(doc.lines[i].name, key)) {
-            doc.lines.erase(doc.lines.begin() + static_cast<long>(i));
-            save(m_fileName, doc);
-            return;
+    modify([&](DocumentData& doc) {
+        const long header = doc.findSection(section);
+        if (header < 0)
+            return false;
+        const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
+        for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
+            if (doc.lines[i].kind == Line::Key && sameIniName(doc.lines[i].name, key)) {
+                doc.lines.erase(doc.lines.begin() + static_cast<long>(i));
+                return true;
+            }
         }
-    }
+        return false;
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,7 @@
 class IniFile {
 public:
     using Pair = std::pair<std::string, std::string>;
+    class Batch;
 
     explicit IniFile(std::filesystem::path fileName);
 
@@ -51,7 +53,31 @@ public:
     static constexpr std::size_t kMaxValueLength = 2047;
 
 private:
+    struct Document;
+    template <class Change> void modify(Change&& change);
+    template <class Read> auto inspect(Read&& read) const;
+
     std::filesystem::path m_fileName;
+    std::shared_ptr<Document> m_batch;
+};
+
+// Several changes that reach the file together: the file is read when the batch begins and
+// written once, atomically, by commit(). Reads through the IniFile see the batch's changes.
+// A batch that is not committed leaves the file as it was. Storing a page (an erase and eight
+// writes) costs one file replacement instead of nine.
+class IniFile::Batch {
+public:
+    explicit Batch(IniFile& file);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Writes the file; throws Error("Unable to write to …") like a single write would.
+    void commit();
+
+private:
+    IniFile& m_file;
+    bool m_dirty = false;
+    friend class IniFile;
 };
 
 // The number parsing of readInteger, exposed for the card logic that reads numbers the same way.

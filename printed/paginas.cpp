@@ -64,13 +64,16 @@ ConfigPagina PadraoPagina(int pagina, Leitor leitor)
 
 void LimpaCartao(IniFile& trabalho)
 {
+    IniFile::Batch lote(trabalho);
     for (int pagina = 0; pagina < NumeroPaginas; ++pagina)
         trabalho.eraseSection(SecaoPagina(pagina));
+    lote.commit();
 }
 
 void GravaPagina(IniFile& trabalho, int pagina, const ConfigPagina& config)
 {
     const std::string secao = SecaoPagina(pagina);
+    IniFile::Batch lote(trabalho);
     trabalho.eraseSection(secao);
     trabalho.writeString(secao, "Fonte", config.fonte);
     trabalho.writeInteger(secao, "TamanhoTexto", config.tamanhoTexto);
@@ -82,6 +85,7 @@ void GravaPagina(IniFile& trabalho, int pagina, const ConfigPagina& config)
     trabalho.writeInteger(secao, ChaveFigura(pagina), config.figura);
     trabalho.writeInteger(secao, "CorTexto", config.corTexto);
     trabalho.writeString(secao, "Texto", JuntaTexto(config.linhas));
+    lote.commit();
 }
 
 ConfigPagina LePagina(const IniFile& arquivo, int pagina, Leitor leitor)
@@ -116,6 +120,7 @@ ConfigPagina AjustaParaEditor(ConfigPagina config, int entradasFiguras)
 
 void CopiaPaginas(const IniFile& origem, IniFile& destino)
 {
+    IniFile::Batch lote(destino);
     for (int pagina = 0; pagina < NumeroPaginas; ++pagina) {
         const std::string secao = SecaoPagina(pagina);
         const auto pares = origem.readSectionValues(secao);
@@ -123,4 +128,5 @@ void CopiaPaginas(const IniFile& origem, IniFile& destino)
         for (const auto& [chave, valor] : pares)
             destino.writeString(secao, chave, valor);
     }
+    lote.commit();
 }

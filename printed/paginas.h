@@ -42,8 +42,8 @@ void LimpaCartao(IniFile& trabalho);
 
 // Erases the page's section and writes its keys in the fixed order (cover: Fonte, TamanhoTexto,
 // Alinhamento, Imagem, CorTexto, Texto; inner pages: Fonte, TamanhoTexto, Alinhamento,
-// PosicaoHorizontal, PosicaoVertical, Borda, CorTexto, Texto). A failed write throws and leaves
-// what was written before.
+// PosicaoHorizontal, PosicaoVertical, Borda, CorTexto, Texto). The page reaches the file in one
+// piece; a write that fails throws and leaves the file as it was.
 void GravaPagina(IniFile& trabalho, int pagina, const ConfigPagina& config);
 
 // Reads a page with the reader's defaults (a missing key, or an integer key that is no number),

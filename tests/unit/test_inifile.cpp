@@ -218,3 +218,47 @@ TEST(IniWrite, AFailedWriteKeepsEarlierWrites)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IniBatch, ChangesReachTheFileTogetherAtCommit)
+{
+    TempDir dir;
+    writeBytes(dir / "f.ini", "[a]\r\nk=1\r\n");
+    IniFile ini(dir / "f.ini");
+    {
+        IniFile::Batch batch(ini);
+        ini.eraseSection("a");
+        ini.writeString("a", "k", "2");
+        ini.writeString("b", "j", "3");
+        EXPECT_EQ(ini.readString("a", "k", ""), "2");          // the batch sees its own changes
+        EXPECT_EQ(readBytes(dir / "f.ini"), "[a]\r\nk=1\r\n");  // the file does not, yet
+        batch.commit();
+    }
+    EXPECT_EQ(readBytes(dir / "f.ini"), "[a]\r\nk=2\r\n[b]\r\nj=3\r\n");
+
+    {
+        IniFile::Batch abandoned(ini);
+        ini.writeString("a", "k", "lost");
+    }
+    EXPECT_EQ(ini.readString("a", "k", ""), "2");
+
+    // A batch that changes nothing writes nothing: no file appears.
+    IniFile none(dir / "none.ini");
+    IniFile::Batch empty(none);
+    none.eraseSection("x");
+    empty.commit();
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.ini"));
+}
+
+TEST(IniBatch, FailedCommitLeavesTheFileAsItWas)
+{
+    TempDir dir;
+    IniFile ini(dir / "gone" / "f.ini");
+    IniFile::Batch batch(ini);
+    ini.writeString("a", "k", "v");
+    EXPECT_THROW(batch.commit(), Error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+} // namespace
