@@ -461,6 +461,12 @@ QPen DrawingState::makePen() const
         join = Qt::BevelJoin;
     else if ((m_dc.pen.style & 0xF000) == 0x2000)
         join = Qt::MiterJoin;
+    if (width < 4 && cap == Qt::RoundCap && join == Qt::RoundJoin) {
+        // At a few pixels a round end or corner cannot be told from a square one, and rounding
+        // them costs most of the time of a clip-art drawing.
+        cap = Qt::SquareCap;
+        join = Qt::BevelJoin;
+    }
     return QPen(c, width, Qt::SolidLine, cap, join);
 }
 
@@ -511,28 +517,32 @@ void DrawingState::touch(const QRectF& deviceRect)
     m_bounds = m_bounds.isNull() ? deviceRect : m_bounds.united(deviceRect);
 }
 
-void DrawingState::fillAndStroke(const QPainterPath& path)
+
+template <class Draw>
+void DrawingState::shape(const QRectF& bounds, bool fill, Draw draw)
 {
     if (!m_painter) {
-        touch(path.boundingRect());
+        touch(bounds);
         return;
     }
-    if (m_dc.brush.style == Brush::Hatched && m_dc.bkOpaque && compositionForRop2(m_dc.rop2) >= 0) {
+    if (fill && m_dc.brush.style == Brush::Hatched && m_dc.bkOpaque && compositionForRop2(m_dc.rop2) >= 0) {
         m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        m_painter->fillPath(path, m_dc.bkColor);
+        m_painter->setPen(Qt::NoPen);
+        m_painter->setBrush(m_dc.bkColor);
+        draw();
     }
-    if (preparePen(true, true))
-        m_painter->drawPath(path);
+    if (preparePen(true, fill))
+        draw();
+}
+
+void DrawingState::fillAndStroke(const QPainterPath& path)
+{
+    shape(path.boundingRect(), true, [&] { m_painter->drawPath(path); });
 }
 
 void DrawingState::stroke(const QPainterPath& path)
 {
-    if (!m_painter) {
-        touch(path.boundingRect());
-        return;
-    }
-    if (preparePen(true, false))
-        m_painter->drawPath(path);
+    shape(path.boundingRect(), false, [&] { m_painter->drawPath(path); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -557,22 +567,30 @@ void DrawingState::lineTo(double x, double y)
         m_painter->drawLine(from, to);
 }
 
+QPolygonF DrawingState::mapPolygon(const std::vector<QPointF>& points) const
+{
+    QPolygonF polygon;
+    polygon.reserve(static_cast<qsizetype>(points.size()));
+    for (const QPointF& p : points)
+        polygon.append(map(p.x(), p.y()));
+    return polygon;
+}
+
 void DrawingState::polyline(const std::vector<QPointF>& points)
 {
     if (points.size() < 2)
         return;
-    QPainterPath path;
-    path.moveTo(map(points[0].x(), points[0].y()));
-    for (std::size_t i = 1; i < points.size(); ++i)
-        path.lineTo(map(points[i].x(), points[i].y()));
-    stroke(path);
+    const QPolygonF polygon = mapPolygon(points);
+    shape(polygon.boundingRect(), false, [&] { m_painter->drawPolyline(polygon); });
 }
 
 void DrawingState::polygon(const std::vector<QPointF>& points)
 {
     if (points.size() < 2)
         return;
-    polyPolygon({points});
+    const QPolygonF polygon = mapPolygon(points);
+    const Qt::FillRule rule = m_dc.winding ? Qt::WindingFill : Qt::OddEvenFill;
+    shape(polygon.boundingRect(), true, [&] { m_painter->drawPolygon(polygon, rule); });
 }
 
 void DrawingState::polyPolygon(const std::vector<std::vector<QPointF>>& polygons)
@@ -604,9 +622,8 @@ static QRectF figureRect(const QRectF& r)
 
 void DrawingState::rectangle(double left, double top, double right, double bottom)
 {
-    QPainterPath path;
-    path.addRect(figureRect(mapRect(left, top, right, bottom)));
-    fillAndStroke(path);
+    const QRectF r = figureRect(mapRect(left, top, right, bottom));
+    shape(r, true, [&] { m_painter->drawRect(r); });
 }
 
 void DrawingState::roundRect(double left, double top, double right, double bottom, double width, double height)
@@ -619,9 +636,8 @@ void DrawingState::roundRect(double left, double top, double right, double botto
 
 void DrawingState::ellipse(double left, double top, double right, double bottom)
 {
-    QPainterPath path;
-    path.addEllipse(figureRect(mapRect(left, top, right, bottom)));
-    fillAndStroke(path);
+    const QRectF r = figureRect(mapRect(left, top, right, bottom));
+    shape(r, true, [&] { m_painter->drawEllipse(r); });
 }
 
 void DrawingState::arc(ArcKind kind, double left, double top, double right, double bottom, QPointF start, QPointF end)

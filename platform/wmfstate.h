@@ -171,6 +171,10 @@ private:
     void fillAndStroke(const QPainterPath& path);
     void stroke(const QPainterPath& path);
     void touch(const QRectF& deviceRect);
+    // Draws a shape with the current pen (and brush when 'fill'), or gathers its bounds.
+    template <class Draw>
+    void shape(const QRectF& bounds, bool fill, Draw draw);
+    QPolygonF mapPolygon(const std::vector<QPointF>& points) const;
     void fillDeviceRegion(const QRegion& region, const Brush& brush, int rop3);
 
     QPainter* m_painter;
