@@ -30,7 +30,11 @@ mkdir -p "$work/corpus" "$build/fuzz-artifacts"
 cp "$testdata"/wmf/*.wmf "$work/corpus/" 2>/dev/null || true
 cp "$repo"/assets/cliparts/*.wmf "$repo"/assets/bordas/*.wmf "$work/corpus/" 2>/dev/null || true
 
+# Qt keeps the system's font configuration until the process ends; what fontconfig holds then is
+# not a leak of ours.
+printf 'leak:libfontconfig\n' > "$work/lsan.supp"
+
 cd "$work"
-QT_QPA_PLATFORM=offscreen "$build/tests/fuzz_wmf" \
+QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$work/lsan.supp" "$build/tests/fuzz_wmf" \
     -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=2560 \
     -artifact_prefix="$build/fuzz-artifacts/" -print_final_stats=1 corpus
