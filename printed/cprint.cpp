@@ -329,7 +329,8 @@ FileDialogSettings DialogoCartao(FileDialogSettings::Mode modo, const QString& p
     settings.mode = modo;
     const bool abrir = modo == FileDialogSettings::Mode::Open;
     settings.title = abrir ? QStringLiteral("Abrir cartão") : QString::fromUtf8("Salvar Cartão");
-    settings.filter = QString::fromUtf8("Cartões Impressos (*.PCD)");
+    // Linux file names are case-sensitive: the filter takes card files in either case.
+    settings.filter = QString::fromUtf8("Cartões Impressos (*.PCD *.pcd)");
     settings.defaultSuffix = QStringLiteral("PCD");
     settings.initialFolder = pasta;
     settings.fileMustExist = abrir;

@@ -627,7 +627,7 @@ TEST_F(EditorImpresso, SaveAndOpen)
     const FileDialogSettings& salvar = dialogos.pedidos[1];
     EXPECT_EQ(salvar.mode, FileDialogSettings::Mode::Save);
     EXPECT_EQ(salvar.title, QString::fromUtf8("Salvar Cartão"));
-    EXPECT_EQ(salvar.filter, QString::fromUtf8("Cartões Impressos (*.PCD)"));
+    EXPECT_EQ(salvar.filter, QString::fromUtf8("Cartões Impressos (*.PCD *.pcd)"));
     EXPECT_EQ(salvar.defaultSuffix, "PCD");
     EXPECT_EQ(salvar.initialFolder, QString::fromStdString(dir.path().string()));
     EXPECT_FALSE(salvar.confirmOverwrite);
@@ -643,7 +643,7 @@ TEST_F(EditorImpresso, SaveAndOpen)
     const FileDialogSettings& abrir = dialogos.pedidos.back();
     EXPECT_EQ(abrir.mode, FileDialogSettings::Mode::Open);
     EXPECT_EQ(abrir.title, QString::fromUtf8("Abrir cartão"));
-    EXPECT_EQ(abrir.filter, QString::fromUtf8("Cartões Impressos (*.PCD)"));
+    EXPECT_EQ(abrir.filter, QString::fromUtf8("Cartões Impressos (*.PCD *.pcd)"));
     EXPECT_EQ(abrir.defaultSuffix, "PCD");
     EXPECT_EQ(abrir.initialFolder, QString::fromStdString(dir.path().string()));
     EXPECT_TRUE(abrir.fileMustExist);
