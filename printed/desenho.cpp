@@ -60,6 +60,10 @@ AjusteTexto AjustaTexto(Canvas& canvas, const std::string& maisLonga, int numero
         ajuste.tamanho = tamanho;
         ajuste.passo = PassoLinha<Real>(canvas.textHeight("H"));
         ajuste.altura = numeroLinhas * ajuste.passo;
+        // A block too tall is rejected whatever its width: measuring the width (the costly part)
+        // only where the height fits takes the same size as measuring both every time.
+        if (ajuste.altura > limites.altura && tamanho > TamanhoMinimo)
+            continue;
         ajuste.largura = canvas.textWidth(maisLonga);
         if (ajuste.altura <= limites.altura && ajuste.largura <= limites.largura)
             break;

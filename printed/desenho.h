@@ -145,8 +145,8 @@ inline constexpr int TamanhoInicialPreview = 100;
 // and takes the first whose block fits both limits; when none does, size 3 with its measures.
 // The canvas's font is left at the size taken.
 //
-// The canvas is asked for exactly the measures that a scan from the first size down would ask
-// for, in the same order, so a recording device sees the whole search.
+// The width of the longest line is measured only at sizes whose block height fits; the size
+// taken is the one a scan measuring everything at every size would take.
 template <typename Real = long double>
 AjusteTexto AjustaTexto(Canvas& canvas, const std::string& maisLonga, int numeroLinhas, int tamanhoInicial,
                         const LimitesTexto& limites);
