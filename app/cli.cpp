@@ -128,6 +128,12 @@ int main(int argc, char* argv[])
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Scripts read stderr: only our own messages and real problems go there, not Qt's remark that
+    // a session without a desktop has no runtime folder.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (!message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
     QGuiApplication app(argc, argv);
 
     Argumentos args(argv + 1, argv + argc);

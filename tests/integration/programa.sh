@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The program folder follows the executable's real path, whatever the working folder and however
+# the executable is reached; and the program without a display says so instead of crashing.
+#   programa.sh BUILD_DIR
+set -u
+build=$(cd "$1" && pwd -P)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() {   # check WHAT EXPECTED ACTUAL
+  if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi
+}
+
+# Through a symbolic link, from another working folder.
+ln -s "$build/lumiral-cli" "$work/atalho"
+mkdir "$work/outra"
+cd "$work/outra"
+check "program folder through a link" "$build/" "$("$work/atalho" folder 2>/dev/null)"
+check "program folder by relative path" "$build/" "$(cd "$build/tests" && ../lumiral-cli folder 2>/dev/null)"
+
+# No display: a plain message naming xvfb-run, exit code 2, no crash.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$build/lumiral" 2>&1)
+code=$?
+check "exit code without a display" 2 "$code"
+case "$out" in *xvfb-run*) check "message names xvfb-run" yes yes ;; *) check "message names xvfb-run" yes "$out" ;; esac
+
+echo "$((4 - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
