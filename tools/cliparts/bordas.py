@@ -71,26 +71,32 @@ def berries(d, spots, r=34):
 # -- whole-page frames -------------------------------------------------------
 
 def moldura_de_azevinho():
+    # A slim garland: it keeps within a tenth of the width from each edge, so the greeting
+    # centred on the page stays clear of it.
     d = new()
-    m = 210
-    d.rect(m + 150, m + 150, W - m - 150, H - m - 150, None, GOLD, 14)
-    d.rect(m + 185, m + 185, W - m - 185, H - m - 185, None, rgb("b5262f"), 6)
-    pts = along_frame(m, m, W - m, H - m, 150)
+    m = 100
+    d.rect(m + 78, m + 78, W - m - 78, H - m - 78, None, rgb("b5262f"), 6)
+    d.rect(m + 90, m + 90, W - m - 90, H - m - 90, None, GOLD, 14)
+    pts = along_frame(m, m, W - m, H - m, 125)
     dark, light, spots = [], [], []
     for i, (x, y, a) in enumerate(pts):
-        for k, off in enumerate((-40, 40)):
-            lf = place(holly_leaf(200, 96, 3), x, y, a + 90 + off + (i % 2) * 10, 1.0)
+        for k, off in enumerate((-30, 30)):
+            lf = place(holly_leaf(200, 96, 3), x, y, a + 90 + off + (i % 2) * 10, 0.72)
             (dark if (i + k) % 2 else light).append(lf)
-        if i % 3 == 1:
-            spots += [(x - 18, y - 6), (x + 20, y - 14), (x, y + 22)]
+        if i % 4 == 2:
+            spots += [(x - 14, y - 5), (x + 15, y - 11), (x, y + 16)]
     for lf in dark:
         d.poly(lf, rgb("1f7a3a"), DKGREEN, 10)
     for lf in light:
         d.poly(lf, rgb("38a352"), DKGREEN, 10)
-    berries(d, spots, 30)
+    # Berries one ellipse each: many tiny shapes in one poly-polygon play slower.
+    for x, y in spots:
+        d.circle(x, y, 24, RED, DKRED, 8)
+    for x, y in spots:
+        d.circle(x - 7, y - 8, 7, lighter(RED, 0.6))
     for cx, cy in ((m, m), (W - m, m), (m, H - m), (W - m, H - m)):
-        holly_sprig(d, cx, cy, 0.7, 45 if cx < W / 2 else -45)
-    bow(d, W / 2, m, 0.9, RED)
+        holly_sprig(d, cx, cy, 0.45, 45 if cx < W / 2 else -45)
+    bow(d, W / 2, m, 0.7, RED)
     return d
 
 
@@ -276,10 +282,11 @@ def moldura_de_pinheiro():
         for k, off in enumerate((-60, 60)):
             br = place(branch(210, 110, 7), x, y, a + 90 + off, 1.0)
             (darkb if (i + k) % 2 else lightb).append(br)
+    # Plain fills: the two greens already part the branches, and outlines would double the cost.
     for br in darkb:
-        d.poly(br, rgb("1b6b3a"), rgb("0f4725"), 8)
+        d.poly(br, rgb("1b6b3a"))
     for br in lightb:
-        d.poly(br, rgb("2f8f4e"), rgb("0f4725"), 8)
+        d.poly(br, rgb("2f8f4e"))
     for x, y in ((m, m), (W - m, m), (m, H - m), (W - m, H - m)):
         for dx, ang in ((-70, -20), (70, 20)):
             cone = place(scale(regular(0, 0, 70, 14, ry=120), 1), x + dx, y + 40, ang)
@@ -368,21 +375,25 @@ def canto_de_sinos():
 
 def canto_de_pinheiro():
     d = new()
-    darkb, lightb = [], []
+    darkb, lightb, stems = [], [], []
     for i in range(9):
         a = -95 + i * 12.5
-        for k, (ln, s) in enumerate(((1850, 1.0), (1300, 1.0))):
-            br = place(branch(ln, 460, 12), W + 60, H + 60, a + (6 if k else 0), s)
+        for k, ln in enumerate((1850, 1300)):
+            ang = a + (6 if k else 0)
+            br = place(branch(ln, 460, 9), W + 60, H + 60, ang)
             (darkb if (i + k) % 2 else lightb).append(br)
+            stems.append(place([(-16, -ln * 0.25), (16, -ln * 0.25), (0, -ln * 0.9)], W + 60, H + 60, ang))
+    # Plain fills: outlining branches this large costs more than all the rest of the picture.
     for br in darkb:
-        d.poly(br, rgb("1b6b3a"), rgb("0f4725"), 14)
+        d.poly(br, rgb("1b6b3a"))
     for br in lightb:
-        d.poly(br, rgb("2f8f4e"), rgb("0f4725"), 14)
+        d.poly(br, rgb("2f8f4e"))
+    d.polys(stems, rgb("0f4725"))
     for x, y, ang in ((1100, 2150, -40), (1450, 1800, 10)):
         cone = place(regular(0, 0, 140, 16, ry=240), x, y, ang)
-        d.poly(cone, rgb("8a5a2b"), DKBROWN, 16)
+        d.poly(cone, rgb("8a5a2b"), DKBROWN, 10)
         for yy in (-120, -40, 40, 120):
-            d.lines(place([(-105, yy), (0, yy + 50), (105, yy)], x, y, ang), DKBROWN, 14)
+            d.lines(place([(-105, yy), (0, yy + 50), (105, yy)], x, y, ang), DKBROWN, 10)
     bauble(d, 1750, 1350, 200, RED, 2)
     bauble(d, 1650, 2200, 160, GOLD, 1)
     bow(d, 1800, 1750, 1.2, RED)
