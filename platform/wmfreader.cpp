@@ -455,35 +455,18 @@ void RecordReader::record(std::size_t index)
         break;
     }
     case BitBlt:
-    case DibBitBlt: {
-        const std::uint32_t rop = p.u32();
-        const double ySrc = p.s16();
-        const double xSrc = p.s16();
-        const bool withBitmap = rec.size != 18;
-        if (!withBitmap)
-            p.u16();
-        const double height = p.s16();
-        const double width = p.s16();
-        const double yDest = p.s16();
-        const double xDest = p.s16();
-        if (!p.ok())
-            break;
-        if (!withBitmap) {
-            s.patBlt(xDest, yDest, width, height, rop);
-        } else {
-            const QImage* image = bitmapOf();
-            s.bitmap(image ? *image : QImage(), QRectF(xSrc, ySrc, width, height), xDest, yDest, width, height, rop);
-        }
-        break;
-    }
+    case DibBitBlt:
     case StretchBlt:
     case DibStretchBlt: {
+        // The stretching records also name the source's size; the plain ones copy the
+        // destination's. Without a bitmap (the record's short form) they paint with the brush.
+        const bool stretch = rec.type == StretchBlt || rec.type == DibStretchBlt;
         const std::uint32_t rop = p.u32();
-        const double srcHeight = p.s16();
-        const double srcWidth = p.s16();
+        const double srcHeight = stretch ? p.s16() : 0;
+        const double srcWidth = stretch ? p.s16() : 0;
         const double ySrc = p.s16();
         const double xSrc = p.s16();
-        const bool withBitmap = rec.size != 22;
+        const bool withBitmap = rec.size != (stretch ? 22 : 18);
         if (!withBitmap)
             p.u16();
         const double height = p.s16();
@@ -496,7 +479,8 @@ void RecordReader::record(std::size_t index)
             s.patBlt(xDest, yDest, width, height, rop);
         } else {
             const QImage* image = bitmapOf();
-            s.bitmap(image ? *image : QImage(), QRectF(xSrc, ySrc, srcWidth, srcHeight), xDest, yDest, width, height, rop);
+            const QRectF source(xSrc, ySrc, stretch ? srcWidth : width, stretch ? srcHeight : height);
+            s.bitmap(image ? *image : QImage(), source, xDest, yDest, width, height, rop);
         }
         break;
     }
