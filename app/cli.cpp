@@ -1,14 +1,14 @@
 // lumiral-cli: the program's companion for people and scripts. It shares the program's libraries
 // and works on the program folder beside it (or on the folder given with --folder).
 
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "internet/cartaonet.h"
 #include "internet/configuracao.h"
 #include "internet/exportasite.h"
 #include "internet/listas.h"
 #include "internet/paginacartao.h"
 #include "platform/errors.h"
-#include "platform/metafile.h"
+#include "platform/wmf/metafile.h"
 #include "platform/fonts.h"
 #include "platform/inifile.h"
 #include "printed/escolhas.h"

@@ -1,7 +1,8 @@
 #include "app/menu.h"
 
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "platform/bitmap.h"
+#include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/imagebox.h"
 #include "platform/timer.h"
@@ -14,23 +15,13 @@
 
 TformMainNatal* formMainNatal = nullptr;
 
-QFont fonteJanela()
-{
-    // The layouts were drawn for MS Sans Serif; where it is missing, the Arial-metric face keeps
-    // captions inside their controls (a generic sans face such as DejaVu Sans is too wide).
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
-}
 
 TformMainNatal::TformMainNatal(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(QStringLiteral("Cartão de Natal"));
     setFixedSize(536, 340);
-    setFont(fonteJanela());
+    setFont(windowFont());
 
     imageMain = new ImageBox(this);
     imageMain->setGeometry(8, 6, 520, 300);

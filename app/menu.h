@@ -59,5 +59,3 @@ private:
 
 extern TformMainNatal* formMainNatal;
 
-// The menu's font: MS Sans Serif, 11 pixels high; fontconfig finds the nearest sans face.
-QFont fonteJanela();

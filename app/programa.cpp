@@ -1,7 +1,7 @@
 // Lumiral: personalised Christmas cards, printed or sent by e-mail.
 
 #include "app/menu.h"
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "printed/cprint.h"
 
 #include <QApplication>

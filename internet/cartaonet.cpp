@@ -1,6 +1,6 @@
 #include "internet/cartaonet.h"
 
-#include "app/texto.h"
+#include "common/texto.h"
 #include "platform/inifile.h"
 
 CartaoNet PadraoCartaoNet()

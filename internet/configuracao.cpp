@@ -1,6 +1,6 @@
 #include "internet/configuracao.h"
 
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
 

@@ -1,6 +1,6 @@
 #include "internet/exportasite.h"
 
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "internet/listas.h"
 #include "internet/paginacartao.h"
 #include "platform/cp1252.h"

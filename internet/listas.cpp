@@ -1,6 +1,6 @@
 #include "internet/listas.h"
 
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 

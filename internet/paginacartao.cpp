@@ -1,6 +1,6 @@
 #include "internet/paginacartao.h"
 
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 

@@ -46,3 +46,14 @@ QStringList screenFontNames()
     }
     return names;
 }
+
+QFont windowFont()
+{
+    // The layouts were drawn for MS Sans Serif; where it is missing, the Arial-metric face keeps
+    // captions inside their controls (a generic sans face such as DejaVu Sans is too wide).
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    return font;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include <QStringList>
 
 // The screen's font list: the installed families, each once (letter case ignored), in the font
@@ -9,3 +10,7 @@ QStringList screenFontNames();
 
 // The family the system draws for a requested name (after its substitutions).
 QString resolvedFontFamily(const QString& name);
+
+// The windows' font: MS Sans Serif, 11 pixels high; where it is missing, the face with Arial's
+// metrics, so that captions stay inside controls laid out for it.
+QFont windowFont();

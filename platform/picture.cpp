@@ -2,7 +2,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/errors.h"
-#include "platform/metafile.h"
+#include "platform/wmf/metafile.h"
 
 #include <QImage>
 #include <QPainter>

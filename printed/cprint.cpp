@@ -1,7 +1,6 @@
 #include "printed/cprint.h"
 
-#include "app/menu.h"
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "platform/cp1252.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -72,7 +71,7 @@ TformImpresso::TformImpresso(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Lumiral Impressos"));
     setFixedSize(542, 380);
-    setFont(fonteJanela());
+    setFont(windowFont());
 
     // A label sized to its text, with its top-left corner at (x, y).
     const auto rotulo = [](QWidget* pai, const char* texto, int x, int y) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/texto.h"   // JuntaTexto, SeparaTexto: the Texto key of every page
+#include "common/texto.h"   // JuntaTexto, SeparaTexto: the Texto key of every page
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "printed/previa.h"
 
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/imagecanvas.h"

@@ -1,4 +1,4 @@
-#include "platform/metafile.h"
+#include "platform/wmf/metafile.h"
 
 #include <QGuiApplication>
 #include <QImage>

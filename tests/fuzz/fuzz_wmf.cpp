@@ -1,7 +1,7 @@
 // libFuzzer target for the metafile player: load the bytes, then play them into two small images
 // of different shapes. A damaged file may only end in our Error.
 #include "platform/errors.h"
-#include "platform/metafile.h"
+#include "platform/wmf/metafile.h"
 
 #include <QGuiApplication>
 #include <QImage>

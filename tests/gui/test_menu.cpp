@@ -1,5 +1,5 @@
 #include "app/menu.h"
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "platform/imagebox.h"
 #include "platform/timer.h"
 #include "tests/support/testutil.h"

@@ -1,4 +1,4 @@
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "internet/cartaonet.h"
 #include "internet/listas.h"
 #include "platform/errors.h"

@@ -1,4 +1,4 @@
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "internet/configuracao.h"
 #include "platform/errors.h"
 #include "tests/support/testutil.h"

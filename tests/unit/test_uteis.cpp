@@ -1,4 +1,4 @@
-#include "app/uteis.h"
+#include "common/uteis.h"
 #include "tests/support/testutil.h"
 
 #include <gtest/gtest.h>

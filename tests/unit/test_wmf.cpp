@@ -1,5 +1,5 @@
 #include "platform/errors.h"
-#include "platform/metafile.h"
+#include "platform/wmf/metafile.h"
 #include "platform/picture.h"
 #include "tests/support/testutil.h"
 

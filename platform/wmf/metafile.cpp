@@ -1,11 +1,11 @@
-#include "platform/metafile.h"
+#include "platform/wmf/metafile.h"
 
 #include "platform/errors.h"
-#include "platform/wmfbitmap.h"
-#include "platform/wmfdata.h"
-#include "platform/wmfformat.h"
-#include "platform/wmfreader.h"
-#include "platform/wmfstate.h"
+#include "platform/wmf/wmfbitmap.h"
+#include "platform/wmf/wmfdata.h"
+#include "platform/wmf/wmfformat.h"
+#include "platform/wmf/wmfreader.h"
+#include "platform/wmf/wmfstate.h"
 
 #include <QPainter>
 #include <cmath>

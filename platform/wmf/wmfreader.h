@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/wmfdata.h"
+#include "platform/wmf/wmfdata.h"
 
 namespace wmf {
 

@@ -1,4 +1,4 @@
-#include "platform/wmfstate.h"
+#include "platform/wmf/wmfstate.h"
 
 #include "platform/cp1252.h"
 

@@ -1,9 +1,9 @@
-#include "platform/wmfreader.h"
+#include "platform/wmf/wmfreader.h"
 
 #include "platform/cp1252.h"
-#include "platform/wmfbitmap.h"
-#include "platform/wmfformat.h"
-#include "platform/wmfstate.h"
+#include "platform/wmf/wmfbitmap.h"
+#include "platform/wmf/wmfformat.h"
+#include "platform/wmf/wmfstate.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/texto.h"
+#include "common/texto.h"
 
 std::string JuntaTexto(const std::vector<std::string>& linhas)
 {

@@ -1,6 +1,6 @@
-#include "platform/wmfbitmap.h"
+#include "platform/wmf/wmfbitmap.h"
 
-#include "platform/wmfformat.h"
+#include "platform/wmf/wmfformat.h"
 
 #include <array>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/metafile.h"
+#include "platform/wmf/metafile.h"
 
 #include <QImage>
 #include <QRectF>
