@@ -1,0 +1,229 @@
+#include "printed/impressao.h"
+
+#include "common/uteis.h"
+#include "platform/cp1252.h"
+#include "platform/files.h"
+#include "platform/inifile.h"
+#include "platform/printer.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+int Nearest(double x)
+{
+    return Arredonda<double>(x);
+}
+
+// A margin: 15 mm from the paper's edge, counted from the printable area's edge, never negative.
+int Margem(double pixelsPorMm, double faixaFora)
+{
+    return std::max(0, Nearest(15 * pixelsPorMm - faixaFora));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Margins, card frame and marks
+
+AreaImpressao CalculaArea(const DeviceMeasures& medidas)
+{
+    AreaImpressao area;
+    area.qx = medidas.pageWidth / medidas.widthMm;
+    area.qy = medidas.pageHeight / medidas.heightMm;
+    area.esquerda = Margem(area.qx, medidas.offsetX);
+    area.topo = Margem(area.qy, medidas.offsetY);
+    area.direita = Margem(area.qx, medidas.paperWidth - medidas.pageWidth - medidas.offsetX);
+    area.baixo = Margem(area.qy, medidas.paperHeight - medidas.pageHeight - medidas.offsetY);
+    area.largura = medidas.pageWidth - (area.esquerda + area.direita);
+    area.altura = medidas.pageHeight - (area.topo + area.baixo);
+    return area;
+}
+
+Moldura CalculaMoldura(const AreaImpressao& area, double aspecto)
+{
+    int largura = area.largura;
+    // A card of 1880 mm or more across would be a poster: it is held to 940 mm, on both sides.
+    if (largura >= Nearest(940 * area.qx * 2))
+        largura = Nearest(940 * area.qx);
+
+    Moldura m;
+    m.largura = MetadeTrunca(largura);
+    const int h = Nearest(m.largura * aspecto);
+    if (area.altura < h) {
+        m.altura = area.altura;
+        m.largura = Nearest(area.altura / aspecto);
+    } else {
+        m.altura = h;
+    }
+    m.dobra = area.esquerda + MetadeTrunca(largura);
+    m.topo = area.topo;
+    m.base = m.topo + m.altura;
+    return m;
+}
+
+std::array<Traco, 10> MarcasDeCorte(const Moldura& m, const AreaImpressao& area)
+{
+    const int mx = Nearest(5 * area.qx);
+    const int my = Nearest(5 * area.qy);
+    const int x = m.dobra, w = m.largura, t = m.topo, b = m.base;
+    return {{
+        {{x, t - my}, {x, t}},
+        {{x - w, t - my}, {x - w, t}},
+        {{x + w, t - my}, {x + w, t}},
+        {{x, b}, {x, b + my}},
+        {{x - w, b}, {x - w, b + my}},
+        {{x + w, b}, {x + w, b + my}},
+        {{x - w - mx, b}, {x - w, b}},
+        {{x + w, b}, {x + w + mx, b}},
+        {{x - w - mx, t}, {x - w, t}},
+        {{x + w, t}, {x + w + mx, t}},
+    }};
+}
+
+void DesenhaMarcas(Canvas& canvas, const std::array<Traco, 10>& marcas)
+{
+    canvas.setPen(0, PenStyle::Solid);
+    for (const Traco& traco : marcas) {
+        canvas.moveTo(traco.de.x, traco.de.y);
+        canvas.lineTo(traco.ate.x, traco.ate.y);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The pages on their panels
+
+int PainelDaPagina(const Moldura& moldura, int pagina)
+{
+    return pagina == ContraCapa ? moldura.dobra - moldura.largura : moldura.dobra;
+}
+
+Rect RetanguloFiguraImpressa(const Moldura& m, int pagina, const PosicaoBorda& posicao)
+{
+    const int pl = PainelDaPagina(m, pagina);
+    const int pr = pl + m.largura;
+    const int t = m.topo;
+    if (!PaginaComBorda(pagina))
+        return {pl + RecuoFigura, t + RecuoFigura, pr - RecuoFigura, t + Nearest(m.altura * 0.8) - RecuoFigura};
+    if (posicao.escala >= 100)
+        return {pl + RecuoFigura, t + RecuoFigura, pr - RecuoFigura, t + m.altura - RecuoFigura};
+    const double s = Fracao<double>(posicao.escala);
+    if (!posicao.abaixoDireita)
+        return {pl + RecuoFigura, t + RecuoFigura, pl + Nearest(m.largura * s) - RecuoFigura,
+                t + Nearest(m.altura * s) - RecuoFigura};
+    const int esquerda = pagina == ContraCapa ? Nearest(pl + m.largura * s + RecuoFigura)
+                                              : pl + Nearest(m.largura * s) + RecuoFigura;
+    return {esquerda, Nearest(t + m.altura * s) + RecuoFigura, pr - RecuoFigura, t + m.altura - RecuoFigura};
+}
+
+LimitesTexto LimitesImpressos(const Moldura& m, int pagina, int tamanhoTexto)
+{
+    // A percentage of a size: the product first, then the division (W × T / 100).
+    const auto percentual = [](int tamanho, int p) { return Nearest(static_cast<double>(tamanho) * p / 100); };
+    const int largura = percentual(m.largura, tamanhoTexto);
+    if (!PaginaComBorda(pagina))
+        return {Nearest(m.altura * 0.2), largura};
+    return {percentual(m.altura, tamanhoTexto), largura};
+}
+
+Ponto OrigemImpressa(const Moldura& m, int pagina, const ConfigPagina& config, const AjusteTexto& ajuste)
+{
+    const int pl = PainelDaPagina(m, pagina);
+    if (!PaginaComBorda(pagina)) {
+        const int y = m.topo + Nearest(m.altura * 0.8) + Nearest((m.altura * 0.2 - ajuste.altura) / 2);
+        const int x = pl + Nearest(static_cast<double>(m.largura - ajuste.largura) / 2);
+        return {x, y};
+    }
+    const int y = m.topo + Nearest(static_cast<double>(m.altura - ajuste.altura) * config.posicaoVertical / 100);
+    const int x = pl + Nearest(static_cast<double>(m.largura - ajuste.largura) * config.posicaoHorizontal / 100);
+    return {x, y};
+}
+
+PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int pagina)
+{
+    PaginaImpressa impressa;
+    impressa.pagina = pagina;
+    impressa.config = LePagina(trabalho, pagina, Leitor::Impressao);
+    const std::vector<std::string> arquivos = listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf");
+    const int n = impressa.config.figura;
+    if (n >= 1 && static_cast<std::size_t>(n) <= arquivos.size()) {
+        const std::string& arquivo = arquivos[static_cast<std::size_t>(n - 1)];
+        impressa.figura.loadFromFile(ArquivoPrograma(PastaFiguras(pagina)) / arquivo);
+        if (PaginaComBorda(pagina)) {
+            // The catalogue's section is the file name without its last four characters.
+            const std::string nome = NomeFigura(arquivo);
+            impressa.posicao = LePosicaoBorda(
+                bordas, toCp1252(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size()))));
+        }
+    }
+    return impressa;
+}
+
+void DesenhaPaginaImpressa(Canvas& canvas, const Moldura& moldura, const PaginaImpressa& impressa)
+{
+    const ConfigPagina& config = impressa.config;
+    if (!impressa.figura.empty())
+        canvas.stretchDraw(RetanguloFiguraImpressa(moldura, impressa.pagina, impressa.posicao), impressa.figura);
+
+    canvas.setBrushClear();
+    canvas.setFontName(config.fonte);
+    const std::string maisLonga = LinhaMaisLonga(config.linhas);
+    const AjusteTexto ajuste =
+        AjustaTexto<double>(canvas, maisLonga, static_cast<int>(config.linhas.size()), TamanhoInicialImpressao,
+                            LimitesImpressos(moldura, impressa.pagina, config.tamanhoTexto));
+    canvas.setFontColor(config.corTexto);
+    DesenhaLinhas(canvas, config.linhas, OrigemImpressa(moldura, impressa.pagina, config, ajuste), ajuste,
+                  config.alinhamento);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The two sides
+
+std::vector<int> PaginasDoLado(int lado)
+{
+    if (lado == 1)
+        return {Capa};
+    return {ContraCapa, PaginaTexto};
+}
+
+LadoImpresso PreparaLado(const IniFile& trabalho, const IniFile& bordas, int lado)
+{
+    LadoImpresso impresso;
+    impresso.lado = lado;
+    for (const int pagina : PaginasDoLado(lado))
+        impresso.paginas.push_back(PreparaPagina(trabalho, bordas, pagina));
+    return impresso;
+}
+
+void DesenhaLado(Canvas& canvas, const AreaImpressao& area, double aspecto, const LadoImpresso& lado)
+{
+    const Moldura moldura = CalculaMoldura(area, aspecto);
+    DesenhaMarcas(canvas, MarcasDeCorte(moldura, area));
+    for (const PaginaImpressa& pagina : lado.paginas)
+        DesenhaPaginaImpressa(canvas, moldura, pagina);
+}
+
+void ImprimeDoisLadosNumDocumento(Printer& impressora, const IniFile& trabalho, const IniFile& bordas, double aspecto)
+{
+    const AreaImpressao area = CalculaArea(impressora.measures());
+    const LadoImpresso lado1 = PreparaLado(trabalho, bordas, 1);
+    const LadoImpresso lado2 = PreparaLado(trabalho, bordas, 2);
+    impressora.setTitle(QString::fromUtf8(TituloImpressao));
+    Canvas& canvas = impressora.beginDoc();
+    DesenhaLado(canvas, area, aspecto, lado1);
+    impressora.newPage();
+    DesenhaLado(canvas, area, aspecto, lado2);
+    impressora.endDoc();
+}
+
+QString OrientacaoSegundaPassada(bool paisagem)
+{
+    if (paisagem)
+        return QString::fromUtf8("Vire a folha de cima para baixo, como a folha de um calendário: a face já "
+                                 "impressa fica onde estava a face em branco, e a borda que entrou por último "
+                                 "na impressora entra agora primeiro.");
+    return QString::fromUtf8("Vire a folha de lado, como a página de um livro: a face já impressa fica onde "
+                             "estava a face em branco, e a mesma borda (o alto da capa) entra de novo primeiro "
+                             "na impressora.");
+}

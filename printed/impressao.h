@@ -1,0 +1,151 @@
+#pragma once
+#include "platform/canvas.h"
+#include "platform/picture.h"
+#include "printed/desenho.h"
+#include "printed/paginas.h"
+
+#include <QString>
+#include <array>
+#include <vector>
+
+class IniFile;
+class Printer;
+struct DeviceMeasures;
+
+// Printing the folded card: one sheet that goes through the printer twice. The card is two equal
+// panels side by side, hanging from the top margin and centred across the printable width, the
+// fold between them. Side 1 carries the cover on the right panel; side 2 the back cover on the
+// left panel and the text page on the right one. Both sides carry the same ten cut and fold marks.
+//
+// Numbers: everything is in the printer's device pixels, worked out from millimetres so that
+// margins and marks have the same size on paper at any resolution. Reals are doubles, positions
+// ints; a real becomes an int by the nearest integer, an exact half going to the even neighbour
+// (Arredonda<double>), and halving an integer truncates toward zero.
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Margins, card frame and marks
+
+// The margins: 15 mm from the edge of the paper, counted from the edge of the printable area, and
+// never outside it (0 where the unprintable strip is wider than 15 mm). What remains inside them
+// is the printable width PW and height PH.
+struct AreaImpressao {
+    double qx = 0;          // device pixels per millimetre, across
+    double qy = 0;          // and down
+    int esquerda = 0;
+    int topo = 0;
+    int direita = 0;
+    int baixo = 0;
+    int largura = 0;        // PW
+    int altura = 0;         // PH
+    bool operator==(const AreaImpressao&) const = default;
+};
+AreaImpressao CalculaArea(const DeviceMeasures& medidas);
+
+// The card: W and H of one panel, X the fold line, T and B its top and bottom edges. The left panel
+// spans X − W … X, the right one X … X + W, both T … B.
+struct Moldura {
+    int largura = 0;        // W
+    int altura = 0;         // H
+    int dobra = 0;          // X
+    int topo = 0;           // T
+    int base = 0;           // B = T + H
+    bool operator==(const Moldura&) const = default;
+};
+
+// The card as wide as the printable area (each panel half of it), as tall as the preview's
+// proportions make it (aspecto = preview height / width); when that height does not fit, the card
+// fills the printable height and its width follows from the proportions. The fold stays in the
+// middle of the printable area and the card hangs from the top margin.
+//
+// A printable width of 1880 mm or more is first cut down to 940 mm: the card is then 940 mm wide,
+// two panels of 470 mm, its fold 470 mm from the left margin, on both sides alike.
+Moldura CalculaMoldura(const AreaImpressao& area, double aspecto);
+
+// A mark: a line from one point toward the other (the last point is left out, as LineTo does).
+struct Traco {
+    Ponto de;
+    Ponto ate;
+    bool operator==(const Traco&) const = default;
+};
+
+// The ten 5 mm marks, drawn in this order: above the card at the fold, the left and the right
+// edges; below it at the same three places; left and right of the bottom edge; left and right of
+// the top edge. Each starts at a corner of the card or an end of the fold and runs away from it.
+std::array<Traco, 10> MarcasDeCorte(const Moldura& moldura, const AreaImpressao& area);
+
+// Black solid pen one device pixel wide, then each mark as MoveTo + LineTo.
+void DesenhaMarcas(Canvas& canvas, const std::array<Traco, 10>& marcas);
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The pages on their panels
+
+inline constexpr int TamanhoInicialImpressao = 200;
+// Every picture rectangle is inset by this many device pixels on each side.
+inline constexpr int RecuoFigura = 5;
+
+// The left edge PL of a page's panel: the back cover on the left panel, the others on the right.
+int PainelDaPagina(const Moldura& moldura, int pagina);
+
+// The picture's rectangle: the cover's in the top four fifths of its panel; a border by the
+// catalogue's placement (whole panel, the top-left fraction, or from the fraction across and down
+// to the bottom-right corner). The back cover and the text page round the left edge of a
+// bottom-right border differently; they differ only where the real ends in exactly one half.
+Rect RetanguloFiguraImpressa(const Moldura& moldura, int pagina, const PosicaoBorda& posicao);
+
+// Largest height and width of the text block: on the cover a fifth of H high and TamanhoTexto %
+// of W wide; on the other pages TamanhoTexto % of H and of W.
+LimitesTexto LimitesImpressos(const Moldura& moldura, int pagina, int tamanhoTexto);
+
+// The top-left corner of the text block: the cover's centred across its panel and in the band
+// under the picture; the others' placed by the two positions, 0 against the left or top edge,
+// 100 against the right or bottom one.
+Ponto OrigemImpressa(const Moldura& moldura, int pagina, const ConfigPagina& config, const AjusteTexto& ajuste);
+
+// A page ready to be drawn: its settings as the working file holds them (printing's defaults) and
+// its picture loaded, or none when the entry number is not 1 … the number of files of the page's
+// folder (sorted listing, as the editor's picture list).
+struct PaginaImpressa {
+    int pagina = Capa;
+    ConfigPagina config;
+    Picture figura;
+    PosicaoBorda posicao;
+};
+
+// Reads the page from the working file and loads its picture from the program folder. Throws what
+// the platform throws: a picture folder that cannot be listed, a picture that cannot be loaded.
+PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int pagina);
+
+// The picture stretched into its rectangle, then the text fitted from 200 points down to 3, in its
+// font and colour, at its origin and alignment. Draws only: nothing here reads a file or throws.
+void DesenhaPaginaImpressa(Canvas& canvas, const Moldura& moldura, const PaginaImpressa& pagina);
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The two sides
+
+// The pages of a side, in drawing order: side 1 the cover; side 2 the back cover, then the text page.
+std::vector<int> PaginasDoLado(int lado);
+
+// A side ready to be drawn: every page read and every picture loaded.
+struct LadoImpresso {
+    int lado = 1;
+    std::vector<PaginaImpressa> paginas;
+};
+LadoImpresso PreparaLado(const IniFile& trabalho, const IniFile& bordas, int lado);
+
+// The card frame worked out from the area, the ten marks, then the side's pages.
+void DesenhaLado(Canvas& canvas, const AreaImpressao& area, double aspecto, const LadoImpresso& lado);
+
+// The aspect ratio of the editor's preview: its height over its width.
+inline constexpr double AspectoPreview = static_cast<double>(AlturaPreview) / LarguraPreview;
+
+// The job title of both sides.
+inline constexpr const char* TituloImpressao = "Cartão de Natal";
+
+// Both sides as the two pages of one document (side 1, then side 2), in one job: what goes into a
+// PDF file, a print preview or a benchmark. Both sides are prepared before the job begins, so an
+// error leaves no document behind. Throws what PreparaLado and Printer::beginDoc throw.
+void ImprimeDoisLadosNumDocumento(Printer& impressora, const IniFile& trabalho, const IniFile& bordas,
+                                  double aspecto = AspectoPreview);
+
+// How to put the sheet back for the second side, in Portuguese, for the paper's orientation.
+QString OrientacaoSegundaPassada(bool paisagem);
