@@ -2,6 +2,7 @@
 
 #include "app/menu.h"
 #include "common/uteis.h"
+#include "internet/cnet.h"
 #include "printed/cprint.h"
 
 #include <QApplication>
@@ -43,10 +44,12 @@ int main(int argc, char* argv[])
     // All windows are made at start-up, in this order, and live until the end.
     formMainNatal = new TformMainNatal;
     formImpresso = new TformImpresso;
-    formMainNatal->DefineEditores(formImpresso, nullptr);
+    formInet = new TformInet(nullptr, QApplication::arguments());
+    formMainNatal->DefineEditores(formImpresso, formInet);
 
     formMainNatal->show();
     const int result = app.exec();
+    delete formInet;
     delete formImpresso;
     delete formMainNatal;
     return result;

@@ -1,0 +1,550 @@
+#include "internet/cnet.h"
+
+#include "common/uteis.h"
+#include "internet/listas.h"
+#include "platform/cp1252.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/fonts.h"
+#include "platform/guard.h"
+#include "platform/imagebox.h"
+#include "platform/picture.h"
+#include "platform/timer.h"
+
+#if __has_include("platform/midiplayer.h")
+#include "platform/midiplayer.h"
+#define LUMIRAL_TEM_TOCADOR 1
+#else
+#define LUMIRAL_TEM_TOCADOR 0
+// Until the platform's player is there, the window has none and stays silent.
+class MidiPlayer {};
+#endif
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextLayout>
+
+TformInet* formInet = nullptr;
+
+namespace {
+
+constexpr const char* TextoNovoCartao = "A Editora Vandrel lhe deseja um Feliz Natal!";
+
+QString utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool quebraDeLinha(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
+           c == QChar::LineSeparator;
+}
+
+// What a text counts against the box's limit: one per character, two per line break (the
+// card's text is measured as it is stored, each break a CR LF pair).
+int unidades(QStringView texto)
+{
+    int n = 0;
+    for (const QChar c : texto)
+        n += quebraDeLinha(c) ? 2 : 1;
+    return n;
+}
+
+// The text box of the card. It refuses what the user types or pastes beyond the limit: a key
+// that does not fit does nothing, a paste is cut to what fits. The text already in the box is
+// never cut, and the program may put a longer text in (an opened card is shown as it is).
+class MemoLimitado : public QPlainTextEdit {
+public:
+    MemoLimitado(int limite, QWidget* parent) : QPlainTextEdit(parent), m_limite(limite) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool quebra = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        const QString texto = event->text();
+        const bool insere = !isReadOnly() && !event->matches(QKeySequence::Paste) &&
+                            (quebra || (!texto.isEmpty() && texto.at(0).isPrint()));
+        if (insere && unidades(quebra ? QStringView(u"\n") : QStringView(texto)) > livre()) {
+            event->accept();
+            QApplication::beep();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!source || !source->hasText())
+            return;
+        QString texto = source->text();
+        texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QString cabe = Cabe(texto);
+        if (cabe.size() < texto.size())
+            QApplication::beep();
+        if (cabe.isEmpty())
+            return;
+        QMimeData parte;
+        parte.setText(cabe);
+        QPlainTextEdit::insertFromMimeData(&parte);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        const QString commit = event->commitString();
+        const QString cabe = Cabe(commit);
+        if (cabe.size() == commit.size()) {
+            QPlainTextEdit::inputMethodEvent(event);
+            return;
+        }
+        QInputMethodEvent parte(event->preeditString(), event->attributes());
+        parte.setCommitString(cabe, event->replacementStart(), event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&parte);
+    }
+
+private:
+    // Room left for an insertion at the cursor, which replaces the selection.
+    int livre() const
+    {
+        return m_limite - unidades(toPlainText()) + unidades(textCursor().selectedText());
+    }
+
+    // The longest beginning of 'texto' that fits, never splitting a surrogate pair.
+    QString Cabe(const QString& texto) const
+    {
+        int resta = livre();
+        qsizetype fim = 0;
+        while (fim < texto.size()) {
+            const qsizetype passo = texto.at(fim).isHighSurrogate() && fim + 1 < texto.size() ? 2 : 1;
+            const int custo = quebraDeLinha(texto.at(fim)) ? 2 : static_cast<int>(passo);
+            if (custo > resta)
+                break;
+            resta -= custo;
+            fim += passo;
+        }
+        return texto.left(fim);
+    }
+
+    int m_limite;
+};
+
+// The lines of the text box as it shows them: each hard line, split where the box wraps it.
+// A final empty line after a last line break is no line, so an empty box has none.
+std::vector<std::string> LinhasMostradas(const QPlainTextEdit& memo)
+{
+    QTextDocument* documento = memo.document();
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(documento->documentLayout());
+    QStringList linhas;
+    for (QTextBlock bloco = documento->begin(); bloco.isValid(); bloco = bloco.next()) {
+        if (layout)
+            layout->ensureBlockLayout(bloco);
+        const QString texto = bloco.text();
+        const QTextLayout* linhasBloco = bloco.layout();
+        if (!linhasBloco || linhasBloco->lineCount() == 0) {
+            linhas += texto;
+            continue;
+        }
+        for (int i = 0; i < linhasBloco->lineCount(); ++i) {
+            const QTextLine linha = linhasBloco->lineAt(i);
+            QString pedaco = texto.mid(linha.textStart(), linha.textLength());
+            // A line break inside the paragraph (Shift+Enter) ends its line; it is no character.
+            pedaco.remove(QChar::LineSeparator);
+            linhas += pedaco;
+        }
+    }
+    if (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    std::vector<std::string> resultado;
+    resultado.reserve(static_cast<std::size_t>(linhas.size()));
+    for (const QString& linha : linhas)
+        resultado.push_back(toCp1252(linha));
+    return resultado;
+}
+
+// The text the box shows for the stored lines. A last line that is empty needs a line break of
+// its own after it, or reading the box back would not count it.
+QString TextoDasLinhas(const std::vector<std::string>& linhas)
+{
+    QStringList pedacos;
+    for (const std::string& linha : linhas)
+        pedacos += fromCp1252(linha);
+    QString texto = pedacos.join(QLatin1Char('\n'));
+    if (!linhas.empty() && linhas.back().empty())
+        texto += QLatin1Char('\n');
+    return texto;
+}
+
+QColor corQt(int rgb)
+{
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+FileDialogSettings DialogoCartao(FileDialogSettings::Mode modo, const QString& pasta)
+{
+    FileDialogSettings settings;
+    settings.mode = modo;
+    const bool abrir = modo == FileDialogSettings::Mode::Open;
+    settings.title = abrir ? QStringLiteral("Abrir cartão") : QStringLiteral("Salvar Cartão");
+    // Linux file names are case-sensitive: the filter takes card files in either case.
+    settings.filter = QStringLiteral("Cartões Internet (*.ICD *.icd)");
+    settings.defaultSuffix = QStringLiteral("ICD");
+    settings.initialFolder = pasta;
+    settings.fileMustExist = abrir;
+    settings.confirmOverwrite = false;
+    return settings;
+}
+
+// A one-line edit shows a text of the program that is longer than its limit whole; the user can
+// shorten it but not lengthen it.
+void DefineCampo(QLineEdit* edit, const std::string& texto)
+{
+    const QString valor = fromCp1252(texto);
+    edit->setMaxLength(std::max<int>(TformInet::MaximoCampo, static_cast<int>(valor.size())));
+    edit->setText(valor);
+}
+
+} // namespace
+
+TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaTocador fabrica)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      argumentos(std::move(argumentosPrograma)), fabricaTocador(std::move(fabrica))
+{
+    setWindowTitle(QStringLiteral("Lumiral via Internet"));
+    setFixedSize(542, 368);
+    setFont(windowFont());
+
+    // A label sized to its text, with its top-left corner at (x, y).
+    const auto rotulo = [this](const char* texto, int x, int y) {
+        auto* label = new QLabel(QString::fromUtf8(texto), this);
+        label->adjustSize();
+        label->move(x, y);
+        return label;
+    };
+    const auto botao = [this](const char* texto, int x, int y, int w, int h) {
+        auto* button = new QPushButton(QString::fromUtf8(texto), this);
+        button->setGeometry(x, y, w, h);
+        button->setAutoDefault(false);
+        return button;
+    };
+    const auto lista = [this](int x, int y, int w, int h) {
+        auto* combo = new QComboBox(this);
+        combo->setEditable(false);
+        combo->setGeometry(x, y, w, h);
+        return combo;
+    };
+    const auto campo = [this](int x, int y, int w, int h) {
+        auto* edit = new QLineEdit(this);
+        edit->setGeometry(x, y, w, h);
+        edit->setMaxLength(MaximoCampo);
+        return edit;
+    };
+
+    imageWorkPlace = new ImageBox(this);
+    imageWorkPlace->setGeometry(8, 3, LarguraPreview, AlturaPreview);
+    imageWorkPlace->setStretch(true);
+    labelBordaImagem = rotulo("Imagem do cartão", 8, 228);
+    comboImagem = lista(8, 242, 259, 21);
+
+    labelTexto = rotulo("Texto do cartão", 280, 1);
+    memoTexto = new MemoLimitado(MaximoTexto, this);
+    memoTexto->setGeometry(280, 17, 259, 176);
+    memoTexto->setFont(windowFont());
+    memoTexto->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memoTexto->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memoTexto->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memoTexto->setTabChangesFocus(true);
+
+    buttonCorTextoTitulo = botao("Alterar a cor do texto", 280, 200, 259, 25);
+    Label1 = rotulo("Música do cartão", 281, 228);
+    comboMusica = lista(280, 242, 259, 21);
+
+    Label4 = rotulo("Nome do Remetente:", 8, 265);
+    editNome = campo(8, 278, 529, 21);
+    Label2 = rotulo("e-mail do remetente", 8, 301);
+    editRemetente = campo(8, 314, 257, 21);
+    Label3 = rotulo("e-mail do destinatário", 281, 301);
+    editDestinatario = campo(280, 314, 257, 21);
+
+    buttonNovo = botao("Novo cartão", 6, 341, 98, 25);
+    buttonSalvemOCartao = botao("Gravar o cartão", 110, 341, 98, 25);
+    buttonAbrir = botao("Abrir outro cartão", 215, 341, 98, 25);
+    buttonEnvia = botao("Enviar o cartão", 320, 341, 106, 25);
+    buttonEnvia->setEnabled(false);   // until the card can be sent
+    buttonSair = botao("Voltar ao menu", 431, 341, 106, 25);
+
+    QWidget* ordem[] = {memoTexto,     buttonCorTextoTitulo, comboImagem, comboMusica,
+                        editNome,      editRemetente,        editDestinatario, buttonNovo,
+                        buttonSalvemOCartao, buttonAbrir,    buttonEnvia, buttonSair};
+    for (std::size_t i = 1; i < std::size(ordem); ++i)
+        QWidget::setTabOrder(ordem[i - 1], ordem[i]);
+
+    const auto liga = [this](auto handler) {
+        return [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(comboImagem, &QComboBox::activated, this, liga(&TformInet::comboImagemChange));
+    connect(comboMusica, &QComboBox::activated, this, liga(&TformInet::comboMusicaChange));
+    connect(buttonNovo, &QPushButton::clicked, this, liga(&TformInet::buttonNovoClick));
+    connect(buttonCorTextoTitulo, &QPushButton::clicked, this, liga(&TformInet::buttonCorTextoTituloClick));
+    connect(buttonSalvemOCartao, &QPushButton::clicked, this, liga(&TformInet::buttonSalvemOCartaoClick));
+    connect(buttonAbrir, &QPushButton::clicked, this, liga(&TformInet::buttonAbrirClick));
+    connect(buttonSair, &QPushButton::clicked, this, liga(&TformInet::buttonSairClick));
+
+    // Runs from creation to destruction, whether the window is shown or not.
+    mediaTimer = new Timer(this, 300, true);
+    mediaTimer->onTimer = [this] { mediaTimerTimer(); };
+
+    guarded(this, [this] { FormCreate(); });
+}
+
+TformInet::~TformInet()
+{
+    FechaTocador();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Creation, showing, closing
+
+void TformInet::FormCreate()
+{
+    // The player first: a folder that cannot be listed below stops the rest of the creation.
+    // A window without a player stays silent; that is no error to show.
+#if LUMIRAL_TEM_TOCADOR
+    try {
+        mediaPlayer = fabricaTocador ? fabricaTocador() : std::make_unique<MidiPlayer>();
+    } catch (...) {
+        mediaPlayer.reset();
+    }
+#endif
+
+    // The dialogs start in the program folder, named without its trailing separator.
+    std::string pasta = PastaPrograma();
+    while (pasta.size() > 1 && pasta.back() == '/')
+        pasta.pop_back();
+    pastaDialogos = utf8(pasta);
+
+    if (argumentos.size() >= 2)
+        hostSmtp = argumentos.at(1).toStdString();
+
+    // Each list is taken in whole before its list box changes: a folder that cannot be read
+    // leaves this list, and the ones after it, empty.
+    listaImagens = ::ListaImagens();
+    comboImagem->clear();
+    for (const std::string& entrada : listaImagens)
+        comboImagem->addItem(fromCp1252(entrada));
+    comboImagem->setCurrentIndex(-1);   // the first showing selects the first picture
+
+    listaMusicas = ::ListaMusicas();
+    comboMusica->clear();
+    for (const std::string& entrada : listaMusicas)
+        comboMusica->addItem(fromCp1252(entrada));
+    comboMusica->setCurrentIndex(0);
+
+    if (listaImagens.empty())
+        throw Error(formatMessage("There is no picture (*.jpg) in the folder %s", ArquivoPrograma(PastaImagensNet).string()));
+}
+
+void TformInet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = frameGeometry();
+        area.moveCenter(screen->availableGeometry().center());
+        move(area.topLeft());
+    }
+    guarded(this, [this] { buttonNovoClick(); });
+}
+
+void TformInet::keyPressEvent(QKeyEvent* event)
+{
+    // The window is left only through "Voltar ao menu": Escape does not close it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TformInet::buttonSairClick()
+{
+    FechaTocador();
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The card in the controls
+
+void TformInet::DefineCorTexto(int cor)
+{
+    corTexto = cor;
+    QPalette paleta = memoTexto->palette();
+    paleta.setColor(QPalette::Text, corQt(cor));
+    memoTexto->setPalette(paleta);
+}
+
+void TformInet::buttonNovoClick()
+{
+    memoTexto->clear();
+    memoTexto->setPlainText(QString::fromUtf8(TextoNovoCartao));
+
+    // A position beyond the end of a list leaves nothing selected.
+    comboMusica->setCurrentIndex(5 < comboMusica->count() ? 5 : -1);
+    comboImagem->setCurrentIndex(0 < comboImagem->count() ? 0 : -1);
+
+    DefineCampo(editNome, "Seu Nome");
+    DefineCampo(editRemetente, "Seu e-mail");
+    DefineCampo(editDestinatario, "E-mail de quem vai receber o cart\xE3o");
+
+    DefineCorTexto(0);
+
+    comboImagemChange();
+    comboMusicaChange();
+}
+
+CartaoNet TformInet::Cartao() const
+{
+    CartaoNet cartao;
+    cartao.texto = LinhasMostradas(*memoTexto);
+    cartao.corTexto = corTexto;
+    cartao.musica = comboMusica->currentIndex();
+    cartao.imagem = comboImagem->currentIndex();
+    cartao.nome = toCp1252(editNome->text());
+    cartao.remetente = toCp1252(editRemetente->text());
+    cartao.destinatario = toCp1252(editDestinatario->text());
+    return cartao;
+}
+
+void TformInet::MostraCartao(const CartaoNet& cartao)
+{
+    DefineCorTexto(cartao.corTexto);
+    comboMusica->setCurrentIndex(cartao.musica >= 0 && cartao.musica < comboMusica->count() ? cartao.musica : -1);
+    comboImagem->setCurrentIndex(cartao.imagem >= 0 && cartao.imagem < comboImagem->count() ? cartao.imagem : -1);
+    DefineCampo(editNome, cartao.nome);
+    DefineCampo(editRemetente, cartao.remetente);
+    DefineCampo(editDestinatario, cartao.destinatario);
+    memoTexto->clear();
+    memoTexto->setPlainText(TextoDasLinhas(cartao.texto));
+}
+
+void TformInet::buttonCorTextoTituloClick()
+{
+    if (const auto cor = runColorDialog(this, corTexto))
+        DefineCorTexto(*cor);
+}
+
+void TformInet::buttonSalvemOCartaoClick()
+{
+    const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Save, pastaDialogos));
+    if (!arquivo)
+        return;
+    GravaCartaoNet(std::filesystem::path(arquivo->toStdString()), Cartao());
+}
+
+void TformInet::buttonAbrirClick()
+{
+    const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Open, pastaDialogos));
+    if (!arquivo)
+        return;
+    MostraCartao(LeCartaoNet(std::filesystem::path(arquivo->toStdString())));
+    comboMusicaChange();
+    comboImagemChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The picture
+
+void TformInet::comboImagemChange()
+{
+    const int posicao = comboImagem->currentIndex();
+    if (posicao < 0) {
+        // With no picture to choose from (reported when the window was made) the preview stays
+        // empty. Otherwise nothing selected is an error, as any picture that cannot be shown.
+        if (comboImagem->count() == 0) {
+            imageWorkPlace->setPicture(QImage());
+            return;
+        }
+        throw Error("No picture is selected");
+    }
+
+    // The new picture is decoded whole before the preview changes: on failure it keeps the
+    // picture it showed.
+    Picture figura;
+    figura.loadFromFile(ArquivoImagem(listaImagens.at(static_cast<std::size_t>(posicao))));
+    QImage previa(LarguraPreview, AlturaPreview, QImage::Format_RGB32);
+    previa.fill(Qt::white);
+    QPainter pintor(&previa);
+    figura.draw(pintor, QRectF(0, 0, LarguraPreview, AlturaPreview));
+    pintor.end();
+    imageWorkPlace->setPicture(previa);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The melody
+
+void TformInet::FechaTocador() noexcept
+{
+#if LUMIRAL_TEM_TOCADOR
+    if (!mediaPlayer)
+        return;
+    try {
+        mediaPlayer->close();
+    } catch (...) {
+    }
+    mediaPlayer->fileName.clear();
+#endif
+}
+
+void TformInet::comboMusicaChange()
+{
+#if LUMIRAL_TEM_TOCADOR
+    if (!mediaPlayer)
+        return;
+    try {
+        mediaPlayer->close();
+    } catch (...) {
+    }
+    const int posicao = comboMusica->currentIndex();
+    // "Nenhuma", or nothing selected at all: no melody.
+    if (posicao <= 0 || static_cast<std::size_t>(posicao) >= listaMusicas.size()) {
+        FechaTocador();
+        return;
+    }
+    try {
+        mediaPlayer->fileName = ArquivoMusica(listaMusicas[static_cast<std::size_t>(posicao)]);
+        mediaPlayer->open();
+        mediaPlayer->play();
+    } catch (...) {
+        // A melody that cannot be played is left silent, and the timer leaves it alone.
+        FechaTocador();
+    }
+#endif
+}
+
+void TformInet::mediaTimerTimer()
+{
+#if LUMIRAL_TEM_TOCADOR
+    if (!mediaPlayer || mediaPlayer->fileName.empty())
+        return;
+    try {
+        if (mediaPlayer->position() >= mediaPlayer->length()) {
+            mediaPlayer->rewind();
+            mediaPlayer->play();
+        }
+    } catch (...) {
+    }
+#endif
+}

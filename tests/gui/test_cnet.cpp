@@ -1,0 +1,649 @@
+#include "common/uteis.h"
+#include "internet/cartaonet.h"
+#include "internet/cnet.h"
+#include "platform/dialogs.h"
+#include "platform/imagebox.h"
+#include "platform/inifile.h"
+#include "platform/timer.h"
+#include "tests/support/testutil.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+
+namespace {
+
+using Pares = std::vector<IniFile::Pair>;
+
+// What a user's pick in a list does: the selection changes and the list says it was activated.
+void escolhe(QComboBox* combo, int indice)
+{
+    combo->setCurrentIndex(indice);
+    emit combo->activated(indice);
+}
+
+// Typing: each character as a key press of the keyboard (characters beyond ASCII as text).
+void digita(QWidget* widget, const QString& texto)
+{
+    for (const QChar c : texto) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+QStringList itens(const QComboBox* combo)
+{
+    QStringList lista;
+    for (int i = 0; i < combo->count(); ++i)
+        lista += combo->itemText(i);
+    return lista;
+}
+
+// Answers the file and colour dialogs while it lives, and remembers how they were asked for.
+class Dialogos {
+public:
+    Dialogos()
+    {
+        m_arquivo = setFileDialogHandler([this](QWidget*, const FileDialogSettings& s) {
+            pedidos.push_back(s);
+            return respostaArquivo;
+        });
+        m_cor = setColorDialogHandler([this](QWidget*, int rgb) {
+            coresIniciais.push_back(rgb);
+            return respostaCor;
+        });
+    }
+    ~Dialogos()
+    {
+        setFileDialogHandler(std::move(m_arquivo));
+        setColorDialogHandler(std::move(m_cor));
+    }
+    std::optional<QString> respostaArquivo;
+    std::optional<int> respostaCor;
+    std::vector<FileDialogSettings> pedidos;
+    std::vector<int> coresIniciais;
+
+private:
+    FileDialogHandler m_arquivo;
+    ColorDialogHandler m_cor;
+};
+
+const char* const Melodias[] = {"Adeste", "bate o Sino", "Deck", "joy", "Noite Feliz", "O Pinheirinho"};
+
+class EditorInternet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir / "netimg");
+        std::filesystem::create_directories(dir / "netmidi");
+        DefinePastaPrograma(dir.path());
+    }
+
+    // Pictures and melodies as files; their contents do not matter to the lists.
+    void imagens(std::initializer_list<const char*> nomes)
+    {
+        for (const char* nome : nomes)
+            writeBytes(dir / "netimg" / nome, "");
+    }
+    void melodias(int quantas)
+    {
+        for (int i = 0; i < quantas; ++i)
+            writeBytes(dir / "netmidi" / (std::string(Melodias[i]) + ".mid"), "");
+    }
+
+    // The editor as the program makes it at start-up, then shown from the menu.
+    std::unique_ptr<TformInet> criaEditor(QStringList argumentos = {"lumiral"})
+    {
+        return std::make_unique<TformInet>(nullptr, std::move(argumentos));
+    }
+    std::unique_ptr<TformInet> mostraEditor()
+    {
+        auto form = criaEditor();
+        form->show();
+        return form;
+    }
+
+    void grava(TformInet& form, const std::filesystem::path& arquivo)
+    {
+        dialogos.respostaArquivo = QString::fromStdString(arquivo.string());
+        form.buttonSalvemOCartao->click();
+        dialogos.respostaArquivo.reset();
+    }
+    void abre(TformInet& form, const std::filesystem::path& arquivo)
+    {
+        dialogos.respostaArquivo = QString::fromStdString(arquivo.string());
+        form.buttonAbrir->click();
+        dialogos.respostaArquivo.reset();
+    }
+    Pares secao(const std::filesystem::path& arquivo) const
+    {
+        return IniFile(arquivo).readSectionValues(SecaoCartaoNet);
+    }
+
+    TempDir dir;
+    MessageRecorder mensagens;
+    Dialogos dialogos;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The window
+
+TEST_F(EditorInternet, WindowAndControls)
+{
+    imagens({"Anjo.jpg"});
+    melodias(5);
+    auto form = mostraEditor();
+    EXPECT_EQ(form->windowTitle(), "Lumiral via Internet");
+    EXPECT_EQ(form->size(), QSize(542, 368));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMinMaxButtonsHint);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowContextHelpButtonHint);
+    EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_EQ(form->memoTexto->font().pixelSize(), 11);
+
+    const struct {
+        QWidget* widget;
+        QRect geometry;
+    } lugares[] = {
+        {form->imageWorkPlace, {8, 3, 260, 223}},        {form->comboImagem, {8, 242, 259, 21}},
+        {form->memoTexto, {280, 17, 259, 176}},          {form->buttonCorTextoTitulo, {280, 200, 259, 25}},
+        {form->comboMusica, {280, 242, 259, 21}},        {form->editNome, {8, 278, 529, 21}},
+        {form->editRemetente, {8, 314, 257, 21}},        {form->editDestinatario, {280, 314, 257, 21}},
+        {form->buttonNovo, {6, 341, 98, 25}},            {form->buttonSalvemOCartao, {110, 341, 98, 25}},
+        {form->buttonAbrir, {215, 341, 98, 25}},         {form->buttonEnvia, {320, 341, 106, 25}},
+        {form->buttonSair, {431, 341, 106, 25}},
+    };
+    for (const auto& l : lugares)
+        EXPECT_EQ(l.widget->geometry(), l.geometry) << l.widget->metaObject()->className();
+    EXPECT_TRUE(form->imageWorkPlace->stretch());
+
+    // Labels at their places; every caption fits its control.
+    const struct {
+        QLabel* label;
+        const char* texto;
+        QPoint lugar;
+    } rotulos[] = {
+        {form->labelBordaImagem, "Imagem do cartão", {8, 228}}, {form->labelTexto, "Texto do cartão", {280, 1}},
+        {form->Label1, "Música do cartão", {281, 228}},         {form->Label4, "Nome do Remetente:", {8, 265}},
+        {form->Label2, "e-mail do remetente", {8, 301}},        {form->Label3, "e-mail do destinatário", {281, 301}},
+    };
+    for (const auto& r : rotulos) {
+        EXPECT_EQ(r.label->text(), QString::fromUtf8(r.texto));
+        EXPECT_EQ(r.label->pos(), r.lugar) << r.texto;
+        EXPECT_LE(r.label->fontMetrics().horizontalAdvance(r.label->text()), r.label->width()) << r.texto;
+        EXPECT_LE(r.label->geometry().right(), form->width()) << r.texto;
+    }
+    const struct {
+        QPushButton* button;
+        const char* texto;
+    } botoes[] = {
+        {form->buttonCorTextoTitulo, "Alterar a cor do texto"}, {form->buttonNovo, "Novo cartão"},
+        {form->buttonSalvemOCartao, "Gravar o cartão"},         {form->buttonAbrir, "Abrir outro cartão"},
+        {form->buttonEnvia, "Enviar o cartão"},                 {form->buttonSair, "Voltar ao menu"},
+    };
+    for (const auto& b : botoes) {
+        EXPECT_EQ(b.button->text(), QString::fromUtf8(b.texto));
+        EXPECT_LE(b.button->fontMetrics().horizontalAdvance(b.button->text()) + 8, b.button->width()) << b.texto;
+    }
+    EXPECT_FALSE(form->buttonEnvia->isEnabled());
+
+    for (QComboBox* combo : {form->comboImagem, form->comboMusica})
+        EXPECT_FALSE(combo->isEditable());
+    for (QLineEdit* edit : {form->editNome, form->editRemetente, form->editDestinatario})
+        EXPECT_EQ(edit->maxLength(), 512);
+    EXPECT_EQ(form->memoTexto->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_TRUE(form->memoTexto->tabChangesFocus());
+
+    // The tab order: following the focus chain past labels and the parts of compound widgets,
+    // the controls come in this order.
+    const QWidget* ordem[] = {form->memoTexto,     form->buttonCorTextoTitulo, form->comboImagem,
+                              form->comboMusica,   form->editNome,             form->editRemetente,
+                              form->editDestinatario, form->buttonNovo,        form->buttonSalvemOCartao,
+                              form->buttonAbrir,   form->buttonEnvia,          form->buttonSair};
+    const std::set<const QWidget*> controles(std::begin(ordem), std::end(ordem));
+    const QWidget* w = ordem[0];
+    for (std::size_t i = 1; i < std::size(ordem); ++i) {
+        do
+            w = w->nextInFocusChain();
+        while (!controles.count(w) && w != ordem[0]);
+        EXPECT_EQ(w, ordem[i]) << "control " << i;
+        w = ordem[i];
+    }
+
+    // Escape does not close the window: only "Voltar ao menu" does.
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(EditorInternet, ListsFollowTheFoldersInAlphabeticalOrder)
+{
+    // Letter case is ignored in the order and in the extension; folders, hidden files and other
+    // extensions are not listed.
+    imagens({"Papai.JPG", "anjo.jpg", "leia-me.txt", ".escondida.jpg", "Sino de Natal.jpg"});
+    std::filesystem::create_directories(dir / "netimg" / "pasta.jpg");
+    writeBytes(dir / "netmidi" / "Noite Feliz.MID", "");
+    writeBytes(dir / "netmidi" / "adeste.mid", "");
+    writeBytes(dir / "netmidi" / "capa.wmf", "");
+
+    auto form = criaEditor();
+    EXPECT_TRUE(mensagens.messages.empty());
+    EXPECT_EQ(itens(form->comboImagem), (QStringList{"anjo", "Papai", "Sino de Natal"}));
+    EXPECT_EQ(itens(form->comboMusica), (QStringList{"Nenhuma", "adeste", "Noite Feliz"}));
+    // Created, not shown yet: "Nenhuma" selected, no picture.
+    EXPECT_EQ(form->comboMusica->currentIndex(), 0);
+    EXPECT_EQ(form->comboImagem->currentIndex(), -1);
+}
+
+TEST_F(EditorInternet, MissingFoldersAreReportedAtCreation)
+{
+    // The picture folder is listed first: without it neither list is built.
+    const struct {
+        const char* falta;
+        QStringList imagens, musicas;
+    } casos[] = {
+        {"netimg", {}, {}},
+        {"netmidi", {"anjo"}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.falta);
+        std::filesystem::remove_all(dir / "netimg");
+        std::filesystem::remove_all(dir / "netmidi");
+        imagens({});
+        std::filesystem::create_directories(dir / "netimg");
+        std::filesystem::create_directories(dir / "netmidi");
+        writeBytes(dir / "netimg" / "anjo.jpg", "");
+        melodias(2);
+        std::filesystem::remove_all(dir / c.falta);
+        mensagens.messages.clear();
+
+        auto form = criaEditor();
+        ASSERT_EQ(mensagens.messages.size(), 1u);
+        EXPECT_TRUE(mensagens.messages[0].text.contains(QString::fromUtf8(c.falta))) << mensagens.messages[0].text.toStdString();
+        EXPECT_EQ(mensagens.messages[0].icon, MessageIcon::Error);
+        EXPECT_EQ(itens(form->comboImagem), c.imagens);
+        EXPECT_EQ(itens(form->comboMusica), c.musicas);
+        // The window works all the same: its timer runs and it can be shown.
+        EXPECT_TRUE(form->mediaTimer->isEnabled());
+        mensagens.messages.clear();
+        form->show();
+        EXPECT_EQ(form->memoTexto->toPlainText(), "A Editora Vandrel lhe deseja um Feliz Natal!");
+        EXPECT_EQ(form->comboMusica->currentIndex(), -1);
+    }
+}
+
+TEST_F(EditorInternet, NoPictureInTheFolder)
+{
+    melodias(5);
+    auto form = criaEditor();
+    // Said once, when the window is made; the melodies are listed all the same.
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_TRUE(mensagens.messages[0].text.contains("netimg")) << mensagens.messages[0].text.toStdString();
+    EXPECT_EQ(form->comboMusica->count(), 6);
+
+    // Each showing then starts a new card with an empty preview and no further message.
+    mensagens.messages.clear();
+    form->show();
+    EXPECT_TRUE(mensagens.messages.empty());
+    EXPECT_EQ(form->comboImagem->currentIndex(), -1);
+    EXPECT_FALSE(form->imageWorkPlace->hasPicture());
+    EXPECT_EQ(form->comboMusica->currentIndex(), 5);
+
+    // The card is saved with no picture.
+    grava(*form, dir / "sem.icd");
+    EXPECT_TRUE(mensagens.messages.empty());
+    EXPECT_EQ(IniFile(dir / "sem.icd").readString(SecaoCartaoNet, "Imagem", ""), "-1");
+}
+
+// ---------------------------------------------------------------------------------------------
+// New card, showing, closing
+
+TEST_F(EditorInternet, NewCardDefaultsAndTheFifthMelody)
+{
+    // Position 5 counts "Nenhuma" as 0: with five melodies or more the fifth one, with fewer
+    // nothing at all.
+    const struct {
+        int melodias;
+        int posicao;
+        const char* texto;
+    } casos[] = {{3, -1, ""}, {4, -1, ""}, {5, 5, "Noite Feliz"}, {6, 5, "Noite Feliz"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.melodias);
+        std::filesystem::remove_all(dir / "netmidi");
+        std::filesystem::create_directories(dir / "netmidi");
+        melodias(c.melodias);
+        imagens({"anjo.jpg", "Papai.JPG"});
+        auto form = criaEditor();
+        form->show();
+        EXPECT_EQ(form->comboMusica->currentIndex(), c.posicao);
+        EXPECT_EQ(form->comboMusica->currentText(), c.texto);
+        EXPECT_EQ(form->comboImagem->currentIndex(), 0);
+        EXPECT_EQ(form->memoTexto->toPlainText(), "A Editora Vandrel lhe deseja um Feliz Natal!");
+        EXPECT_EQ(form->editNome->text(), "Seu Nome");
+        EXPECT_EQ(form->editRemetente->text(), "Seu e-mail");
+        EXPECT_EQ(form->editDestinatario->text(), QString::fromUtf8("E-mail de quem vai receber o cartão"));
+        EXPECT_EQ(form->CorTexto(), 0);
+        EXPECT_EQ(form->memoTexto->palette().color(QPalette::Text), QColor(Qt::black));
+
+        const CartaoNet cartao = form->Cartao();
+        EXPECT_EQ(cartao.texto, std::vector<std::string>{"A Editora Vandrel lhe deseja um Feliz Natal!"});
+        EXPECT_EQ(cartao.musica, c.posicao);
+        EXPECT_EQ(cartao.imagem, 0);
+        EXPECT_EQ(cartao.destinatario, "E-mail de quem vai receber o cart\xE3o");
+    }
+}
+
+TEST_F(EditorInternet, EveryShowingStartsANewCard)
+{
+    imagens({"anjo.jpg", "Papai.jpg"});
+    melodias(6);
+    auto form = mostraEditor();
+    dialogos.respostaCor = 0x0000FF;
+    form->buttonCorTextoTitulo->click();
+    form->memoTexto->selectAll();
+    QTest::keyClicks(form->memoTexto, "Boas festas");
+    form->editNome->setText("Maria");
+    escolhe(form->comboMusica, 0);
+    form->comboImagem->setCurrentIndex(1);
+
+    form->buttonSair->click();
+    EXPECT_FALSE(form->isVisible());
+    // The timer goes on while the window is hidden.
+    EXPECT_TRUE(form->mediaTimer->isEnabled());
+    EXPECT_EQ(form->mediaTimer->interval(), 300);
+
+    form->show();
+    EXPECT_EQ(form->memoTexto->toPlainText(), "A Editora Vandrel lhe deseja um Feliz Natal!");
+    EXPECT_EQ(form->editNome->text(), "Seu Nome");
+    EXPECT_EQ(form->CorTexto(), 0);
+    EXPECT_EQ(form->comboMusica->currentIndex(), 5);
+    EXPECT_EQ(form->comboImagem->currentIndex(), 0);
+
+    // "Novo cartão" does the same while the window is open.
+    form->editRemetente->setText("maria@example.org");
+    dialogos.respostaCor = 0xFF0000;
+    form->buttonCorTextoTitulo->click();
+    form->buttonNovo->click();
+    EXPECT_EQ(form->editRemetente->text(), "Seu e-mail");
+    EXPECT_EQ(form->CorTexto(), 0);
+    // The colour dialog starts from the text colour every time.
+    dialogos.respostaCor.reset();
+    form->buttonCorTextoTitulo->click();
+    EXPECT_EQ(dialogos.coresIniciais, (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(EditorInternet, TheServerFromTheCommandLine)
+{
+    imagens({"anjo.jpg"});
+    const struct {
+        QStringList argumentos;
+        const char* servidor;
+    } casos[] = {
+        {{"lumiral"}, ""},
+        {{"lumiral", "smtp.exemplo.com.br"}, "smtp.exemplo.com.br"},
+        {{"lumiral", "127.0.0.1", "outro"}, "127.0.0.1"},
+    };
+    for (const auto& c : casos) {
+        auto form = criaEditor(c.argumentos);
+        EXPECT_EQ(form->HostSmtp(), c.servidor);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colour, saving and opening
+
+TEST_F(EditorInternet, TheChosenColourIsSaved)
+{
+    imagens({"anjo.jpg"});
+    melodias(5);
+    auto form = mostraEditor();
+
+    // Cancelling changes nothing.
+    form->buttonCorTextoTitulo->click();
+    EXPECT_EQ(form->CorTexto(), 0);
+
+    dialogos.respostaCor = 0xFF0000;   // pure blue
+    form->buttonCorTextoTitulo->click();
+    EXPECT_EQ(form->CorTexto(), 0xFF0000);
+    EXPECT_EQ(form->memoTexto->palette().color(QPalette::Text), QColor(0, 0, 255));
+    dialogos.respostaCor.reset();
+    form->buttonCorTextoTitulo->click();
+    EXPECT_EQ(dialogos.coresIniciais, (std::vector<int>{0, 0, 0xFF0000}));
+    EXPECT_EQ(form->CorTexto(), 0xFF0000);
+
+    grava(*form, dir / "azul.icd");
+    EXPECT_EQ(IniFile(dir / "azul.icd").readString(SecaoCartaoNet, "CorTexto", ""), "16711680");
+}
+
+TEST_F(EditorInternet, SaveWritesTheCardAsShown)
+{
+    imagens({"anjo.jpg", "Papai.jpg"});
+    melodias(6);
+    auto form = mostraEditor();
+
+    // Cancelling the dialog writes nothing.
+    form->buttonSalvemOCartao->click();
+    EXPECT_FALSE(std::filesystem::exists(dir / "cartao.icd"));
+    ASSERT_EQ(dialogos.pedidos.size(), 1u);
+    const FileDialogSettings& s = dialogos.pedidos[0];
+    EXPECT_EQ(s.mode, FileDialogSettings::Mode::Save);
+    EXPECT_EQ(s.title, QString::fromUtf8("Salvar Cartão"));
+    EXPECT_TRUE(s.filter.startsWith(QString::fromUtf8("Cartões Internet (*.ICD"))) << s.filter.toStdString();
+    EXPECT_EQ(s.defaultSuffix, "ICD");
+    EXPECT_EQ(s.initialFolder, QString::fromStdString(dir.path().string()));
+    EXPECT_FALSE(s.confirmOverwrite);
+
+    form->memoTexto->clear();
+    QTest::keyClicks(form->memoTexto, "A");
+    QTest::keyClick(form->memoTexto, Qt::Key_Return);
+    QTest::keyClick(form->memoTexto, Qt::Key_Return);
+    digita(form->memoTexto, QString::fromUtf8("Pão"));
+    form->editNome->setText(QString::fromUtf8("João"));
+    form->editRemetente->setText("joao@example.org");
+    form->editDestinatario->setText("ana@example.org");
+    escolhe(form->comboMusica, 2);
+    form->comboImagem->setCurrentIndex(1);
+
+    // An existing file keeps its other sections and keys.
+    mensagens.messages.clear();
+    writeBytes(dir / "cartao.icd", "[outra]\r\nx=1\r\n[NETCARD]\r\nExtra=sim\r\nNome=velho\r\n");
+    grava(*form, dir / "cartao.icd");
+    EXPECT_TRUE(mensagens.messages.empty());
+    EXPECT_EQ(secao(dir / "cartao.icd"),
+              (Pares{{"Extra", "sim"},
+                     {"Nome", "Jo\xE3o"},
+                     {"CorTexto", "0"},
+                     {"Texto", "A\xFE\xFEP\xE3o"},
+                     {"Musica", "2"},
+                     {"Imagem", "1"},
+                     {"Remetente", "joao@example.org"},
+                     {"Destinatario", "ana@example.org"}}));
+    EXPECT_EQ(IniFile(dir / "cartao.icd").readString("outra", "x", ""), "1");
+}
+
+TEST_F(EditorInternet, WrappedLinesAreLinesOfTheCard)
+{
+    imagens({"anjo.jpg"});
+    auto form = mostraEditor();
+    const QString frase = QString::fromUtf8(
+        "Que o Natal traga paz, saúde e muita alegria para você e toda a sua família, hoje e sempre.");
+    form->memoTexto->clear();
+    digita(form->memoTexto, frase);
+    QTest::keyClick(form->memoTexto, Qt::Key_Return);
+    digita(form->memoTexto, QString::fromUtf8("Abraços"));
+    QTest::keyClick(form->memoTexto, Qt::Key_Return);   // an empty last line is no line
+
+    const std::vector<std::string> linhas = form->Cartao().texto;
+    ASSERT_GE(linhas.size(), 3u);
+    EXPECT_EQ(linhas.back(), "Abra\xE7os");
+    // The long line is split where the box wraps it: the pieces put together give it back, and
+    // each one fits the box's width.
+    std::string juntas;
+    for (std::size_t i = 0; i + 1 < linhas.size(); ++i) {
+        juntas += linhas[i];
+        EXPECT_LE(form->memoTexto->fontMetrics().horizontalAdvance(QString::fromLatin1(linhas[i]).trimmed()),
+                  form->memoTexto->viewport()->width()) << linhas[i];
+    }
+    EXPECT_EQ(QString::fromLatin1(juntas), frase);
+
+    grava(*form, dir / "longo.icd");
+    EXPECT_EQ(LeCartaoNet(dir / "longo.icd").texto, linhas);
+}
+
+TEST_F(EditorInternet, OpenPutsTheFileIntoTheEditor)
+{
+    imagens({"anjo.jpg", "Papai.jpg"});
+    melodias(6);
+    auto form = mostraEditor();
+
+    writeBytes(dir / "c.icd", "[NETCARD]\r\nCorTexto=255\r\nTexto=Ol\xE1\xFE\xFE" "fim\xFE\r\nMusica=3\r\n"
+                              "Imagem=1\r\nNome=Z\xE9\r\nRemetente=\r\n");
+    abre(*form, dir / "c.icd");
+    ASSERT_EQ(dialogos.pedidos.size(), 1u);
+    const FileDialogSettings& s = dialogos.pedidos[0];
+    EXPECT_EQ(s.mode, FileDialogSettings::Mode::Open);
+    EXPECT_EQ(s.title, QString::fromUtf8("Abrir cartão"));
+    EXPECT_TRUE(s.filter.startsWith(QString::fromUtf8("Cartões Internet (*.ICD"))) << s.filter.toStdString();
+    EXPECT_EQ(s.defaultSuffix, "ICD");
+    EXPECT_TRUE(s.fileMustExist);
+    EXPECT_EQ(s.initialFolder, QString::fromStdString(dir.path().string()));
+
+    EXPECT_EQ(form->memoTexto->toPlainText(), QString::fromUtf8("Olá\n\nfim"));
+    EXPECT_EQ(form->CorTexto(), 255);
+    EXPECT_EQ(form->memoTexto->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(form->comboMusica->currentIndex(), 3);
+    EXPECT_EQ(form->comboImagem->currentIndex(), 1);
+    EXPECT_EQ(form->editNome->text(), QString::fromUtf8("Zé"));
+    EXPECT_EQ(form->editRemetente->text(), "");   // present and empty
+    EXPECT_EQ(form->editDestinatario->text(), QString::fromUtf8("E-mail de quem vai receber o cartão"));
+    // The colour dialog starts from the file's colour.
+    form->buttonCorTextoTitulo->click();
+    EXPECT_EQ(dialogos.coresIniciais.back(), 255);
+
+    // Positions beyond the lists leave nothing selected; a section-less file opens as the defaults.
+    writeBytes(dir / "fora.icd", "[NETCARD]\r\nMusica=7\r\nImagem=2\r\n");
+    abre(*form, dir / "fora.icd");
+    EXPECT_EQ(form->comboMusica->currentIndex(), -1);
+    EXPECT_EQ(form->comboImagem->currentIndex(), -1);
+    EXPECT_EQ(form->Cartao().musica, -1);
+    writeBytes(dir / "vazio.icd", "[OUTRA]\r\n");
+    abre(*form, dir / "vazio.icd");
+    EXPECT_EQ(form->memoTexto->toPlainText(), "A Editora Vandrel lhe deseja um Feliz Natal");
+    EXPECT_EQ(form->comboMusica->currentIndex(), 5);
+    EXPECT_EQ(form->comboImagem->currentIndex(), 0);
+
+    // Cancelling changes nothing.
+    form->editNome->setText("Ana");
+    form->buttonAbrir->click();
+    EXPECT_EQ(form->editNome->text(), "Ana");
+}
+
+TEST_F(EditorInternet, SaveAndOpenGiveTheSameCard)
+{
+    imagens({"anjo.jpg", "Papai.jpg", "Sino.jpg"});
+    melodias(6);
+    auto form = mostraEditor();
+    form->memoTexto->clear();
+    digita(form->memoTexto, QString::fromUtf8("Feliz Natal, ação!"));
+    form->editNome->setText(QString(600, QLatin1Char('n')).left(512));
+    dialogos.respostaCor = 0x123456;
+    form->buttonCorTextoTitulo->click();
+    escolhe(form->comboMusica, 0);
+    form->comboImagem->setCurrentIndex(2);
+    const CartaoNet antes = form->Cartao();
+    grava(*form, dir / "ida.icd");
+
+    form->buttonNovo->click();
+    ASSERT_NE(form->Cartao(), antes);
+    abre(*form, dir / "ida.icd");
+    EXPECT_EQ(form->Cartao(), antes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Limits of the text and the fields
+
+TEST_F(EditorInternet, TypingStopsAtTheTextLimit)
+{
+    imagens({"anjo.jpg"});
+    auto form = mostraEditor();
+    QPlainTextEdit* memo = form->memoTexto;
+    const auto fim = [memo] { memo->moveCursor(QTextCursor::End); };
+
+    // 1022 characters and one line break: 1024. Nothing more goes in, nothing is cut.
+    const QString cheio = QString(511, QLatin1Char('a')) + QLatin1Char('\n') + QString(511, QLatin1Char('b'));
+    memo->setPlainText(cheio);
+    fim();
+    QTest::keyClicks(memo, "xyz");
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->toPlainText(), cheio);
+
+    // One place free: a character goes in, a line break (two) does not.
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    fim();
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->toPlainText(), cheio.left(cheio.size() - 1));
+    QTest::keyClicks(memo, "xy");
+    EXPECT_EQ(memo->toPlainText(), cheio.left(cheio.size() - 1) + "x");
+
+    // Typing over a selection replaces it within the limit.
+    memo->selectAll();
+    QTest::keyClicks(memo, "ok");
+    EXPECT_EQ(memo->toPlainText(), "ok");
+
+    // Two places free: a line break fits.
+    memo->setPlainText(QString(1022, QLatin1Char('c')));
+    fim();
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, "d");
+    EXPECT_EQ(memo->toPlainText(), QString(1022, QLatin1Char('c')) + "\n");
+}
+
+TEST_F(EditorInternet, PastingIsCutToWhatFits)
+{
+    imagens({"anjo.jpg"});
+    auto form = mostraEditor();
+    QPlainTextEdit* memo = form->memoTexto;
+    memo->setPlainText(QString(1020, QLatin1Char('a')));
+    memo->moveCursor(QTextCursor::Start);
+    QApplication::clipboard()->setText("12\r\n345");
+    memo->paste();
+    // "12" and the line break fill the four places left, in front of what was there.
+    EXPECT_EQ(memo->toPlainText(), "12\n" + QString(1020, QLatin1Char('a')));
+}
+
+TEST_F(EditorInternet, AnOpenedTextOverTheLimitStaysWhole)
+{
+    imagens({"anjo.jpg"});
+    auto form = mostraEditor();
+    const std::string longo(1500, 'z');
+    const std::string nome(700, 'n');
+    writeBytes(dir / "longo.icd", "[NETCARD]\r\nTexto=" + longo + "\r\nNome=" + nome + "\r\n");
+    abre(*form, dir / "longo.icd");
+    EXPECT_EQ(form->memoTexto->toPlainText().size(), 1500);
+    EXPECT_EQ(form->editNome->text().size(), 700);
+    // The user can shorten it but not lengthen it.
+    form->memoTexto->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form->memoTexto, "!");
+    EXPECT_EQ(form->memoTexto->toPlainText().size(), 1500);
+    QTest::keyClick(form->memoTexto, Qt::Key_Backspace);
+    EXPECT_EQ(form->memoTexto->toPlainText().size(), 1499);
+    form->editNome->end(false);
+    QTest::keyClicks(form->editNome, "!");
+    EXPECT_EQ(form->editNome->text().size(), 700);
+
+    // A new card brings the fields' limit back.
+    form->buttonNovo->click();
+    EXPECT_EQ(form->editNome->maxLength(), 512);
+}
+
+} // namespace
