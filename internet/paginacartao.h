@@ -12,8 +12,10 @@
 // site under fixed paths below enderecoSite (an absolute address ending in "/"):
 //   cartoes/natal/imagens/fundo.jpg, cartoes/natal/imagens/<web name>.jpg,
 //   cartoes/natal/musicas/<web name>.mid
-// where the web name is NomeWeb of the list entry. Everything is Windows-1252 bytes; the card's
-// text lines go into the page exactly as they are (no HTML escaping).
+// where the web name is NomeWeb of the list entry. In the addresses, the characters that an address
+// or the script's string cannot carry (" ' # ? % < > \ and control characters) are percent-encoded;
+// every other byte of the name is kept. Everything is Windows-1252 bytes; the card's text lines keep
+// their bytes except "&", "<" and ">", written as "&amp;", "&lt;" and "&gt;".
 
 inline constexpr const char* CaminhoFundoSite = "cartoes/natal/imagens/fundo.jpg";
 inline constexpr const char* CaminhoImagensSite = "cartoes/natal/imagens/";

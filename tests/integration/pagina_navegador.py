@@ -4,6 +4,8 @@
 Exports the site of a small program folder with lumiral-cli, serves it on 127.0.0.1, builds the
 page of a card file whose settings point at that server, opens the page in headless Chromium and
 checks the screenshot's pixels: the background tile, the chosen picture, and the text in its colour.
+The chosen picture and the melody have names with an accent, an apostrophe, "#", "?" and "%": the
+browser must ask the server for exactly the files that the export wrote.
 
 usage: pagina_navegador.py LUMIRAL_CLI ASSETS_DIR SCREENSHOT.png
 """
@@ -15,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 from PIL import Image
 
@@ -52,6 +55,12 @@ def run(args, **kw):
     return result
 
 
+# Sorted after "Anjo Azul" whatever the collation; web names "zé_d'ana_#1?_100%", "rock'n_roll_#2".
+ODD_PICTURE = "Z\u00e9 d'Ana #1? 100%"
+ODD_MELODY = "Rock'n Roll #2"
+ODD_PICTURE_WEB = "z\u00e9_d'ana_#1?_100%"
+ODD_MELODY_WEB = "rock'n_roll_#2"
+
 # The smallest standard MIDI file: a header and one empty track.
 MIDI = (b"MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60"
         b"MTrk\x00\x00\x00\x04\x00\xff\x2f\x00")
@@ -65,18 +74,20 @@ def make_program_folder(folder, assets, port):
     os.makedirs(os.path.join(folder, "netimg"))
     os.makedirs(os.path.join(folder, "netmidi"))
     shutil.copy(os.path.join(assets, "site", "fundo.jpg"), os.path.join(folder, "site", "fundo.jpg"))
-    # Names with capitals and blanks: the site holds them under their web names.
+    # Names with capitals and blanks: the site holds them under their web names. The chosen picture
+    # and the melody also carry characters that an address cannot hold as they are.
     shutil.copy(pictures[0], os.path.join(folder, "netimg", "Anjo Azul.jpg"))
-    shutil.copy(pictures[1], os.path.join(folder, "netimg", "Papai Noel.jpg"))
-    with open(os.path.join(folder, "netmidi", "Noite Feliz.mid"), "wb") as f:
+    shutil.copy(pictures[1], os.path.join(folder, "netimg", ODD_PICTURE + ".jpg"))
+    with open(os.path.join(folder, "netmidi", ODD_MELODY + ".mid"), "wb") as f:
         f.write(MIDI)
     with open(os.path.join(folder, "lumiral.ini"), "wb") as f:
         f.write(b"[Internet]\r\nEnderecoSite=http://127.0.0.1:%d/\r\n" % port)
     # Second picture, first melody, pure red text.
     with open(os.path.join(folder, "cartao.ICD"), "wb") as f:
-        f.write(b"[NETCARD]\r\nCorTexto=255\r\nTexto=FELIZ NATAL\xfeBoas Festas para voc\xea!\xfe\xfeMMMMMMMM\r\n"
+        f.write(b"[NETCARD]\r\nCorTexto=255\r\nTexto=FELIZ NATAL\xfeBoas Festas para voc\xea!\xfe\xfeMMMMMMMM"
+                b"\xfePara <Maria> & Cia\r\n"
                 b"Musica=1\r\nImagem=1\r\nNome=Ana\r\nRemetente=ana@example.test\r\nDestinatario=bia@example.test\r\n")
-    return {"Anjo Azul": pictures[0], "Papai Noel": pictures[1]}
+    return {"Anjo Azul": pictures[0], ODD_PICTURE: pictures[1]}
 
 
 def complete_png(path):
@@ -199,9 +210,10 @@ def main():
         site = os.path.join(work, "www")
         pictures = make_program_folder(program, assets, port)
 
-        listed = run([cli, "--folder", program, "export-site", site]).stdout.decode().split()
+        listed = run([cli, "--folder", program, "export-site", site]).stdout.decode().splitlines()
         expected_files = ["cartoes/natal/imagens/fundo.jpg", "cartoes/natal/imagens/anjo_azul.jpg",
-                          "cartoes/natal/imagens/papai_noel.jpg", "cartoes/natal/musicas/noite_feliz.mid"]
+                          "cartoes/natal/imagens/" + ODD_PICTURE_WEB + ".jpg",
+                          "cartoes/natal/musicas/" + ODD_MELODY_WEB + ".mid"]
         if listed != expected_files:
             fail("export-site listed %r" % listed)
         for name in expected_files:
@@ -219,9 +231,10 @@ def main():
             html = f.read()
         base = b"http://127.0.0.1:%d/" % port
         for piece in [b'BACKGROUND="' + base + b'cartoes/natal/imagens/fundo.jpg">\r\n',
-                      b'<img src="' + base + b'cartoes/natal/imagens/papai_noel.jpg">',
-                      b'<embed src="' + base + b'cartoes/natal/musicas/noite_feliz.mid"',
+                      b'<img src="' + base + b'cartoes/natal/imagens/z\xe9_d%27ana_%231%3F_100%25.jpg">',
+                      b'<embed src="' + base + b'cartoes/natal/musicas/rock%27n_roll_%232.mid"',
                       b"COLOR=#FF0000><B>\r\nFELIZ NATAL<BR>\r\nBoas Festas para voc\xea!<BR>\r\n<BR>\r\n",
+                      b"MMMMMMMM<BR>\r\nPara &lt;Maria&gt; &amp; Cia<BR>\r\n",
                       b"</BODY></HTML>\r\n"]:
             if piece not in html:
                 fail("the page lacks %r" % piece)
@@ -236,14 +249,23 @@ def main():
         log.close()
         with open(os.path.join(work, "server.log"), "rb") as f:
             requests = f.read().decode(errors="replace")
-        for path in ["/cartoes/natal/imagens/fundo.jpg", "/cartoes/natal/imagens/papai_noel.jpg"]:
-            if ('"GET %s HTTP/1.1" 200' % path) not in requests:
+        # What the browser asked for, decoded as the server decodes it, and the answer.
+        fetched = {}
+        for line in requests.splitlines():
+            parts = line.split('"')
+            if len(parts) >= 3 and parts[1].startswith("GET "):
+                fetched[urllib.parse.unquote(parts[1].split()[1])] = parts[2].split()[0]
+        for path in ["/cartoes/natal/imagens/fundo.jpg", "/cartoes/natal/imagens/" + ODD_PICTURE_WEB + ".jpg"]:
+            if fetched.get(path) != "200":
                 fail("the browser did not fetch %s:\n%s" % (path, requests))
+        bad = [path for path, status in fetched.items() if status != "200"]
+        if bad:
+            fail("the browser asked for files the site does not hold: %r\n%s" % (bad, requests))
 
         tile = Image.open(os.path.join(assets, "site", "fundo.jpg")).convert("RGB")
         near, marked = check_background(shot, tile)
 
-        chosen = Image.open(pictures["Papai Noel"]).convert("RGB")
+        chosen = Image.open(pictures[ODD_PICTURE]).convert("RGB")
         other = Image.open(pictures["Anjo Azul"]).convert("RGB")
         score, left, top = find_picture(shot, chosen)
         full = mean_difference(shot, chosen, left, top)

@@ -45,7 +45,7 @@ TEST(MontaPaginaCartao, WholePageWithMelody)
         "<TR><TD><FONT FACE=\"Arial\" COLOR=#FF0000><B>",
         "Feliz Natal!<BR>",
         "<BR>",
-        "1<2&3<BR>",
+        "1&lt;2&amp;3<BR>",
         "Cora\xE7\xE3o<BR>",
         "</B></FONT></TD></TR></TABLE>",
         "<P><HR><FONT SIZE=\"-1\">Cart\xE3o enviado atrav\xE9s do site da Editora Vandrel. Visite-nos: "
@@ -93,7 +93,11 @@ TEST(MontaPaginaCartao, TextLines)
         {"empty text: colour line then the closing line", {}, {}},
         {"one empty line", {""}, {"<BR>"}},
         {"middle empty line", {"A", "", "B"}, {"A<BR>", "<BR>", "B<BR>"}},
-        {"no escaping", {"1<2&3", "<b>\"x\"</b>"}, {"1<2&3<BR>", "<b>\"x\"</b><BR>"}},
+        {"markup and entities shown as typed", {"1<2&3", "<b>\"x\"</b>", "Para <Maria>", "&copy &amp;"},
+         {"1&lt;2&amp;3<BR>", "&lt;b&gt;\"x\"&lt;/b&gt;<BR>", "Para &lt;Maria&gt;<BR>", "&amp;copy &amp;amp;<BR>"}},
+        {"a script in a card file stays text", {"<script>alert(1)</script>"},
+         {"&lt;script&gt;alert(1)&lt;/script&gt;<BR>"}},
+        {"quotes and other punctuation kept", {"\"'; # ? % \\"}, {"\"'; # ? % \\<BR>"}},
         {"blanks kept at both ends", {"  a  "}, {"  a  <BR>"}},
         {"Windows-1252 bytes kept", {"\xC9 \xE9 \x80"}, {"\xC9 \xE9 \x80<BR>"}},
     };
@@ -117,6 +121,12 @@ TEST(MontaPaginaCartao, WebNamesOfPictureAndMelody)
         {"Arvore Azul", "Noite Feliz", "arvore_azul", "noite_feliz"},
         {"sino", "bate-o-sino", "sino", "bate-o-sino"},                       // unchanged
         {"Estrela de Bel\xC9m", "A  B", "estrela_de_bel\xC9m", "a__b"},        // accented capital stays
+        // What an address or the script string cannot carry is percent-encoded, nothing else.
+        {"Jo\xE3o d'Arc", "Rock'n Roll", "jo\xE3o_d%27arc", "rock%27n_roll"},
+        {"N\xBA #1?", "100% Natal", "n\xBA_%231%3F", "100%25_natal"},
+        {"a\"onerror=\"x", "<b>", "a%22onerror=%22x", "%3Cb%3E"},
+        {"a\\b", "tab\there", "a%5Cb", "tab%09here"},
+        {"\x80 & ;+,=@$!()[]{}~", "\x7F\x01", "\x80_&_;+,=@$!()[]{}~", "%7F%01"},
     };
     for (const auto& c : cases) {
         const Linhas paginas = MontaPaginaCartao(cartao({"x"}, 0, 1), c.imagem, c.musica, kSite);
