@@ -5,8 +5,9 @@
 #include <vector>
 
 // The pictures and melodies an internet card can refer to by position. Entries are file names
-// without their extension, in Windows-1252 (the file system's UTF-8 names converted), sorted by
-// name ignoring letter case; they keep the case and blanks of the file names.
+// without their extension, in Windows-1252 (the file system's UTF-8 names converted), in the
+// order of the folder listing (alphabetical, letter case and accents ignored at first: see
+// compareFileNames); they keep the case and blanks of the file names.
 
 inline constexpr const char* PastaImagensNet = "netimg";
 inline constexpr const char* PastaMusicasNet = "netmidi";

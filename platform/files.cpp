@@ -2,6 +2,8 @@
 
 #include "platform/errors.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <algorithm>
 #include <cerrno>
@@ -99,11 +101,32 @@ std::vector<std::string> listFiles(const std::filesystem::path& folder, std::str
         if (matchesMask(name, mask))
             names.push_back(name);
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int order = folded(a).compare(folded(b));
-        return order != 0 ? order < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return compareFileNames(a, b) < 0; });
     return names;
+}
+
+int compareFileNames(std::string_view a, std::string_view b)
+{
+    // ICU carries its own collation tables, so the order does not depend on the locales installed
+    // on the machine (a minimal system has only C.UTF-8). Names that the collator holds equal
+    // ("Anjo" in composed and decomposed form) fall back to their bytes, so a listing never
+    // depends on the order the folder returned.
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        c.setNumericMode(false);
+        c.setIgnorePunctuation(false);
+        c.compare(QStringLiteral("a"), QStringLiteral("b"));   // sets ICU up now, not in a later race
+        return c;
+    }();
+    const auto text = [](std::string_view utf8) {
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    };
+    const int order = collator.compare(text(a), text(b));
+    if (order != 0)
+        return order < 0 ? -1 : 1;
+    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
 void writeFileAtomically(const std::filesystem::path& fileName, std::string_view bytes)

@@ -11,10 +11,17 @@
 std::filesystem::path resolveRelative(const std::filesystem::path& base, std::string_view relative);
 
 // The ordinary files of a folder whose names match the mask ("*" and "?" wildcards, letter case
-// ignored: "*.wmf" matches "Anjo.WMF"), without folders and hidden (dot) files, sorted by name
-// ignoring case. Names are the file system's (UTF-8). A folder that cannot be read throws
+// ignored: "*.wmf" matches "Anjo.WMF"), without folders and hidden (dot) files, in the order of
+// compareFileNames. Names are the file system's (UTF-8). A folder that cannot be read throws
 // Error("Cannot open folder <name>").
 std::vector<std::string> listFiles(const std::filesystem::path& folder, std::string_view mask);
+
+// The order of file listings (UTF-8 names): alphabetical as a Brazilian reader reads it, the same
+// on every machine. Letter case and accents are ignored at first ("Árvore" stands among the A's,
+// "ébano" before "Éden"); names equal but for accents put the unaccented letter first, then names
+// equal but for case put the small letter first; names still equal (other forms of the same
+// letters) are ordered by their bytes. Returns <0, 0 (same bytes only) or >0.
+int compareFileNames(std::string_view a, std::string_view b);
 
 // Case-insensitive wildcard match of a file name (UTF-8).
 bool matchesMask(std::string_view name, std::string_view mask);

@@ -203,7 +203,8 @@ TEST(ListasNet, SortedEntriesWithoutExtensionInWindows1252)
         writeBytes(dir / "netmidi" / nome, "x");
     DefinePastaPrograma(dir.path());
 
-    EXPECT_EQ(ListaImagens(), (Linhas{"anjo", "Papai", "x\\..\\y", "\xC1rvore Azul"}));
+    // Accents and case are ignored at first: "Árvore" stands among the A's.
+    EXPECT_EQ(ListaImagens(), (Linhas{"anjo", "\xC1rvore Azul", "Papai", "x\\..\\y"}));
     EXPECT_EQ(ListaMusicas(), (Linhas{"Nenhuma", "A", "b", "Noite Feliz"}));
 
     // Each entry finds its file again, whatever the letter case on disk.

@@ -43,7 +43,7 @@ TEST(ExportaSite, CopiesBackgroundPicturesAndMelodiesUnderTheirWebNames)
 
     const Nomes escritos = ExportaSite(dir / "site");
     EXPECT_EQ(escritos, (Nomes{"cartoes/natal/imagens/fundo.jpg", "cartoes/natal/imagens/arvore_azul.jpg",
-                               "cartoes/natal/imagens/sino.jpg", "cartoes/natal/imagens/\xC3\x81rvore.jpg",
+                               "cartoes/natal/imagens/\xC3\x81rvore.jpg", "cartoes/natal/imagens/sino.jpg",
                                "cartoes/natal/musicas/b.mid", "cartoes/natal/musicas/noite_feliz.mid"}));
     EXPECT_EQ(arquivosEm(dir / "site"),
               (Nomes{"cartoes/", "cartoes/natal/", "cartoes/natal/imagens/", "cartoes/natal/imagens/arvore_azul.jpg",
@@ -68,7 +68,7 @@ TEST(ExportaSite, RefusesNamesThatCollideOrAreNoPlainFileNames)
         std::string erro;
     } cases[] = {
         {"two pictures, one web name", {"Anjo.jpg", "anjo.JPG"}, {},
-         "the picture \"anjo\" and the picture \"Anjo\" would both be cartoes/natal/imagens/anjo.jpg on the site"},
+         "the picture \"Anjo\" and the picture \"anjo\" would both be cartoes/natal/imagens/anjo.jpg on the site"},
         {"a blank and an underscore", {}, {"a b.mid", "a_b.mid"},
          "the melody \"a_b\" and the melody \"a b\" would both be cartoes/natal/musicas/a_b.mid on the site"},
         {"a picture over the background", {"Fundo.jpg"}, {},

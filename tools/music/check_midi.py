@@ -9,9 +9,10 @@ file it checks that the file parses, that its chunks fill it exactly, that no
 event relies on running status, that every note-on has its note-off before
 the end of its track, that each sounding channel chose an instrument, that a
 tempo is set, and that the tune loops well (sound from the start, at most a
-short tail after the last note).  It also checks the folder as a whole: plain
-ASCII names, at least ten tunes, and "Noite Feliz" fifth in alphabetical order
-ignoring case, because the editor starts with the fifth melody.
+short tail after the last note).  It also checks the folder as a whole: names
+that Windows-1252 can write (the card files keep names in it), at least ten
+tunes, and "Noite Feliz" fifth in the editor's alphabetical order (case and
+accents ignored at first), because the editor starts with the fifth melody.
 Prints one line per file and exits with 1 if anything is wrong.
 
 --self-test damages copies of the files in a few typical ways and makes sure
@@ -24,6 +25,7 @@ import shutil
 import struct
 import sys
 import tempfile
+import unicodedata
 
 try:
     import mido
@@ -212,14 +214,36 @@ def check_file(path):
     return problems, info
 
 
+def reader_key(name):
+    """The editor's order: letters with case and accents ignored, then accents (plain letter
+    first), then case (small letter first), then the bytes."""
+    bases, accents, cases = [], [], []
+    for c in unicodedata.normalize("NFD", name):
+        if unicodedata.combining(c) and accents:
+            accents[-1] += c
+            continue
+        bases.append(c.casefold())
+        accents.append("")
+        cases.append(1 if c.isupper() else 0)
+    return bases, accents, cases, name.encode("utf-8")
+
+
+def writable_in_cp1252(name):
+    try:
+        name.encode("cp1252")
+    except UnicodeEncodeError:
+        return False
+    return name.isprintable()
+
+
 def check_folder(folder):
     problems = []
     names = sorted((n for n in os.listdir(folder)
                     if n.lower().endswith(".mid") and os.path.isfile(os.path.join(folder, n))),
-                   key=str.lower)
+                   key=reader_key)
     for name in names:
-        if not name.isascii() or not name.isprintable():
-            problems.append("%r: file name is not plain ASCII" % name)
+        if not writable_in_cp1252(name):
+            problems.append("%r: file name cannot be written in Windows-1252" % name)
     if len(names) < MIN_FILES:
         problems.append("only %d melodies, expected at least %d" % (len(names), MIN_FILES))
     if len(names) < 5 or names[4] != FIFTH:
@@ -231,7 +255,7 @@ def check_folder(folder):
 def damaged_copies(source, work):
     """Yields (what, path or folder, expected words) for damaged copies of
     the first melody of `source`."""
-    names = sorted((n for n in os.listdir(source) if n.lower().endswith(".mid")), key=str.lower)
+    names = sorted((n for n in os.listdir(source) if n.lower().endswith(".mid")), key=reader_key)
     original = os.path.join(source, names[0])
 
     def save(name, mid):
@@ -288,6 +312,21 @@ def damaged_copies(source, work):
         shutil.copy(os.path.join(source, name), folder)
     shutil.copy(original, os.path.join(folder, "Aaa.mid"))
     yield "extra melody before the fifth", folder, "fifth melody"
+
+    # An accent must not send a name after "Z": "Ária" sorts among the A's.
+    folder = os.path.join(work, "accented")
+    os.mkdir(folder)
+    for name in names:
+        shutil.copy(os.path.join(source, name), folder)
+    shutil.copy(original, os.path.join(folder, "\u00c1ria.mid"))
+    yield "accented melody before the fifth", folder, "fifth melody"
+
+    folder = os.path.join(work, "snowman")
+    os.mkdir(folder)
+    for name in names:
+        shutil.copy(os.path.join(source, name), folder)
+    shutil.copy(original, os.path.join(folder, "Boneco \u2603.mid"))
+    yield "name outside Windows-1252", folder, "Windows-1252"
 
 
 def self_test(source):
