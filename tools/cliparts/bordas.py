@@ -185,19 +185,20 @@ def moldura_de_bengalas():
     striped_bar(d, m, H - m, W - m, H - m, w, RED)
     striped_bar(d, m, m + 60, m, H - m - 60, w, GREEN)
     striped_bar(d, W - m, m + 60, W - m, H - m - 60, w, GREEN)
-    for x, y in ((m, m), (W - m, m), (m, H - m), (W - m, H - m)):
-        d.circle(x, y, 110, WHITE, DKRED, 12)
+    # Peppermints at the corners and, smaller, half-way down the sides: a bow there would reach
+    # into the greeting, which on a new page comes within 14 % of the width from each side.
+    for x, y, r in ((m, m, 110), (W - m, m, 110), (m, H - m, 110), (W - m, H - m, 110), (m, H / 2, 85),
+                    (W - m, H / 2, 85)):
+        d.circle(x, y, r, WHITE, DKRED, 12)
         spiral = []
         for k in range(6):
             a0 = k * 60
-            spiral.append([(x, y)] + arc_pts(x, y, 104, 104, a0, a0 + 30, 4))
+            spiral.append([(x, y)] + arc_pts(x, y, r - 6, r - 6, a0, a0 + 30, 4))
         d.polys(spiral, RED)
-        d.circle(x, y, 110, None, DKRED, 12)
-        d.circle(x - 30, y - 35, 22, WHITE)
+        d.circle(x, y, r, None, DKRED, 12)
+        d.circle(x - r * 0.27, y - r * 0.32, r * 0.2, WHITE)
     for x, y in ((W / 2, m), (W / 2, H - m)):
         bow(d, x, y, 0.8, GREEN)
-    for x, y in ((m, H / 2), (W - m, H / 2)):
-        bow(d, x, y, 0.8, RED)
     return d
 
 
@@ -229,13 +230,16 @@ def moldura_de_flocos():
 
 
 def moldura_de_luzes():
+    # The bulbs hang outwards from a wire close to the inner edge of the band, so nothing reaches
+    # further into the page than the wire itself.
     d = new()
-    m = 230
+    m = 225
+    wave = 20
     wire = []
     pts = along_frame(m, m, W - m, H - m, 40)
     for i, (x, y, a) in enumerate(pts):
         nx, ny = -math.sin(math.radians(a)), math.cos(math.radians(a))
-        s = 35 * math.sin(i * 2 * math.pi / 6)
+        s = wave * math.sin(i * 2 * math.pi / 6)
         wire.append((x + nx * s, y + ny * s))
     wire.append(wire[0])
     d.lines(wire, DKGREEN, 14)
@@ -247,12 +251,13 @@ def moldura_de_luzes():
     for i in range(0, len(pts), 6):
         x, y, a = pts[i]
         nx, ny = -math.sin(math.radians(a)), math.cos(math.radians(a))
-        s = 35 * math.sin(i * 2 * math.pi / 6)
+        s = wave * math.sin(i * 2 * math.pi / 6)
         x, y = x + nx * s, y + ny * s
-        out = a - 90 + (180 if k % 2 else 0) + (12 if k % 3 == 0 else -12)
-        sockets.append(place([(-28, 0), (28, 0), (28, 60), (-28, 60)], x, y, out + 180))
-        bulbs[colors[k % len(colors)]].append(place(move(bulb, 0, 50), x, y, out + 180, 1.1))
-        shines.append(place(regular(-18, 120, 14, 6, ry=30), x, y, out + 180))
+        # Bulb drawn pointing down (+y); turned by the edge's angle + 180 it points out of the page.
+        out = a + 180 + (14 if k % 2 else -14)
+        sockets.append(place([(-26, 0), (26, 0), (26, 55), (-26, 55)], x, y, out, 0.85))
+        bulbs[colors[k % len(colors)]].append(place(move(bulb, 0, 50), x, y, out, 0.85))
+        shines.append(place(regular(-18, 120, 14, 6, ry=30), x, y, out, 0.85))
         k += 1
     for c, ps in bulbs.items():
         d.polys(ps, c, ink(c), 8)
@@ -274,13 +279,15 @@ def branch(length, width, teeth=9):
 
 
 def moldura_de_pinheiro():
+    # Short branches close to the edge: the garland stays within an eighth of the width from
+    # each side, clear of the greeting.
     d = new()
-    m = 170
-    pts = along_frame(m, m, W - m, H - m, 125)
+    m = 135
+    pts = along_frame(m, m, W - m, H - m, 95)
     darkb, lightb = [], []
     for i, (x, y, a) in enumerate(pts):
         for k, off in enumerate((-60, 60)):
-            br = place(branch(210, 110, 7), x, y, a + 90 + off, 1.0)
+            br = place(branch(130, 85, 6), x, y, a + 90 + off, 1.0)
             (darkb if (i + k) % 2 else lightb).append(br)
     # Plain fills: the two greens already part the branches, and outlines would double the cost.
     for br in darkb:
@@ -404,7 +411,7 @@ BORDAS = {
     # name: (drawing, AbaixoDireita, Escala)
     "Canto de Azevinho": (canto_de_azevinho, 0, 40),
     "Canto de Estrelas": (canto_de_estrelas, 0, 40),
-    "Canto de Laco": (canto_de_laco, 1, 60),
+    "Canto de Laço": (canto_de_laco, 1, 60),
     "Canto de Pinheiro": (canto_de_pinheiro, 1, 60),
     "Canto de Sinos": (canto_de_sinos, 1, 60),
     "Moldura de Azevinho": (moldura_de_azevinho, 0, 100),
