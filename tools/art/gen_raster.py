@@ -16,6 +16,7 @@ import argparse
 import math
 import os
 import random
+import unicodedata
 
 import cairo
 from PIL import Image
@@ -851,6 +852,13 @@ def build_menu():
 CARDS = []
 
 
+def seed_of(name):
+    """The scatter seed of a card: the sum of the letters of its name written without accents,
+    so that giving a name its accents does not redraw the picture."""
+    plain = "".join(c for c in unicodedata.normalize("NFD", name) if not unicodedata.combining(c))
+    return sum(map(ord, plain))
+
+
 def card(name):
     def reg(fn):
         CARDS.append((name, fn))
@@ -944,7 +952,7 @@ def sky_night(ctx, w, h, stops=None):
         (0, "#060a22"), (0.55, "#17245a"), (1, "#3b4a8c")]))
 
 
-@card("Arvore Iluminada")
+@card("Árvore Iluminada")
 def card_arvore(ctx, rng):
     w, h = CARD_W, CARD_H
     sky_night(ctx, w, h, [(0, "#080c28"), (0.6, "#18265e"), (1, "#2e3a78")])
@@ -1097,7 +1105,7 @@ def card_enfeites(ctx, rng):
     vignette(ctx, w, h, 0.3)
 
 
-@card("Estrela de Belem")
+@card("Estrela de Belém")
 def card_estrela(ctx, rng):
     w, h = CARD_W, CARD_H
     fill_rect(ctx, 0, 0, w, h, linear(0, 0, 0, h, [(0, "#050818"), (0.45, "#1a1f55"),
@@ -1365,7 +1373,7 @@ def figure(ctx, x, base_y, hgt, col, head_cover=True, kneel=False, staff=False):
         ctx.stroke()
 
 
-@card("Presepio")
+@card("Presépio")
 def card_presepio(ctx, rng):
     w, h = CARD_W, CARD_H
     fill_rect(ctx, 0, 0, w, h, linear(0, 0, 0, h, [(0, "#0a1038"), (0.45, "#2a3a7a"),
@@ -1671,7 +1679,7 @@ def reindeer(ctx, x, y, s, col, phase):
     ctx.stroke()
 
 
-@card("Treno do Papai Noel")
+@card("Trenó do Papai Noel")
 def card_treno(ctx, rng):
     w, h = CARD_W, CARD_H
     sky_night(ctx, w, h, [(0, "#050a22"), (0.6, "#16245a"), (1, "#2c3c7c")])
@@ -1904,7 +1912,7 @@ def main():
     if args.only in (None, "cards"):
         for name, fn in CARDS:
             surf, ctx = new_canvas(CARD_W, CARD_H)
-            fn(ctx, random.Random(sum(map(ord, name))))
+            fn(ctx, random.Random(seed_of(name)))
             img = to_image(surf)
             save_jpg(img, os.path.join(assets, "netimg", name + ".jpg"))
             if prev:

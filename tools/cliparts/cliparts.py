@@ -833,12 +833,12 @@ def vila_na_neve():
 
 CLIPARTS = {
     "Anjo": None,  # filled below
-    "Arvore de Natal": arvore_de_natal,
+    "Árvore de Natal": arvore_de_natal,
     "Azevinho": azevinho,
     "Bengala de Doce": bengala_de_doce,
     "Bolas de Natal": bolas_de_natal,
     "Boneco de Neve": boneco_de_neve,
-    "Cartao Estrelado": cartao_estrelado,
+    "Cartão Estrelado": cartao_estrelado,
     "Casa de Gengibre": casa_de_gengibre,
     "Coroa do Advento": coroa_do_advento,
     "Estrela Guia": estrela_guia,
@@ -852,10 +852,10 @@ CLIPARTS = {
     "Papai Noel": papai_noel,
     "Pinheiro Enfeitado": pinheiro_enfeitado,
     "Presentes": presentes,
-    "Presepio": presepio,
+    "Presépio": presepio,
     "Rena": rena,
     "Sinos Dourados": sinos_dourados,
-    "Treno": treno,
+    "Trenó": treno,
     "Velas": velas,
     "Vila na Neve": vila_na_neve,
 }

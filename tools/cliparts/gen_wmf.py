@@ -12,6 +12,7 @@ size the editor preview uses, plus two contact sheets.
 import argparse
 import os
 import sys
+import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -20,8 +21,22 @@ from cliparts import CLIPARTS  # noqa: E402
 from bordas import BORDAS      # noqa: E402
 
 
+def reader_key(name):
+    """The order of the program's picture lists: letters first with case and accents ignored,
+    then accents (plain letter first), then case (small letter first), then the bytes."""
+    bases, accents, cases = [], [], []
+    for c in unicodedata.normalize("NFD", name):
+        if unicodedata.combining(c) and accents:
+            accents[-1] += c
+            continue
+        bases.append(c.casefold())
+        accents.append("")
+        cases.append(1 if c.isupper() else 0)
+    return bases, accents, cases, name.encode("utf-8")
+
+
 def sorted_names(names):
-    return sorted(names, key=lambda s: s.lower())
+    return sorted(names, key=reader_key)
 
 
 def write_ini(path, bordas):
@@ -109,7 +124,7 @@ def main():
     if args.preview:
         for kind, cell in (("c", (265, 267)), ("b", (265, 334))):
             if previews[kind]:
-                items = sorted(previews[kind], key=lambda t: t[0].lower())
+                items = sorted(previews[kind], key=lambda t: reader_key(t[0]))
                 contact_sheet(items, os.path.join(args.preview, "sheet-%s.png" % kind), cell)
 
 
