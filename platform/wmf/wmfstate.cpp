@@ -842,21 +842,47 @@ void DrawingState::bitmap(const QImage& image, QRectF source, double left, doubl
     const int mode = compositionForRop3(rop3);
     if (!m_rasterOps && mode != QPainter::CompositionMode_SourceOver)
         return;
+    // Qt's raster engine reads outside the image when a scaled copy runs backwards in device space
+    // (a mirroring world transform): the copy is handed to it running forwards, in device pixels,
+    // with the mirroring done on the pixels here. Rotated or sheared painters take another path,
+    // which has no such fault.
+    const QTransform world = m_painter->combinedTransform();
+    const bool simple = world.type() <= QTransform::TxScale;
+    if (simple) {
+        dest = world.mapRect(dest);
+        flipX = flipX != (world.m11() < 0);
+        flipY = flipY != (world.m22() < 0);
+    }
     QImage picture = image;
-    if (rop3 == 0xC0 && m_dc.brush.style == Brush::Solid) {
-        // Merge copy: the source masked by the brush colour.
-        picture = image.copy(source.toAlignedRect());
-        source.moveTopLeft(QPointF(source.left() - std::floor(source.left()), source.top() - std::floor(source.top())));
-        const QRgb mask = m_dc.brush.color.rgb();
-        for (int y = 0; y < picture.height(); ++y) {
-            QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-            for (int x = 0; x < picture.width(); ++x)
-                line[x] &= mask;
+    const bool merge = rop3 == 0xC0 && m_dc.brush.style == Brush::Solid;
+    if (merge || (simple && (flipX || flipY))) {
+        // Only the pixels the copy reads, with the fraction of the source kept.
+        const QRect part = source.toAlignedRect().intersected(image.rect());
+        picture = image.copy(part);
+        source.translate(-part.left(), -part.top());
+        if (merge) {
+            // Merge copy: the source masked by the brush colour.
+            const QRgb mask = m_dc.brush.color.rgb();
+            for (int y = 0; y < picture.height(); ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+                for (int x = 0; x < picture.width(); ++x)
+                    line[x] &= mask;
+            }
+        }
+        if (simple && (flipX || flipY)) {
+            picture = picture.mirrored(flipX, flipY);
+            if (flipX)
+                source = QRectF(picture.width() - source.right(), source.top(), source.width(), source.height());
+            if (flipY)
+                source = QRectF(source.left(), picture.height() - source.bottom(), source.width(), source.height());
+            flipX = flipY = false;
         }
     }
     m_painter->save();
     m_painter->setCompositionMode(static_cast<QPainter::CompositionMode>(mode));
-    if (flipX || flipY) {
+    if (simple) {
+        m_painter->resetTransform();
+    } else if (flipX || flipY) {
         m_painter->translate(dest.center());
         m_painter->scale(flipX ? -1 : 1, flipY ? -1 : 1);
         m_painter->translate(-dest.center());

@@ -516,6 +516,48 @@ TEST(WmfBitmaps, RasterOperationsCombineWithWhatIsThere)
     }
 }
 
+TEST(WmfBitmaps, MirroredCopiesLandTheRightWayRound)
+{
+    // The 2 × 2 picture (red, green / blue, white) over a 100 × 100 box, running backwards along
+    // the destination, along the source, or drawn by a painter that itself mirrors; the top-left
+    // and bottom-right quarters tell which way it landed.
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255);
+    struct Case {
+        const char* what;
+        int xSrc, ySrc, srcWidth, srcHeight;
+        int xDest, yDest, width, height;
+        int painterX, painterY;   // -1: the caller's painter mirrors that axis
+        QRgb topLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {"forwards", 0, 0, 2, 2, 0, 0, 100, 100, 1, 1, red, kWhite},
+        {"destination right to left", 0, 0, 2, 2, 100, 0, -100, 100, 1, 1, green, blue},
+        {"destination bottom to top", 0, 0, 2, 2, 0, 100, 100, -100, 1, 1, blue, green},
+        {"destination both ways", 0, 0, 2, 2, 100, 100, -100, -100, 1, 1, kWhite, red},
+        {"source right to left", 2, 0, -2, 2, 0, 0, 100, 100, 1, 1, green, blue},
+        {"painter upside down", 0, 0, 2, 2, 0, 0, 100, 100, 1, -1, blue, green},
+        {"painter and destination upside down", 0, 0, 2, 2, 0, 100, 100, -100, 1, -1, red, kWhite},
+        {"painter mirrored, half of the source", 1, 0, 1, 2, 0, 0, 100, 100, -1, 1, green, kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string p;
+        put32(p, 0x00CC0020);
+        p += words({0, c.srcHeight, c.srcWidth, c.ySrc, c.xSrc, c.height, c.width, c.yDest, c.xDest});
+        const Metafile m = Metafile::fromBytes(
+            Wmf::placeable(100, 100).window(0, 0, 100, 100).rec(0x0F43, p + dib2x2(24, false)).bytes(), "test.wmf");
+        QImage image(100, 100, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        painter.translate(c.painterX < 0 ? 100 : 0, c.painterY < 0 ? 100 : 0);
+        painter.scale(c.painterX, c.painterY);
+        m.play(painter, QRectF(0, 0, 100, 100));
+        painter.end();
+        EXPECT_EQ(image.pixel(20, 20), c.topLeft) << std::hex << image.pixel(20, 20);
+        EXPECT_EQ(image.pixel(80, 80), c.bottomRight) << std::hex << image.pixel(80, 80);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text
 // ---------------------------------------------------------------------------------------------
@@ -704,6 +746,36 @@ TEST(WmfHostile, ExtremeCoordinatesAndCountsStayBounded)
                                  .bytes();
     const QImage image = render(file, 50, 50);
     EXPECT_EQ(image.size(), QSize(50, 50));
+}
+
+TEST(WmfHostile, InputsThatOnceCrashedDraw)
+{
+    // Metafiles that fuzzing found to crash the player, each drawn at sizes around the one that
+    // crashed and by a painter that mirrors; each must draw something and leave the image whole.
+    const std::filesystem::path folder = std::filesystem::path(LUMIRAL_TESTDATA) / "wmf-crashes";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const Metafile m = Metafile::load(entry.path());
+        for (const QSize size : {QSize(20, 30), QSize(19, 31), QSize(48, 40), QSize(265, 375)}) {
+            for (const int mirror : {1, -1}) {
+                QImage image(size, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.translate(0, mirror < 0 ? size.height() : 0);
+                painter.scale(1, mirror);
+                m.play(painter, QRectF(QPointF(0, 0), size));
+                painter.end();
+                bool drawn = false;
+                for (int y = 0; y < image.height() && !drawn; ++y)
+                    for (int x = 0; x < image.width() && !drawn; ++x)
+                        drawn = image.pixel(x, y) != kWhite;
+                EXPECT_TRUE(drawn) << size.width() << "x" << size.height() << " mirror " << mirror;
+            }
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
