@@ -1,5 +1,5 @@
-// libFuzzer target for the metafile player: load the bytes, then play them into two small images
-// of different shapes. A damaged file may only end in our Error.
+// libFuzzer target for the metafile player: load the bytes, then play them into a small image in
+// two shapes and once more upside down. A damaged file may only end in our Error.
 #include "platform/errors.h"
 #include "platform/wmf/metafile.h"
 
@@ -28,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QPainter painter(&image);
         metafile.play(painter, QRectF(0, 0, 48, 40));
         metafile.play(painter, QRectF(5, 3, 20, 30));
+        // Upside down, as a painter with a mirroring transform draws it.
+        painter.translate(0, 40);
+        painter.scale(1, -1);
+        metafile.play(painter, QRectF(0, 0, 48, 40));
     } catch (const Error&) {
     }
     return 0;
