@@ -1,6 +1,7 @@
 // lumiral-cli: the program's companion for people and scripts. It shares the program's libraries
 // and works on the program folder beside it (or on the folder given with --folder).
 
+#include "app/cli_midi.h"
 #include "common/uteis.h"
 #include "internet/cartaonet.h"
 #include "internet/configuracao.h"
@@ -110,6 +111,7 @@ const Comando kComandos[] = {
          return 0;
      }},
     {"render-wmf", "render-wmf IN.wmf OUT.png [WIDTHxHEIGHT]", "draw a metafile into a PNG on white", renderWmf},
+    {"render-midi", "render-midi MELODY.mid OUT.wav", "play a melody into a 44.1 kHz stereo WAV file", renderMidi},
     {"preview", "preview CARD.PCD PAGE OUT.png", "draw page 0, 1 or 2 of a printed card as the editor's preview",
      previewPagina},
 };
