@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 
+#include <cstdlib>
 #include <optional>
 #include <system_error>
 
@@ -26,6 +27,15 @@ const std::string& PastaPrograma()
 {
     if (!pasta()) {
         std::error_code ec;
+        // An installed copy is started by its launcher from the user's own program folder, which
+        // links to the installed executables and data; the launcher names that folder here.
+        if (const char* dada = std::getenv("LUMIRAL_PASTA"); dada && *dada) {
+            const std::filesystem::path folder = std::filesystem::canonical(dada, ec);
+            if (!ec && std::filesystem::is_directory(folder, ec)) {
+                pasta() = comBarra(folder.string());
+                return *pasta();
+            }
+        }
         const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
         pasta() = comBarra(ec ? std::filesystem::current_path().string() : exe.parent_path().string());
     }

@@ -5,7 +5,9 @@
 
 // The folder that holds the program's executable, as a full path with a trailing separator.
 // Every data file of the program lives under it; nothing depends on the working folder.
-// Found once, from the executable's real path, the first time it is asked for.
+// Found once, the first time it is asked for: the folder named by the environment variable
+// LUMIRAL_PASTA when it is an existing folder (the installed program's launcher sets it to the
+// user's own program folder), otherwise the folder of the executable's real path.
 const std::string& PastaPrograma();
 
 // Points the program folder elsewhere: for tests and for the command-line companion's --folder.

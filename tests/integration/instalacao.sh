@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The installed program: installed into a throw-away prefix that nobody may write to, started by
+# its launcher for two users with homes of their own. Each user gets a program folder of their own
+# that links to the installed data, the working file lands there, and the installed tree is left
+# exactly as it was. The menu entry and the software-centre description are valid.
+#   instalacao.sh BUILD_DIR SOURCE_DIR
+# Needs: xvfb (xvfb-run), xauth, xdotool, desktop-file-utils, appstream. Runs the users' programs as
+# an unprivileged user when started as root, so the read-only tree is really read-only to them.
+set -u
+if [ -z "${LUMIRAL_INSTALACAO_DISPLAY:-}" ]; then
+  # The whole test runs in a virtual display that any local user may use (-ac).
+  exec env LUMIRAL_INSTALACAO_DISPLAY=1 xvfb-run -a -s "-ac -screen 0 1024x768x24" bash "$0" "$@"
+fi
+build=$(cd "$1" && pwd -P)
+source=$(cd "$2" && pwd -P)
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+check() {   # check WHAT EXPECTED ACTUAL
+  if [ "$2" = "$3" ]; then echo "ok: $1"; passes=$((passes + 1))
+  else echo "FAILED: $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi
+}
+finish() { echo "$passes passed, $failures failed"; [ "$failures" -eq 0 ]; exit $?; }
+
+prefix=$work/prefix
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  cat "$work/install.log"; check "cmake --install" 0 1; finish
+fi
+id=br.com.editoravandrel.Lumiral
+for f in bin/lumiral bin/lumiral-cli lib/lumiral/lumiral lib/lumiral/lumiral-cli lib/lumiral/bordas/BORDAS.INI \
+         lib/lumiral/dados/inicio.bmp share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+         share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
+         share/icons/hicolor/128x128/apps/$id.png share/icons/hicolor/256x256/apps/$id.png; do
+  check "installed $f" yes "$([ -e "$prefix/$f" ] && echo yes || echo no)"
+done
+
+desktop-file-validate "$prefix/share/applications/$id.desktop"
+check "desktop-file-validate" 0 $?
+check "the menu entry passes no argument" "Exec=lumiral" "$(grep '^Exec=' "$prefix/share/applications/$id.desktop")"
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
+check "appstreamcli validate" 0 $?
+
+chmod -R a-w "$prefix"
+inventario() { (cd "$prefix" && find . -printf '%p %y %s %T@ %l\n' | sort | sha256sum); }
+antes=$(inventario)
+
+# Users: run as nobody when we are root (root writes through any permission).
+if [ "$(id -u)" -eq 0 ]; then
+  como() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+else
+  como() { "$@"; }
+fi
+
+# User 1 keeps the default data folder (~/.local/share), user 2 names one with XDG_DATA_HOME.
+home1=$work/ana; home2=$work/bia
+mkdir -p "$home1" "$home2/xdg"
+[ "$(id -u)" -eq 0 ] && chown -R 65534:65534 "$home1" "$home2"
+usuario1() { como env -u XDG_DATA_HOME HOME="$home1" "$@"; }
+usuario2() { como env HOME="$home2" XDG_DATA_HOME="$home2/xdg" "$@"; }
+pasta1=$home1/.local/share/lumiral
+pasta2=$home2/xdg/lumiral
+
+check "user 1's program folder" "$pasta1/" "$(usuario1 "$prefix/bin/lumiral-cli" folder 2>/dev/null)"
+check "user 2's program folder" "$pasta2/" "$(usuario2 "$prefix/bin/lumiral-cli" folder 2>/dev/null)"
+check "data linked into the user's folder" "$prefix/lib/lumiral/bordas" "$(readlink "$pasta1/bordas")"
+check "pictures listed one link each" "$prefix/lib/lumiral/netimg/$(ls "$prefix/lib/lumiral/netimg" | head -n 1)" \
+      "$(readlink -f "$pasta1/netimg/$(ls "$prefix/lib/lumiral/netimg" | head -n 1)")"
+
+# lumiral-cli from the prefix draws a clip-art of the installed library.
+clipart=$(ls "$pasta1/cliparts" | head -n 1)
+usuario1 "$prefix/bin/lumiral-cli" render-wmf "$pasta1/cliparts/$clipart" "$home1/clipart.png" 64x64
+check "lumiral-cli renders a clip-art" 0 $?
+check "the clip-art's picture" yes "$([ -s "$home1/clipart.png" ] && echo yes || echo no)"
+
+# A user's own picture stays, also over a start after the installed data changed; a link to a file
+# the installation no longer has is dropped.
+cp "$prefix/lib/lumiral/netimg/$(ls "$prefix/lib/lumiral/netimg" | head -n 1)" "$work/propria.jpg"
+chmod 644 "$work/propria.jpg"
+como cp "$work/propria.jpg" "$pasta1/netimg/Minha Foto.jpg"
+como ln -s "$prefix/lib/lumiral/netimg/Removida.jpg" "$pasta1/netimg/Removida.jpg"
+usuario1 "$prefix/bin/lumiral-cli" folder >/dev/null 2>&1
+check "a user's own picture stays" yes "$([ -f "$pasta1/netimg/Minha Foto.jpg" ] && [ ! -L "$pasta1/netimg/Minha Foto.jpg" ] && echo yes || echo no)"
+check "a link to a removed file is dropped" no "$([ -L "$pasta1/netimg/Removida.jpg" ] && echo yes || echo no)"
+
+# The program itself, for each user: the menu, then the printed-card editor, which starts a new card
+# in the working file of that user's folder.
+abre_editor() {   # abre_editor USER_FUNCTION USER_FOLDER
+  "$1" "$prefix/bin/lumiral" >/dev/null 2>&1 &
+  local pid=$! menu="" editor=""
+  for _ in $(seq 150); do
+    menu=$(xdotool search --onlyvisible --name '^Cartão de Natal$' 2>/dev/null | head -n 1 || true)
+    [ -n "$menu" ] && break; sleep 0.1
+  done
+  if [ -n "$menu" ]; then
+    sleep 1
+    xdotool mousemove --window "$menu" 268 324 click 1   # "Criar um cartão para impressão"
+    for _ in $(seq 100); do
+      editor=$(xdotool search --onlyvisible --name '^Lumiral Impressos$' 2>/dev/null | head -n 1 || true)
+      [ -n "$editor" ] && break; sleep 0.1
+    done
+    sleep 1
+    if [ -n "$editor" ]; then
+      xdotool mousemove --window "$editor" 484 364 click 1   # "Voltar ao menu"
+      sleep 0.5
+    fi
+    xdotool mousemove --window "$menu" 444 324 click 1     # "Sair do programa"
+  fi
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  pkill -f "^$2/lumiral" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  [ -n "$editor" ]
+}
+abre_editor usuario1 "$pasta1"
+check "the editor opened for user 1" 0 $?
+abre_editor usuario2 "$pasta2"
+check "the editor opened for user 2" 0 $?
+check "user 1's working file" yes "$([ -f "$pasta1/TEMP.TMP" ] && echo yes || echo no)"
+check "user 2's working file" yes "$([ -f "$pasta2/TEMP.TMP" ] && echo yes || echo no)"
+
+check "the installed tree is untouched" "$antes" "$(inventario)"
+check "no working file in the installed tree" no "$([ -e "$prefix/lib/lumiral/TEMP.TMP" ] && echo yes || echo no)"
+chmod -R u+w "$prefix"
+finish
