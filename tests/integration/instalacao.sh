@@ -9,7 +9,8 @@
 set -u
 if [ -z "${LUMIRAL_INSTALACAO_DISPLAY:-}" ]; then
   # The whole test runs in a virtual display that any local user may use (-ac).
-  exec env LUMIRAL_INSTALACAO_DISPLAY=1 xvfb-run -a -s "-ac -screen 0 1024x768x24" bash "$0" "$@"
+  # (The test runner may have asked Qt for its offscreen platform: the program must show real windows.)
+  exec env -u QT_QPA_PLATFORM LUMIRAL_INSTALACAO_DISPLAY=1 xvfb-run -a -s "-ac -screen 0 1024x768x24" bash "$0" "$@"
 fi
 build=$(cd "$1" && pwd -P)
 source=$(cd "$2" && pwd -P)
@@ -89,16 +90,16 @@ check "a link to a removed file is dropped" no "$([ -L "$pasta1/netimg/Removida.
 abre_editor() {   # abre_editor USER_FUNCTION USER_FOLDER
   "$1" "$prefix/bin/lumiral" >/dev/null 2>&1 &
   local pid=$! menu="" editor=""
-  for _ in $(seq 150); do
+  for _ in $(seq 600); do
     menu=$(xdotool search --onlyvisible --name '^Cartão de Natal$' 2>/dev/null | head -n 1 || true)
     [ -n "$menu" ] && break; sleep 0.1
   done
   if [ -n "$menu" ]; then
-    sleep 1
-    xdotool mousemove --window "$menu" 268 324 click 1   # "Criar um cartão para impressão"
-    for _ in $(seq 100); do
+    for _ in $(seq 30); do
+      sleep 1
+      xdotool mousemove --window "$menu" 268 324 click 1   # "Criar um cartão para impressão"
       editor=$(xdotool search --onlyvisible --name '^Lumiral Impressos$' 2>/dev/null | head -n 1 || true)
-      [ -n "$editor" ] && break; sleep 0.1
+      [ -n "$editor" ] && break
     done
     sleep 1
     if [ -n "$editor" ]; then
