@@ -77,8 +77,9 @@ TEST_F(Acervo, AccentedNamesAreKeptAndFound)
     for (const std::string& imagem : imagens)
         EXPECT_TRUE(std::filesystem::is_regular_file(ArquivoImagem(imagem))) << fromCp1252(imagem).toStdString();
     for (const std::string& musica : ListaMusicas()) {
-        if (musica != NenhumaMusica)
+        if (musica != NenhumaMusica) {
             EXPECT_TRUE(std::filesystem::is_regular_file(ArquivoMusica(musica))) << fromCp1252(musica).toStdString();
+        }
     }
     for (int pagina : {Capa, PaginaTexto}) {
         for (const QString& entrada : entradas(pagina).mid(1))
