@@ -25,6 +25,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
 
 TformImpresso* formImpresso = nullptr;
 
@@ -53,6 +55,20 @@ std::vector<std::string> LinhasDoTexto(const QPlainTextEdit& memo)
 
 // The text the box shows for the stored lines. A last line that is empty needs a line break of
 // its own after it, or reading the box back would not count it.
+// A text as the box will show it once stored and read back: each character outside Windows-1252
+// in its stored form (a base letter or "?"); line and paragraph breaks stay as they are.
+QString ComoSeraGuardado(const QString& texto)
+{
+    QString resultado;
+    resultado.reserve(texto.size());
+    for (const char32_t c : texto.toUcs4()) {
+        const QString um = QString::fromUcs4(&c, 1);
+        const bool quebra = c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == U'\n';
+        resultado += quebra ? um : fromCp1252(toCp1252(um));
+    }
+    return resultado;
+}
+
 QString TextoDasLinhas(const std::vector<std::string>& linhas)
 {
     QStringList pedacos;
@@ -181,6 +197,11 @@ TformImpresso::TformImpresso(QWidget* parent)
     connect(ComboBordaImagem, &QComboBox::activated, this, liga(&TformImpresso::ComboBordaImagemChange));
     for (QScrollBar* bar : {scrollTamanho, scrollHorizontal, scrollVertical})
         connect(bar, &QScrollBar::valueChanged, this, liga(&TformImpresso::scrollTamanhoChange));
+    // Where the last edit of the text was, for LimitaTexto to look at once the text has changed.
+    connect(memoTexto->document(), &QTextDocument::contentsChange, this, [this](int posicao, int removidos, int inseridos) {
+        if (!limitandoTexto)
+            ultimaEdicao = Edicao{posicao, removidos, inseridos};
+    });
     connect(memoTexto, &QPlainTextEdit::textChanged, this, [this] {
         LimitaTexto();
         guarded(this, [this] { memoTextoChange(); });
@@ -465,21 +486,53 @@ void TformImpresso::buttonCorTextoTituloClick()
     }
 }
 
-// The user may type at most MaximoCaracteres characters: what goes beyond is taken back from just
-// before the cursor, where it was typed or pasted.
+// What the user types or pastes is shown as it will be stored: each character outside
+// Windows-1252 becomes its stored form at once. The text may then hold at most MaximoCaracteres
+// characters: what an edit adds beyond that is taken back from the end of what it added, so a
+// key that would pass the limit does nothing. A longer text that came from a card file stays whole;
+// edits that do not lengthen it go through.
 void TformImpresso::LimitaTexto()
 {
-    if (limitandoTexto)
+    if (limitandoTexto || !ultimaEdicao)
         return;
-    const int total = memoTexto->document()->characterCount() - 1;
-    if (total <= MaximoCaracteres)
+    const Edicao edicao = *ultimaEdicao;
+    ultimaEdicao.reset();
+    QTextDocument* documento = memoTexto->document();
+    const int total = documento->characterCount() - 1;
+    const int antes = total - edicao.inseridos + edicao.removidos;
+    const int inicio = std::clamp(edicao.posicao, 0, total);
+    int fim = std::clamp(edicao.posicao + edicao.inseridos, inicio, total);
+    if (inicio == fim)
         return;
+
     limitandoTexto = true;
-    QTextCursor cursor = memoTexto->textCursor();
-    const int excesso = total - MaximoCaracteres;
-    cursor.clearSelection();
-    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor, excesso);
-    cursor.removeSelectedText();
-    memoTexto->setTextCursor(cursor);
-    limitandoTexto = false;
+    struct Libera {
+        bool& flag;
+        ~Libera() { flag = false; }
+    } libera{limitandoTexto};
+    const bool cursorNoFim = memoTexto->textCursor().position() == fim && !memoTexto->textCursor().hasSelection();
+    QTextCursor cursor(documento);
+    cursor.joinPreviousEditBlock();
+    cursor.setPosition(inicio);
+    cursor.setPosition(fim, QTextCursor::KeepAnchor);
+    const QString inserido = cursor.selectedText();
+    const QString guardado = ComoSeraGuardado(inserido);
+    if (guardado != inserido) {
+        cursor.insertText(guardado);
+        fim = inicio + static_cast<int>(guardado.size());
+    }
+    const int depois = documento->characterCount() - 1;
+    const int permitido = std::max(antes, static_cast<int>(MaximoCaracteres));
+    if (depois > permitido) {
+        cursor.setPosition(std::max(inicio, fim - (depois - permitido)));
+        cursor.setPosition(fim, QTextCursor::KeepAnchor);
+        fim = cursor.selectionStart();
+        cursor.removeSelectedText();
+    }
+    cursor.endEditBlock();
+    if (cursorNoFim) {
+        QTextCursor usuario = memoTexto->textCursor();
+        usuario.setPosition(fim);
+        memoTexto->setTextCursor(usuario);
+    }
 }

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,10 @@ private:
     int corTexto = 0;
     QString pastaDialogos;
     bool limitandoTexto = false;
+    struct Edicao {
+        int posicao, removidos, inseridos;
+    };
+    std::optional<Edicao> ultimaEdicao;
 };
 
 extern TformImpresso* formImpresso;

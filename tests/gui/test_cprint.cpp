@@ -591,20 +591,68 @@ TEST_F(EditorImpresso, TextsBetweenTheBoxAndTheCard)
 TEST_F(EditorImpresso, TheTextBoxTakesAtMost1024Characters)
 {
     auto form = mostraEditor();
-    form->memoTexto->clear();
-    QTest::keyClicks(form->memoTexto, QString(1000, QLatin1Char('a')));
-    QTest::keyClick(form->memoTexto, Qt::Key_Return);
-    QTest::keyClicks(form->memoTexto, QString(40, QLatin1Char('b')));
+    QPlainTextEdit* memo = form->memoTexto;
+    memo->clear();
+    QTest::keyClicks(memo, QString(1000, QLatin1Char('a')));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QString(40, QLatin1Char('b')));
     form->timerUpdateTimer();
     const std::string texto = valor(0, "Texto");
     EXPECT_EQ(texto.size(), 1024u);
     EXPECT_EQ(texto, std::string(1000, 'a') + "\xFE" + std::string(23, 'b'));
 
-    // A longer text read from a card is shown whole.
+    // A paste keeps what fits, from its start.
+    QTest::keyClicks(memo, QString(4, QLatin1Char('\b')));
+    memo->insertPlainText(QStringLiteral("0123456789"));
+    EXPECT_EQ(memo->toPlainText(), QString(1000, QLatin1Char('a')) + "\n" + QString(19, QLatin1Char('b')) + "0123");
+
+    // A longer text read from a card is shown whole, and typing never cuts it: a key that would
+    // lengthen it does nothing, wherever the cursor is; a key that does not lengthen it works.
     const auto cartao = dir / "Longo.PCD";
     gravaCartao(cartao, "[0]\r\nTexto=" + std::string(1500, 'c') + "\r\n");
     abre(*form, cartao);
     EXPECT_EQ(valor(0, "Texto"), std::string(1500, 'c'));
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_X);
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->toPlainText(), QString(1500, QLatin1Char('c')));
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Y);
+    EXPECT_EQ(memo->toPlainText(), QString(1500, QLatin1Char('c')));
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QTest::keyClick(memo, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_Z);
+    EXPECT_EQ(memo->toPlainText(), QString(1497, QLatin1Char('c')) + "z");
+    form->timerUpdateTimer();
+    EXPECT_EQ(valor(0, "Texto"), std::string(1497, 'c') + "z");
+    EXPECT_TRUE(mensagens.messages.empty());
+}
+
+TEST_F(EditorImpresso, TheTextBoxShowsWhatWillBeStored)
+{
+    // Characters outside Windows-1252 turn into their stored form as they are typed or pasted,
+    // and typing goes on after them.
+    auto form = mostraEditor();
+    QPlainTextEdit* memo = form->memoTexto;
+    memo->clear();
+    digita(memo, QString::fromUtf8("Āb☃"));
+    QTest::sendKeyEvent(QTest::Click, memo, Qt::Key_unknown, QString::fromUtf8("🎄"), Qt::NoModifier);
+    digita(memo, QStringLiteral("c"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Ab??c"));
+    memo->insertPlainText(QString::fromUtf8("Ő\n€☃x"));
+    QTest::keyClick(memo, Qt::Key_Exclam);
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("Ab??cO\n€?x!"));
+    form->timerUpdateTimer();
+    EXPECT_EQ(valor(0, "Texto"), "Ab??cO\xFE\x80?x!");
+    // The preview draws the same text as the box: what a card opened with the stored text shows.
+    const QImage digitado = form->imageWorkPlace->currentImage();
+    const auto cartao = dir / "Igual.PCD";
+    gravaCartao(cartao, "[0]\r\nTexto=Ab??cO\xFE\x80?x!\r\n");
+    abre(*form, cartao);
+    EXPECT_EQ(memo->toPlainText(), QString::fromUtf8("Ab??cO\n€?x!"));
+    EXPECT_EQ(form->imageWorkPlace->currentImage(), digitado);
 }
 
 // ---------------------------------------------------------------------------------------------
