@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -78,6 +80,16 @@ QString TextoDasLinhas(const std::vector<std::string>& linhas)
     if (!linhas.empty() && linhas.back().empty())
         texto += QLatin1Char('\n');
     return texto;
+}
+
+// An error box is about to take the mouse from a scroll bar whose arrow or page area may be held
+// down: the bar lets go as if the button had come up. Otherwise it would go on stepping (and
+// failing, with a box each time) under the box for as long as the box is up.
+void SoltaBarra(QScrollBar* barra)
+{
+    QMouseEvent solta(QEvent::MouseButtonRelease, QPointF(-1, -1), barra->mapToGlobal(QPointF(-1, -1)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(barra, &solta);
 }
 
 } // namespace
@@ -195,8 +207,18 @@ TformImpresso::TformImpresso(QWidget* parent)
     connect(comboFonte, &QComboBox::activated, this, liga(&TformImpresso::comboFonteChange));
     connect(comboAlinhaTexto, &QComboBox::activated, this, liga(&TformImpresso::comboAlinhaTextoChange));
     connect(ComboBordaImagem, &QComboBox::activated, this, liga(&TformImpresso::ComboBordaImagemChange));
-    for (QScrollBar* bar : {scrollTamanho, scrollHorizontal, scrollVertical})
-        connect(bar, &QScrollBar::valueChanged, this, liga(&TformImpresso::scrollTamanhoChange));
+    for (QScrollBar* bar : {scrollTamanho, scrollHorizontal, scrollVertical}) {
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar] {
+            guarded(this, [this, bar] {
+                try {
+                    scrollTamanhoChange();
+                } catch (...) {
+                    SoltaBarra(bar);
+                    throw;
+                }
+            });
+        });
+    }
     // Where the last edit of the text was, for LimitaTexto to look at once the text has changed.
     connect(memoTexto->document(), &QTextDocument::contentsChange, this, [this](int posicao, int removidos, int inseridos) {
         if (!limitandoTexto)
@@ -212,6 +234,8 @@ TformImpresso::TformImpresso(QWidget* parent)
     connect(buttonSair, &QPushButton::clicked, this, liga(&TformImpresso::buttonSairClick));
     connect(buttonCorTextoTitulo, &QPushButton::clicked, this, liga(&TformImpresso::buttonCorTextoTituloClick));
     comboEditaArea->installEventFilter(this);
+    for (QScrollBar* bar : {scrollTamanho, scrollHorizontal, scrollVertical})
+        bar->installEventFilter(this);
 
     guarded(this, [this] { FormCreate(); });
 }
@@ -271,6 +295,19 @@ void TformImpresso::keyPressEvent(QKeyEvent* event)
 
 bool TformImpresso::eventFilter(QObject* watched, QEvent* event)
 {
+    // Qt's horizontal scroll bars take Left and Right the other way round from Up and Down and
+    // from their own arrows; here Right, like Down and the right arrow, goes toward "Maior",
+    // "Direita" and "Abaixo".
+    if (event->type() == QEvent::KeyPress) {
+        for (QScrollBar* barra : {scrollTamanho, scrollHorizontal, scrollVertical}) {
+            const int tecla = static_cast<QKeyEvent*>(event)->key();
+            if (watched == barra && (tecla == Qt::Key_Left || tecla == Qt::Key_Right)) {
+                barra->triggerAction(tecla == Qt::Key_Right ? QAbstractSlider::SliderSingleStepAdd
+                                                            : QAbstractSlider::SliderSingleStepSub);
+                return true;
+            }
+        }
+    }
     if (watched == comboEditaArea && event->type() == QEvent::FocusIn)
         guarded(this, [this] { comboEditaAreaEnter(); });
     return QDialog::eventFilter(watched, event);

@@ -14,6 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QKeySequence>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -740,6 +743,87 @@ TEST_F(EditorImpresso, BrokenPictureGivesABlankPageAndOneError)
     EXPECT_FALSE(form->timerUpdate->isEnabled());
     EXPECT_FALSE(form->RedesenhoPendente());
     EXPECT_EQ(valor(0, "Texto"), "KFeliz Natal!");
+}
+
+TEST_F(EditorImpresso, ArrowKeysMoveTheBarsAsTheirArrowsDo)
+{
+    // Right and Down go toward "Maior", "Direita" and "Abaixo", Left and Up back.
+    auto form = mostraEditor();
+    escolhe(form->comboEditaArea, 1);
+    struct Caso {
+        Qt::Key tecla;
+        int passos;   // in single steps, or page steps when 'pagina'
+        bool pagina;
+    };
+    const Caso casos[] = {{Qt::Key_Right, 1, false}, {Qt::Key_Down, 1, false},  {Qt::Key_Left, -1, false},
+                          {Qt::Key_Up, -1, false},   {Qt::Key_PageDown, 1, true}, {Qt::Key_PageUp, -1, true}};
+    const std::pair<const char*, QScrollBar*> barras[] = {
+        {"scrollTamanho", form->scrollTamanho}, {"scrollHorizontal", form->scrollHorizontal}, {"scrollVertical", form->scrollVertical}};
+    for (const auto& [nome, barra] : barras) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(nome) + " key " + QKeySequence(c.tecla).toString().toStdString());
+            barra->setValue(50);
+            QTest::keyClick(barra, c.tecla);
+            EXPECT_EQ(barra->value(), 50 + c.passos * (c.pagina ? barra->pageStep() : barra->singleStep()));
+        }
+    }
+    EXPECT_EQ(valor(1, "PosicaoVertical"), "40");
+}
+
+TEST_F(EditorImpresso, AHeldScrollArrowGivesOneErrorAndOneStep)
+{
+    // The mouse holds a bar's arrow down while the redraw fails (a broken picture, then a working
+    // file that cannot be written): the error box, which stays up for a while as a user reads
+    // it, is the only one, and the bar has moved one step.
+    writeBytes(dir / "cliparts" / "Quebrada.wmf", "this is no metafile");
+    std::vector<QString> caixas;
+    const MessageBoxHandler anterior = setMessageBoxHandler([&](QWidget*, const QString& texto, const QString&, MessageIcon) {
+        caixas.push_back(texto);
+        QTest::qWait(700);
+    });
+    struct Restaura {
+        const MessageBoxHandler& anterior;
+        ~Restaura() { setMessageBoxHandler(anterior); }
+    } restaura{anterior};
+    auto form = mostraEditor();
+
+    const auto segura = [&](QScrollBar* barra, QStyle::SubControl parte) {
+        QStyleOptionSlider opcao;
+        opcao.initFrom(barra);
+        opcao.orientation = barra->orientation();
+        opcao.minimum = barra->minimum();
+        opcao.maximum = barra->maximum();
+        opcao.sliderPosition = opcao.sliderValue = barra->value();
+        opcao.singleStep = barra->singleStep();
+        opcao.pageStep = barra->pageStep();
+        opcao.upsideDown = barra->invertedAppearance();
+        opcao.subControls = QStyle::SC_All;
+        const QRect r = barra->style()->subControlRect(QStyle::CC_ScrollBar, &opcao, parte, barra);
+        QTest::mousePress(barra, Qt::LeftButton, Qt::NoModifier, r.center());
+        QTest::qWait(1200);
+        QTest::mouseRelease(barra, Qt::LeftButton, Qt::NoModifier, r.center());
+        QTest::qWait(100);
+    };
+
+    escolhe(form->ComboBordaImagem, 3);
+    ASSERT_EQ(caixas.size(), 1u);
+    segura(form->scrollTamanho, QStyle::SC_ScrollBarSubLine);
+    EXPECT_EQ(caixas.size(), 2u);
+    EXPECT_EQ(form->scrollTamanho->value(), 99);
+    EXPECT_EQ(valor(0, "TamanhoTexto"), "99");
+
+    escolhe(form->ComboBordaImagem, 1);
+    escolhe(form->comboEditaArea, 1);
+    ASSERT_EQ(caixas.size(), 2u);
+    std::filesystem::remove(dir / "TEMP.TMP");
+    std::filesystem::create_directory(dir / "TEMP.TMP");
+    segura(form->scrollHorizontal, QStyle::SC_ScrollBarAddPage);
+    EXPECT_EQ(caixas.size(), 3u);
+    EXPECT_EQ(form->scrollHorizontal->value(), 50 + form->scrollHorizontal->pageStep());
+    // After the error the bar is free again: a click moves it one step more, with one box.
+    segura(form->scrollVertical, QStyle::SC_ScrollBarAddLine);
+    EXPECT_EQ(caixas.size(), 4u);
+    EXPECT_EQ(form->scrollVertical->value(), 51);
 }
 
 TEST_F(EditorImpresso, BrokenPictureThroughTheTimerIsReportedOnce)
