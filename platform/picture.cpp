@@ -2,12 +2,15 @@
 
 #include "platform/bitmap.h"
 #include "platform/errors.h"
+#include "platform/jpeg.h"
 #include "platform/wmf/metafile.h"
 
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <fstream>
 #include <string_view>
 
 namespace {
@@ -38,44 +41,98 @@ private:
     Metafile m_metafile;
 };
 
-std::shared_ptr<const Graphic> loadMetafileGraphic(const std::filesystem::path& fileName)
+// A photo decoded for the size it is drawn at; its own size is kept for size().
+class JpegGraphic : public Graphic {
+public:
+    explicit JpegGraphic(JpegImage jpeg) : m_jpeg(std::move(jpeg)) {}
+    QSize size() const override { return m_jpeg.size; }
+    void draw(QPainter& painter, const QRectF& target) const override
+    {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(target, m_jpeg.image);
+        painter.restore();
+    }
+    bool damaged() const override { return m_jpeg.damaged; }
+
+private:
+    JpegImage m_jpeg;
+};
+
+std::shared_ptr<const Graphic> loadMetafileGraphic(const std::filesystem::path& fileName, QSize)
 {
     return std::make_shared<MetafileGraphic>(Metafile::load(fileName));
 }
 
-std::shared_ptr<const Graphic> loadBitmapGraphic(const std::filesystem::path& fileName)
+std::shared_ptr<const Graphic> loadBitmapGraphic(const std::filesystem::path& fileName, QSize)
 {
     return std::make_shared<BitmapGraphic>(loadBitmap(fileName));
 }
 
+std::shared_ptr<const Graphic> loadJpegGraphic(const std::filesystem::path& fileName, QSize target)
+{
+    return std::make_shared<JpegGraphic>(loadJpeg(fileName, target));
+}
+
+using Loader = std::shared_ptr<const Graphic> (*)(const std::filesystem::path&, QSize);
+
 struct Format {
     std::string_view extension;   // lower case, with the dot
-    std::shared_ptr<const Graphic> (*load)(const std::filesystem::path&);
+    Loader load;
 };
 
-// The formats we read. Another format is one more row here (its loader throws Error with the
-// same messages as these).
+// The formats we read by name. Another format is one more row here (its loader throws Error
+// with the same messages as these).
 const Format kFormats[] = {
     {".wmf", loadMetafileGraphic},
     {".bmp", loadBitmapGraphic},
+    {".jpg", loadJpegGraphic},
+    {".jpeg", loadJpegGraphic},
 };
+
+// The loader that the file's first bytes call for, or null when they say nothing (or the file
+// cannot be read: the extension's loader then reports that).
+Loader loaderByContents(const std::filesystem::path& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    char head[6] = {};
+    if (!in || !in.read(head, sizeof head))
+        return nullptr;
+    const std::string_view bytes(head, sizeof head);
+    if (looksLikeJpeg(bytes))
+        return loadJpegGraphic;
+    const auto word = [&](int i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(head[2 * i]) | static_cast<unsigned char>(head[2 * i + 1]) << 8);
+    };
+    const bool placeable = word(0) == 0xCDD7 && word(1) == 0x9AC6;
+    const bool plain = (word(0) == 1 || word(0) == 2) && word(1) == 9 && (word(2) == 0x0100 || word(2) == 0x0300);
+    if (placeable || plain)
+        return loadMetafileGraphic;
+    return nullptr;
+}
 
 } // namespace
 
 void Picture::loadFromFile(const std::filesystem::path& fileName)
 {
+    loadFromFile(fileName, QSize());
+}
+
+void Picture::loadFromFile(const std::filesystem::path& fileName, QSize target)
+{
     clear();
+    Loader load = loaderByContents(fileName);
     std::string extension = fileName.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const Format& format : kFormats) {
-        if (extension == format.extension) {
-            m_graphic = format.load(fileName);
-            m_fileName = fileName.filename().string();
-            return;
-        }
+        if (!load && extension == format.extension)
+            load = format.load;
     }
-    throw Error(formatMessage("Unknown picture file extension (%s)", extension.empty() ? std::string(".") : extension));
+    if (!load)
+        throw Error(formatMessage("Unknown picture file extension (%s)", extension.empty() ? std::string(".") : extension));
+    m_graphic = load(fileName, target);
+    m_fileName = fileName.filename().string();
 }
 
 void Picture::clear()

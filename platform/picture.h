@@ -16,10 +16,14 @@ public:
     // Draws the whole picture scaled into 'target' (painter coordinates), each axis on its own.
     // Leaves the painter's state as it found it.
     virtual void draw(QPainter& painter, const QRectF& target) const = 0;
+    // The file was damaged (a JPEG cut short, say) and the picture holds what could be read.
+    virtual bool damaged() const { return false; }
 };
 
-// A picture loaded from a file, chosen by the file's extension (letter case ignored):
-// ".wmf" Windows metafiles (our own player), ".bmp" bitmaps. Copies share the decoded picture.
+// A picture loaded from a file: JPEG photos, Windows metafiles (our own player) and bitmaps.
+// The format is found from the file's first bytes (a JPEG's SOI marker, a metafile's header),
+// else from its extension, letter case ignored: ".jpg"/".jpeg", ".wmf", ".bmp".
+// Copies share the decoded picture.
 class Picture {
 public:
     // Replaces the picture with the file's. Errors (the picture is left empty):
@@ -27,6 +31,10 @@ public:
     //  - Error("Unknown picture file extension (.xyz)") for a format we do not read;
     //  - an Error naming the file and what is wrong with it for a damaged picture.
     void loadFromFile(const std::filesystem::path& fileName);
+    // The same for a picture that will be drawn at 'target' pixels: a photo is decoded at a
+    // reduced scale and smoothed down to exactly that size, so drawing it into a target-sized
+    // rectangle copies pixels. Metafiles and bitmaps load as usual. size() stays the picture's own.
+    void loadFromFile(const std::filesystem::path& fileName, QSize target);
     void clear();
 
     bool empty() const { return !m_graphic; }
@@ -34,6 +42,8 @@ public:
     QSize size() const;
     // The name of the file loaded, without its folder.
     const std::string& fileName() const { return m_fileName; }
+    // See Graphic::damaged().
+    bool damaged() const { return m_graphic && m_graphic->damaged(); }
 
     // Draws the picture scaled into 'target'; nothing when empty.
     void draw(QPainter& painter, const QRectF& target) const;

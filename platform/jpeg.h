@@ -1,0 +1,50 @@
+#pragma once
+#include <QImage>
+#include <QSize>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// A JPEG picture decoded for showing.
+struct JpegImage {
+    // RGB32, turned as the EXIF orientation says. When a target size was asked for, exactly that
+    // size (stretched, proportions not kept); otherwise the picture's own size.
+    QImage image;
+    // The picture's own size in pixels, orientation applied: what a browser shows at 100 %.
+    QSize size;
+    // The data ended early or was damaged: the decoder went on and the image holds what it could
+    // decode (grey where nothing was left), as browsers show such a file.
+    bool damaged = false;
+};
+
+// True when the bytes start as a JPEG file does (the SOI marker followed by another marker).
+bool looksLikeJpeg(std::string_view firstBytes);
+
+// Decodes a JPEG held in memory. 'target': the size the picture will be shown at, or an empty
+// QSize for the picture's own size. For a target smaller than the picture, libjpeg decodes at the
+// smallest of its DCT scales (1/8 … 8/8) that still covers the target, and the result is then
+// scaled smoothly, so a large photo costs little more than its entropy decoding.
+// Baseline, progressive and arithmetic-coded 8-bit files in grey, YCbCr, RGB, CMYK and YCCK are
+// read; a file that ends early is a damaged one, not an error. Throws Error("Cannot read the JPEG picture <name>: <reason>") for anything
+// else: not a JPEG, 12-bit samples, a declared size beyond kMaxJpegPixels, a file that ends
+// before its first scan, or one that needs more than kMaxJpegMemory of libjpeg's working memory.
+JpegImage decodeJpeg(std::string_view bytes, QSize target, const std::string& name);
+
+// The same for a file; 'name' in errors is the file's full name. Throws
+// Error("Cannot open file <full name>") when the file cannot be read.
+JpegImage loadJpeg(const std::filesystem::path& fileName, QSize target = QSize());
+
+// The scale, in eighths (1…8), at which libjpeg decodes a picture stored as 'stored' pixels
+// (before the orientation is applied) to show it at 'target': the smallest that covers the target
+// on both axes, 8 when none does. 'orientation' 5…8 turns the picture a quarter.
+int jpegScaleEighths(QSize stored, int orientation, QSize target);
+
+// The orientation (1…8) recorded in an APP1 segment's payload ("Exif\0\0" and a TIFF structure);
+// 1 when there is none or it cannot be read. Values outside 1…8 count as 1, as browsers do.
+int exifOrientation(std::string_view app1);
+
+// Largest picture accepted, in pixels (width × height as declared in the file): above the
+// largest phone and camera photos, far below what would exhaust memory.
+constexpr long long kMaxJpegPixels = 1LL << 27;
+// libjpeg's own working memory (whole-image coefficient buffers of progressive files).
+constexpr long kMaxJpegMemory = 512L * 1024 * 1024;
