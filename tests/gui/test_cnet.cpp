@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -380,6 +381,15 @@ TEST_F(EditorInternet, EveryShowingStartsANewCard)
     dialogos.respostaCor.reset();
     form->buttonCorTextoTitulo->click();
     EXPECT_EQ(dialogos.coresIniciais, (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(EditorInternet, TheTimerGoesWithTheWindow)
+{
+    auto form = criaEditor();
+    const QPointer<Timer> timer = form->mediaTimer;
+    form.reset();
+    // A timer left behind would tick for a window that is gone.
+    EXPECT_TRUE(timer.isNull());
 }
 
 TEST_F(EditorInternet, TheServerFromTheCommandLine)
