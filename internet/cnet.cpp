@@ -484,7 +484,8 @@ void TformInet::comboImagemChange()
     // The new picture is decoded whole before the preview changes: on failure it keeps the
     // picture it showed.
     Picture figura;
-    figura.loadFromFile(ArquivoImagem(listaImagens.at(static_cast<std::size_t>(posicao))));
+    figura.loadFromFile(ArquivoImagem(listaImagens.at(static_cast<std::size_t>(posicao))),
+                        QSize(LarguraPreview, AlturaPreview));
     QImage previa(LarguraPreview, AlturaPreview, QImage::Format_RGB32);
     previa.fill(Qt::white);
     QPainter pintor(&previa);

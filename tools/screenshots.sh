@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots of the real program: the main menu, and the printed-card editor
-# on the cover and on the text page. The program runs in a virtual display (xvfb-run) and is driven
-# from outside with xdotool, as a user would; each window is captured with ImageMagick's import.
+# Takes the README's screenshots of the real program: the main menu, the printed-card editor on
+# the cover and on the text page, and the internet-card editor. The program runs in a virtual
+# display (xvfb-run) and is driven from outside with xdotool, as a user would; each window is
+# captured with ImageMagick's import.
 #   tools/screenshots.sh [BUILD_DIR]      (default: build; the program must be built there)
 # Needs: xvfb xauth xdotool imagemagick.
 set -euo pipefail
@@ -49,8 +50,19 @@ xdotool key Down Return
 sleep 1
 import -window "$editor" "$out/editor-texto.png"
 
-# "Voltar ao menu", then "Sair do programa".
+# "Voltar ao menu".
 xdotool mousemove --window "$editor" 484 364 click 1
+sleep 0.5
+
+# "Criar um cartão para internet": 170 × 25 at (7, 312) in the menu. The new card shows the first
+# picture and plays the fifth melody.
+xdotool mousemove --window "$menu" 92 324 click 1
+inet=$(janela "Lumiral via Internet")
+sleep 1
+import -window "$inet" "$out/editor-internet.png"
+
+# "Voltar ao menu" at (431, 341), then "Sair do programa".
+xdotool mousemove --window "$inet" 484 353 click 1
 sleep 0.5
 xdotool mousemove --window "$menu" 444 324 click 1
 wait "$pid" || true

@@ -656,4 +656,104 @@ TEST_F(EditorInternet, AnOpenedTextOverTheLimitStaysWhole)
     EXPECT_EQ(form->editNome->maxLength(), 512);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The picture
+
+// A picture of one colour, saved as a JPEG.
+void gravaJpeg(const std::filesystem::path& arquivo, QColor cor, QSize tamanho)
+{
+    QImage imagem(tamanho, QImage::Format_RGB32);
+    imagem.fill(cor);
+    ASSERT_TRUE(imagem.save(QString::fromStdString(arquivo.string()), "JPG", 95));
+}
+
+// Whether a pixel is within a JPEG's error of a colour.
+bool perto(QRgb pixel, QColor cor)
+{
+    return std::abs(qRed(pixel) - cor.red()) <= 12 && std::abs(qGreen(pixel) - cor.green()) <= 12 &&
+           std::abs(qBlue(pixel) - cor.blue()) <= 12;
+}
+
+// The preview shows one colour over its whole area.
+::testing::AssertionResult mostra(const TformInet& form, QColor cor)
+{
+    const QImage& previa = form.imageWorkPlace->currentImage();
+    if (previa.size() != QSize(TformInet::LarguraPreview, TformInet::AlturaPreview))
+        return ::testing::AssertionFailure() << "preview of " << previa.width() << " x " << previa.height();
+    for (const QPoint p : {QPoint(0, 0), QPoint(259, 0), QPoint(0, 222), QPoint(259, 222), QPoint(130, 111)}) {
+        if (!perto(previa.pixel(p), cor))
+            return ::testing::AssertionFailure() << "pixel " << p.x() << "," << p.y() << " is "
+                                                 << QColor(previa.pixel(p)).name().toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class PreviewInternet : public EditorInternet {
+protected:
+    void SetUp() override
+    {
+        EditorInternet::SetUp();
+        // A wide and a tall picture: both fill the preview, stretched.
+        gravaJpeg(dir / "netimg" / "anjo.jpg", QColor(220, 30, 30), {400, 100});
+        gravaJpeg(dir / "netimg" / "Papai.JPG", QColor(30, 30, 220), {50, 300});
+        writeBytes(dir / "netimg" / "Quebrada.jpg", "not a picture at all");
+        gravaJpeg(dir / "netimg" / "Sino.jpg", QColor(30, 200, 30), {260, 223});
+        melodias(5);
+    }
+    const QColor vermelho{220, 30, 30}, azul{30, 30, 220}, verde{30, 200, 30};
+};
+
+TEST_F(PreviewInternet, TheChosenPictureFillsThePreview)
+{
+    auto form = mostraEditor();
+    EXPECT_TRUE(mensagens.messages.empty());
+    EXPECT_EQ(itens(form->comboImagem), (QStringList{"anjo", "Papai", "Quebrada", "Sino"}));
+    EXPECT_TRUE(mostra(*form, vermelho));
+
+    escolhe(form->comboImagem, 1);
+    EXPECT_TRUE(mostra(*form, azul));
+    EXPECT_TRUE(mensagens.messages.empty());
+
+    // A picture that cannot be loaded is reported; the preview keeps what it showed.
+    escolhe(form->comboImagem, 2);
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_TRUE(mensagens.messages[0].text.contains("Quebrada")) << mensagens.messages[0].text.toStdString();
+    EXPECT_TRUE(mostra(*form, azul));
+
+    // So does a picture that is gone since the list was made.
+    std::filesystem::remove(dir / "netimg" / "Sino.jpg");
+    escolhe(form->comboImagem, 3);
+    ASSERT_EQ(mensagens.messages.size(), 2u);
+    EXPECT_TRUE(mensagens.messages[1].text.contains("Sino")) << mensagens.messages[1].text.toStdString();
+    EXPECT_TRUE(mostra(*form, azul));
+
+    // A new card shows the first picture again.
+    form->buttonNovo->click();
+    EXPECT_TRUE(mostra(*form, vermelho));
+}
+
+TEST_F(PreviewInternet, OpeningACardShowsThePictureAtItsPosition)
+{
+    auto form = mostraEditor();
+    writeBytes(dir / "c.icd", "[NETCARD]\r\nImagem=3\r\n");
+    abre(*form, dir / "c.icd");
+    EXPECT_TRUE(mostra(*form, verde));
+
+    // The same card after the folder changed shows what is at that position now.
+    gravaJpeg(dir / "netimg" / "Anjinho.jpg", QColor(30, 30, 220), {20, 20});
+    auto outro = criaEditor();
+    outro->show();
+    abre(*outro, dir / "c.icd");
+    EXPECT_EQ(outro->comboImagem->currentText(), "Quebrada");
+    EXPECT_FALSE(mensagens.messages.empty());
+
+    // A position beyond the list selects nothing: that is reported and the preview stays.
+    mensagens.messages.clear();
+    writeBytes(dir / "fora.icd", "[NETCARD]\r\nImagem=9\r\n");
+    abre(*form, dir / "fora.icd");
+    EXPECT_EQ(form->comboImagem->currentIndex(), -1);
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_TRUE(mostra(*form, verde));
+}
+
 } // namespace
