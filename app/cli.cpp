@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+int renderPicture(const std::vector<std::string>& args);   // cli_render.cpp
+
 namespace {
 
 using Argumentos = std::vector<std::string>;
@@ -110,6 +112,8 @@ const Comando kComandos[] = {
          GravaPaginaCartao(args[1], PaginaDoCartao(LeCartaoNet(args[0]), ListaImagens(), ListaMusicas(), config.enderecoSite));
          return 0;
      }},
+    {"render", "render PICTURE OUT.png [WIDTHxHEIGHT]",
+     "draw a JPEG photo, metafile or bitmap stretched into a PNG (default: its own size)", renderPicture},
     {"render-wmf", "render-wmf IN.wmf OUT.png [WIDTHxHEIGHT]", "draw a metafile into a PNG on white", renderWmf},
     {"render-midi", "render-midi MELODY.mid OUT.wav", "play a melody into a 44.1 kHz stereo WAV file", renderMidi},
     {"preview", "preview CARD.PCD PAGE OUT.png", "draw page 0, 1 or 2 of a printed card as the editor's preview",

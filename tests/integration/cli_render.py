@@ -1,0 +1,113 @@
+#!/usr/bin/python3
+"""lumiral-cli render: pictures told apart by their contents, the own size with the EXIF
+orientation, a size given, and bad input refused with one line, exit code 1 and no file.
+
+    cli_render.py LUMIRAL_CLI JPEG_FIXTURES TESTDATA
+The PNGs are read back with Pillow.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+cli, fixtures, testdata = sys.argv[1:4]
+failures = []
+
+
+def check(what, ok, detail=""):
+    print(("ok: " if ok else "FAILED: ") + what + ("" if ok else " " + detail))
+    if not ok:
+        failures.append(what)
+
+
+def render(*args):
+    return subprocess.run([cli, "render", *args], capture_output=True, text=True, timeout=120)
+
+
+def near(a, b, tolerance=16):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+work = tempfile.mkdtemp()
+try:
+    out = os.path.join(work, "out.png")
+
+    # A photo turned by EXIF: its own size upright, red at the top left.
+    r = render(os.path.join(fixtures, "exif_6.jpg"), out)
+    check("turned photo renders", r.returncode == 0 and r.stderr == "", r.stderr)
+    im = Image.open(out).convert("RGB")
+    check("own size with the orientation", im.size == (48, 32), str(im.size))
+    check("upright", near(im.getpixel((12, 8)), (255, 0, 0)) and near(im.getpixel((36, 24)), (255, 255, 255)),
+          str(im.getpixel((12, 8))))
+    os.remove(out)
+
+    # Stretched into the size asked for; a CMYK photo keeps its colours.
+    r = render(os.path.join(fixtures, "ycck_im.jpg"), out, "260x223")
+    im = Image.open(out).convert("RGB")
+    check("size given", r.returncode == 0 and im.size == (260, 223), str(im.size))
+    check("stretched colours", near(im.getpixel((60, 50)), (255, 0, 0)) and near(im.getpixel((200, 170)), (255, 255, 255)),
+          str(im.getpixel((60, 50))))
+    os.remove(out)
+
+    # Chosen by contents: a metafile named .jpg and a photo named .wmf.
+    shutil.copy(os.path.join(testdata, "wmf", "wmfjs__rect.wmf"), os.path.join(work, "desenho.jpg"))
+    shutil.copy(os.path.join(testdata, "jpeg", "ljt__testorig.jpg"), os.path.join(work, "foto.wmf"))
+    r = render(os.path.join(work, "desenho.jpg"), out, "64x48")
+    check("metafile named .jpg", r.returncode == 0 and Image.open(out).size == (64, 48), r.stderr)
+    r = render(os.path.join(work, "foto.wmf"), out)
+    check("photo named .wmf", r.returncode == 0 and Image.open(out).size == (227, 149), r.stderr)
+    os.remove(out)
+
+    # A photo cut short: drawn as far as it goes, with a warning.
+    data = open(os.path.join(testdata, "jpeg", "ljt__testorig.jpg"), "rb").read()
+    open(os.path.join(work, "cortada.jpg"), "wb").write(data[: len(data) // 2])
+    r = render(os.path.join(work, "cortada.jpg"), out)
+    check("cut photo renders", r.returncode == 0 and os.path.exists(out), r.stderr)
+    check("cut photo warns", r.stderr.count("\n") == 1 and "damaged" in r.stderr, r.stderr)
+    os.remove(out)
+
+    # Bad input: one line on stderr naming the problem, exit code 1, no output file.
+    open(os.path.join(work, "texto.jpg"), "w").write("Feliz Natal\n")
+    open(os.path.join(work, "vazio.jpg"), "w").close()
+    big = bytearray(data)
+    sof = big.index(b"\xff\xc0")
+    big[sof + 5:sof + 9] = bytes([63615 >> 8, 63615 & 255, 64384 >> 8, 64384 & 255])
+    open(os.path.join(work, "enorme.jpg"), "wb").write(big)
+    open(os.path.join(work, "foto.gif"), "wb").write(b"GIF89a")
+    os.mkdir(os.path.join(work, "pasta.jpg"))
+    bad = [
+        (os.path.join(work, "falta.jpg"), "Cannot open file"),
+        (os.path.join(work, "texto.jpg"), "Not a JPEG file"),
+        (os.path.join(work, "vazio.jpg"), "Empty input file"),
+        (os.path.join(work, "enorme.jpg"), "too large"),
+        (os.path.join(testdata, "jpeg", "ljt__monkey12.jpg"), "precision 12"),
+        (os.path.join(work, "foto.gif"), "Unknown picture file extension (.gif)"),
+        (os.path.join(work, "pasta.jpg"), "Cannot open file"),
+    ]
+    for path, message in bad:
+        r = render(path, out, "260x223")
+        check("refused: " + os.path.basename(path),
+              r.returncode == 1 and r.stderr.count("\n") == 1 and message in r.stderr and not os.path.exists(out),
+              "code %d, stderr %r" % (r.returncode, r.stderr))
+
+    # An unwritable output: an error, no crash.
+    r = render(os.path.join(fixtures, "prog.jpg"), os.path.join(work, "nao", "existe.png"))
+    check("unwritable output", r.returncode == 1 and "Unable to write to" in r.stderr, r.stderr)
+
+    # A wrong size is a usage error.
+    for size in ["0x10", "10", "10x10x", "-5x5", "30000x10"]:
+        r = render(os.path.join(fixtures, "prog.jpg"), out, size)
+        check("usage: " + size, r.returncode == 2 and "usage:" in r.stderr and not os.path.exists(out), r.stderr)
+
+    # render-wmf still works beside it.
+    r = subprocess.run([cli, "render-wmf", os.path.join(testdata, "wmf", "wmfjs__rect.wmf"), out, "40x30"],
+                       capture_output=True, text=True, timeout=120)
+    check("render-wmf", r.returncode == 0 and Image.open(out).size == (40, 30), r.stderr)
+finally:
+    shutil.rmtree(work)
+
+print("%d failed" % len(failures))
+sys.exit(1 if failures else 0)
