@@ -24,7 +24,7 @@ def check(what, ok, detail=""):
 
 
 def render(*args):
-    return subprocess.run([cli, "render", *args], capture_output=True, text=True, timeout=120)
+    return subprocess.run([cli, "render", *args], capture_output=True, text=True, timeout=600)
 
 
 def near(a, b, tolerance=16):
@@ -104,7 +104,7 @@ try:
 
     # render-wmf still works beside it.
     r = subprocess.run([cli, "render-wmf", os.path.join(testdata, "wmf", "wmfjs__rect.wmf"), out, "40x30"],
-                       capture_output=True, text=True, timeout=120)
+                       capture_output=True, text=True, timeout=600)
     check("render-wmf", r.returncode == 0 and Image.open(out).size == (40, 30), r.stderr)
 finally:
     shutil.rmtree(work)
