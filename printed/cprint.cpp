@@ -447,7 +447,7 @@ std::filesystem::path TformImpresso::CaminhoFigura() const
 {
     const int pagina = comboEditaArea->currentIndex();
     const QString entrada = ComboBordaImagem->currentIndex() < 0 ? QString() : ComboBordaImagem->currentText();
-    return ArquivoPrograma(std::string(PastaFiguras(pagina)) + "\\" + entrada.toStdString() + ".wmf");
+    return ArquivoPrograma(PastaFiguras(pagina)) / (entrada.toStdString() + ".wmf");
 }
 
 void TformImpresso::DesenhaPagina(const std::filesystem::path& caminhoFigura)

@@ -1,6 +1,7 @@
 #include "printed/desenho.h"
 
 #include "platform/cp1252.h"
+#include "platform/files.h"
 #include "platform/inifile.h"
 #include "platform/picture.h"
 #include "printed/paginas.h"
@@ -109,7 +110,9 @@ void DesenhaPreview(Canvas& canvas, int largura, int altura, int pagina, const C
     // File names are UTF-8; the catalogue's section names are Windows-1252.
     const std::string nome = NomeFigura(caminhoFigura.string());
     if (!SemFigura(nome)) {
-        figura.loadFromFile(caminhoFigura);
+        // The name comes from the list entry as the path spells it; only the file is found
+        // regardless of letter case.
+        figura.loadFromFile(resolveRelative(caminhoFigura.parent_path(), caminhoFigura.filename().string()));
         Rect retangulo;
         if (PaginaComBorda(pagina)) {
             const std::string secao = toCp1252(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));

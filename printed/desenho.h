@@ -198,7 +198,9 @@ inline constexpr int AlturaPreview = 334;
 // Draws one page as the editor's preview shows it, on a W × H canvas:
 // 1. white background over the whole canvas;
 // 2. the picture named by 'caminhoFigura' (a file name: see NomeFigura), unless the name is
-//    "Nenhuma" or empty: loaded into 'figura' (its loading error is thrown here, the background
+//    "Nenhuma" or empty. The path spells the list entry as it stands ("Nenhuma" stays "Nenhuma"
+//    even beside a file nenhuma.wmf); its file is looked for regardless of letter case. It is
+//    loaded into 'figura' (its loading error is thrown here, the background
 //    already drawn) and stretched into the cover's rectangle, or on pages 1 and 2 into the
 //    rectangle that the border catalogue gives for the picture's name;
 // 3. the text: brush clear, the page's font, fitted from 100 points down (cover: fixed band under

@@ -880,6 +880,36 @@ TEST_F(EditorImpresso, MissingPictureFolderStopsThePageSwitch)
 
 namespace {
 
+TEST_F(EditorImpresso, NenhumaDrawsNoPictureBesideAFileOfThatName)
+{
+    // The folder holds "nenhuma.wmf" (green): the entry "Nenhuma" still means no picture, in the
+    // editor and in the command-line preview; the entry "nenhuma" draws it.
+    auto form = mostraEditor();
+    escolhe(form->ComboBordaImagem, 0);
+    EXPECT_EQ(valor(0, "Imagem"), "0");
+    EXPECT_EQ(tinta(*form, 0, 0, 265, 267), 0);
+    escolhe(form->ComboBordaImagem, 2);
+    EXPECT_EQ(pixel(*form, 132, 100), Verde);
+
+    const auto cartao = dir / "Nenhuma.PCD";
+    writeBytes(cartao, "[0]\r\nImagem=0\r\n");
+    QProcess processo;
+    const QString saida = QString::fromStdString((dir / "p.png").string());
+    processo.start(QString::fromUtf8(LUMIRAL_BUILD_DIR "/lumiral-cli"),
+                   {"--folder", QString::fromStdString(dir.path().string()), "preview",
+                    QString::fromStdString(cartao.string()), "0", saida});
+    ASSERT_TRUE(processo.waitForFinished(30000));
+    ASSERT_EQ(processo.exitCode(), 0) << processo.readAllStandardError().toStdString();
+    const QImage imagem = QImage(saida).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(imagem.size(), QSize(265, 334));
+    int tinta = 0;
+    for (int y = 0; y < 267; ++y)
+        for (int x = 0; x < 265; ++x)
+            tinta += imagem.pixel(x, y) != Branco;
+    EXPECT_EQ(tinta, 0);
+    EXPECT_TRUE(mensagens.messages.empty());
+}
+
 TEST_F(EditorImpresso, CommandLinePreviewMatchesTheEditor)
 {
     const auto cartao = dir / "Cli.PCD";
