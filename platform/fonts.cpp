@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 QString resolvedFontFamily(const QString& name)
@@ -12,19 +13,37 @@ QString resolvedFontFamily(const QString& name)
     return QFontInfo(font).family();
 }
 
-QStringList screenFontNames()
+QStringList plainFontFamilies(const QStringList& families)
 {
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\[\\]]*\\]\\s*$"));
+    static const QSet<QString> generic = {QStringLiteral("sans serif"), QStringLiteral("serif"),
+                                          QStringLiteral("monospace")};
     QStringList names;
     QSet<QString> seen;
+    for (const QString& family : families) {
+        const QString name = QString(family).remove(foundry).trimmed();
+        const QString key = name.toCaseFolded();
+        if (name.isEmpty() || generic.contains(key) || seen.contains(key))
+            continue;
+        seen.insert(key);
+        names.append(name);
+    }
+    return names;
+}
+
+QStringList screenFontNames()
+{
+    QStringList names = plainFontFamilies(QFontDatabase::families());
+    QSet<QString> seen;
+    for (const QString& name : names)
+        seen.insert(name.toCaseFolded());
     const auto add = [&](const QString& name) {
         const QString key = name.toCaseFolded();
-        if (name.isEmpty() || seen.contains(key))
+        if (seen.contains(key))
             return;
         seen.insert(key);
         names.append(name);
     };
-    for (const QString& family : QFontDatabase::families())
-        add(family);
 
     struct Alias {
         const char* name;

@@ -278,6 +278,16 @@ TEST(RecordingCanvas, RealMetricMeasuresLikeAnImage)
     EXPECT_GT(recording.textWidth("WWW"), recording.textWidth("iii"));
 }
 
+TEST(Fonts, PlainNamesWithoutFoundriesOrGenericFamilies)
+{
+    // Names as the font database gives them where two foundries ship a family of one name.
+    const QStringList database = {"C059 [UKWN]", "C059 [urw]", "D050000L [URW ]", "Nimbus Roman [urw]",
+                                  "Sans Serif", "Serif", "Monospace", "DejaVu Sans", "dejavu sans",
+                                  "Serif Display", "Mono [x] Sans"};
+    EXPECT_EQ(plainFontFamilies(database),
+              (QStringList{"C059", "D050000L", "Nimbus Roman", "DejaVu Sans", "Serif Display", "Mono [x] Sans"}));
+}
+
 TEST(Fonts, InstalledFamiliesOnceAndTheWindowsNamesThatResolve)
 {
     const QStringList names = screenFontNames();
@@ -286,8 +296,10 @@ TEST(Fonts, InstalledFamiliesOnceAndTheWindowsNamesThatResolve)
         folded.append(n.toCaseFolded());
     folded.removeDuplicates();
     EXPECT_EQ(folded.size(), names.size()) << "a family listed twice";
-    for (const QString& family : QFontDatabase::families())
-        EXPECT_TRUE(names.contains(family, Qt::CaseInsensitive)) << family.toStdString();
+    for (const QString& family : QFontDatabase::families()) {
+        const bool generic = family == "Sans Serif" || family == "Serif" || family == "Monospace";
+        EXPECT_EQ(names.contains(family, Qt::CaseInsensitive), !generic && !family.contains('[')) << family.toStdString();
+    }
     // fonts-liberation is installed here: the three Windows names are listed, each drawn in the
     // metric-compatible face.
     struct Case {
