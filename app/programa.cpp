@@ -3,6 +3,7 @@
 #include "app/menu.h"
 #include "common/uteis.h"
 #include "internet/cnet.h"
+#include "platform/translations.h"
 #include "printed/cprint.h"
 
 #include <QApplication>
@@ -40,6 +41,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumiral"));
     QGuiApplication::setDesktopFileName(QStringLiteral("lumiral"));
+    // Qt's own dialogs and buttons speak Portuguese with the windows.
+    installQtTranslations(app);
 
     // All windows are made at start-up, in this order, and live until the end.
     formMainNatal = new TformMainNatal;

@@ -4,12 +4,17 @@
 #include "platform/imagebox.h"
 #include "platform/inifile.h"
 #include "platform/timer.h"
+#include "platform/translations.h"
 #include "printed/cprint.h"
 #include "printed/paginas.h"
 #include "tests/support/testutil.h"
 #include "tests/support/wmffixture.h"
 
+#include <QAbstractButton>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,6 +24,7 @@
 #include <QStyleOptionSlider>
 #include <QProcess>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -871,6 +877,43 @@ TEST_F(EditorImpresso, MissingPictureFolderStopsThePageSwitch)
     EXPECT_EQ(itens(form->ComboBordaImagem), (QStringList{"Nenhuma", "Anjo", "nenhuma", "Sino"}));
     EXPECT_EQ(form->memoTexto->toPlainText(), "Feliz Natal!");
     EXPECT_FALSE(IniFile(dir / "TEMP.TMP").sectionExists("1"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Qt's own dialogs, as the program sets them up at start-up
+
+namespace {
+
+TEST(DialogosDoQt, SpeakBrazilianPortuguese)
+{
+    QTranslator* traducao = installQtTranslations(*QCoreApplication::instance());
+    ASSERT_NE(traducao, nullptr) << "Qt's translations (qt6-translations-l10n) are not installed";
+    struct Remove {
+        QTranslator* t;
+        ~Remove() { QCoreApplication::removeTranslator(t); delete t; }
+    } remove{traducao};
+
+    const auto textos = [](QWidget& janela) {
+        QStringList lista{janela.windowTitle()};
+        for (const QLabel* label : janela.findChildren<QLabel*>())
+            lista += label->text();
+        for (const QAbstractButton* botao : janela.findChildren<QAbstractButton*>())
+            lista += botao->text();
+        return lista;
+    };
+    QColorDialog cor;
+    cor.setOption(QColorDialog::DontUseNativeDialog);
+    const QStringList doCor = textos(cor);
+    for (const char* esperado : {"Selecionar cor", "Cores &básicas", "Cancelar"})
+        EXPECT_TRUE(doCor.contains(QString::fromUtf8(esperado))) << esperado << " in " << doCor.join(" | ").toStdString();
+
+    QFileDialog arquivo;
+    arquivo.setOption(QFileDialog::DontUseNativeDialog);
+    const QStringList doArquivo = textos(arquivo);
+    for (const char* esperado : {"Procurar em:", "&Nome do arquivo:"})
+        EXPECT_TRUE(doArquivo.contains(QString::fromUtf8(esperado))) << esperado << " in " << doArquivo.join(" | ").toStdString();
 }
 
 } // namespace
