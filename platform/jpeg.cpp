@@ -12,6 +12,7 @@
 
 // jpeglib.h expects FILE and size_t to be declared before it.
 #include <jpeglib.h>
+#include <jerror.h>
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] EXIF orientation
@@ -101,7 +102,12 @@ struct ErrorManager {
 [[noreturn]] void onError(j_common_ptr cinfo)
 {
     auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, errors->message);
+    const int code = cinfo->err->msg_code;
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)   // beyond kMaxJpegMemory
+        std::snprintf(errors->message, sizeof errors->message, "it needs more than %ld MB of memory to decode",
+                      kMaxJpegMemory / (1024 * 1024));
+    else
+        (*cinfo->err->format_message)(cinfo, errors->message);
     std::longjmp(errors->jump, 1);
 }
 

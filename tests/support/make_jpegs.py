@@ -10,7 +10,7 @@ says otherwise, so a test knows which colour belongs where:
   ycck_im.jpg      YCCK with Adobe's inverted values (ImageMagick)
   restart.jpg      a restart marker after every block (cjpeg)
   arith.jpg        arithmetic-coded (cjpeg); arith_prog.jpg also progressive
-  prog.jpg         progressive (cjpeg); gray.jpg grayscale (cjpeg)
+  prog.jpg         progressive (cjpeg); prog444.jpg without subsampling; gray.jpg grayscale (cjpeg)
   odd_WxH.jpg      odd sizes, 4:2:0, from a tiny gradient (cjpeg)
 Files are written to DIR.tmp and the folder renamed at the end, so a reader never sees half of it.
 """
@@ -85,6 +85,7 @@ def main():
     cjpeg("arith.jpg", "-arithmetic")
     cjpeg("arith_prog.jpg", "-arithmetic", "-progressive")
     cjpeg("prog.jpg", "-progressive")
+    cjpeg("prog444.jpg", "-progressive", "-sample", "1x1")
     cjpeg("gray.jpg", "-grayscale")
     for w, h in [(1, 1), (17, 9), (333, 5)]:
         src = os.path.join(tmp, "odd.ppm")

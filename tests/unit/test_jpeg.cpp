@@ -357,6 +357,16 @@ TEST(JpegDamaged, ErrorsNameTheFileAndTheReason)
     huge[sof + 8] = char(64384 & 0xFF);
     writeBytes(dir / "enorme.jpg", huge);
 
+    // A progressive file must hold all its coefficients at once: 11000 × 11000 pixels in three
+    // full-size components need more working memory than libjpeg may take.
+    std::string wide = readBytes(made("prog444.jpg"));
+    const std::size_t sof2 = findMarker(wide, 0xC2);
+    for (const std::size_t at : {sof2 + 5, sof2 + 7}) {
+        wide[at] = char(11000 >> 8);
+        wide[at + 1] = char(11000 & 0xFF);
+    }
+    writeBytes(dir / "memoria.jpg", wide);
+
     // A progressive file whose first scan comes again and again: refused, not decoded for ever.
     const std::string prog = readBytes(made("prog.jpg"));
     const std::size_t sos = findMarker(prog, 0xDA);
@@ -385,6 +395,7 @@ TEST(JpegDamaged, ErrorsNameTheFileAndTheReason)
         {testdata("ljt__testorig12.jpg"), reading(testdata("ljt__testorig12.jpg")) + "Unsupported JPEG data precision 12"},
         {dir / "enorme.jpg", reading(dir / "enorme.jpg") + "its declared size of 64384 x 63615 pixels is too large"},
         {dir / "varreduras.jpg", reading(dir / "varreduras.jpg") + "more than 200 scans"},
+        {dir / "memoria.jpg", reading(dir / "memoria.jpg") + "it needs more than 512 MB of memory to decode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
