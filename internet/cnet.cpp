@@ -8,17 +8,9 @@
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/imagebox.h"
+#include "platform/midiplayer.h"
 #include "platform/picture.h"
 #include "platform/timer.h"
-
-#if __has_include("platform/midiplayer.h")
-#include "platform/midiplayer.h"
-#define LUMIRAL_TEM_TOCADOR 1
-#else
-#define LUMIRAL_TEM_TOCADOR 0
-// Until the platform's player is there, the window has none and stays silent.
-class MidiPlayer {};
-#endif
 
 #include <QApplication>
 #include <QComboBox>
@@ -322,13 +314,11 @@ void TformInet::FormCreate()
 {
     // The player first: a folder that cannot be listed below stops the rest of the creation.
     // A window without a player stays silent; that is no error to show.
-#if LUMIRAL_TEM_TOCADOR
     try {
         mediaPlayer = fabricaTocador ? fabricaTocador() : std::make_unique<MidiPlayer>();
     } catch (...) {
         mediaPlayer.reset();
     }
-#endif
 
     // The dialogs start in the program folder, named without its trailing separator.
     std::string pasta = PastaPrograma();
@@ -499,7 +489,6 @@ void TformInet::comboImagemChange()
 
 void TformInet::FechaTocador() noexcept
 {
-#if LUMIRAL_TEM_TOCADOR
     if (!mediaPlayer)
         return;
     try {
@@ -507,12 +496,10 @@ void TformInet::FechaTocador() noexcept
     } catch (...) {
     }
     mediaPlayer->fileName.clear();
-#endif
 }
 
 void TformInet::comboMusicaChange()
 {
-#if LUMIRAL_TEM_TOCADOR
     if (!mediaPlayer)
         return;
     try {
@@ -533,12 +520,10 @@ void TformInet::comboMusicaChange()
         // A melody that cannot be played is left silent, and the timer leaves it alone.
         FechaTocador();
     }
-#endif
 }
 
 void TformInet::mediaTimerTimer()
 {
-#if LUMIRAL_TEM_TOCADOR
     if (!mediaPlayer || mediaPlayer->fileName.empty())
         return;
     try {
@@ -548,5 +533,4 @@ void TformInet::mediaTimerTimer()
         }
     } catch (...) {
     }
-#endif
 }

@@ -4,12 +4,14 @@
 #include "platform/dialogs.h"
 #include "platform/imagebox.h"
 #include "platform/inifile.h"
+#include "platform/midiplayer.h"
 #include "platform/timer.h"
 #include "tests/support/testutil.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -102,10 +104,11 @@ protected:
             writeBytes(dir / "netmidi" / (std::string(Melodias[i]) + ".mid"), "");
     }
 
-    // The editor as the program makes it at start-up, then shown from the menu.
+    // The editor as the program makes it at start-up, then shown from the menu. Its melodies
+    // play into memory, never to a sound card.
     std::unique_ptr<TformInet> criaEditor(QStringList argumentos = {"lumiral"})
     {
-        return std::make_unique<TformInet>(nullptr, std::move(argumentos));
+        return std::make_unique<TformInet>(nullptr, std::move(argumentos), [] { return MidiPlayer::inMemory(); });
     }
     std::unique_ptr<TformInet> mostraEditor()
     {
@@ -754,6 +757,153 @@ TEST_F(PreviewInternet, OpeningACardShowsThePictureAtItsPosition)
     EXPECT_EQ(form->comboImagem->currentIndex(), -1);
     ASSERT_EQ(mensagens.messages.size(), 1u);
     EXPECT_TRUE(mostra(*form, verde));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The melody
+
+// A melody of one note that lasts two seconds (four quarter notes of 480 ticks at the default
+// 120 beats a minute), format 0.
+std::string melodiaCurta(unsigned char nota)
+{
+    const std::string trilha = std::string("\x00\xC0\x00", 3) + std::string("\x00\x90", 2) +
+                               static_cast<char>(nota) + "\x64" + std::string("\x8F\x00\x80", 3) +
+                               static_cast<char>(nota) + "\x40" + std::string("\x00\xFF\x2F\x00", 4);
+    std::string arquivo("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0", 14);
+    arquivo += "MTrk";
+    arquivo += std::string("\x00\x00\x00", 3) + static_cast<char>(trilha.size());
+    return arquivo + trilha;
+}
+
+class MelodiaInternet : public EditorInternet {
+protected:
+    void SetUp() override
+    {
+        EditorInternet::SetUp();
+        gravaJpeg(dir / "netimg" / "anjo.jpg", Qt::red, {40, 40});
+    }
+    void melodiasCurtas(int quantas)
+    {
+        for (int i = 0; i < quantas; ++i)
+            writeBytes(dir / "netmidi" / (std::string(Melodias[i]) + ".mid"), melodiaCurta(static_cast<unsigned char>(60 + i)));
+    }
+    // The loudest sample of the next 'ms' milliseconds of sound.
+    static int volume(MidiPlayer& tocador, int ms)
+    {
+        int maior = 0;
+        for (const int16_t s : tocador.pull(tocador.sampleRate() * ms / 1000))
+            maior = std::max(maior, std::abs(static_cast<int>(s)));
+        return maior;
+    }
+    // Whether the player has fallen silent: a stopped voice may ring for a moment (the
+    // synthesizer's release), after that nothing but rounding noise may come.
+    static bool calado(MidiPlayer& tocador)
+    {
+        volume(tocador, 250);
+        return volume(tocador, 300) <= 8;
+    }
+    // Lets the window's timers run until 'condicao' holds; false when 'ms' pass first.
+    template <class Condicao>
+    static bool espera(Condicao condicao, int ms)
+    {
+        const QDeadlineTimer prazo(ms);
+        while (!condicao()) {
+            if (prazo.hasExpired())
+                return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
+    static std::string arquivo(const MidiPlayer& tocador) { return tocador.fileName.filename().string(); }
+};
+
+TEST_F(MelodiaInternet, TheChosenMelodyPlaysLoopsAndStops)
+{
+    melodiasCurtas(5);
+    auto form = mostraEditor();
+    MidiPlayer* tocador = form->MediaPlayer();
+    ASSERT_NE(tocador, nullptr);
+
+    // The new card plays the fifth melody.
+    EXPECT_EQ(arquivo(*tocador), "Noite Feliz.mid");
+    EXPECT_GT(volume(*tocador, 300), 300);
+
+    // Once it has ended, the timer starts it again from its beginning.
+    volume(*tocador, 3000);
+    ASSERT_GE(tocador->position(), tocador->length());
+    EXPECT_TRUE(espera([tocador] { return tocador->position() < tocador->length(); }, 3000));
+    EXPECT_EQ(tocador->position(), 0);
+    EXPECT_GT(volume(*tocador, 300), 300);
+
+    // Choosing the melody that plays starts it again.
+    EXPECT_GT(tocador->position(), 200);
+    escolhe(form->comboMusica, 5);
+    EXPECT_EQ(tocador->position(), 0);
+    EXPECT_GT(volume(*tocador, 300), 300);
+
+    // Another melody.
+    escolhe(form->comboMusica, 2);
+    EXPECT_EQ(arquivo(*tocador), "bate o Sino.mid");
+    EXPECT_GT(volume(*tocador, 300), 300);
+
+    // "Nenhuma" stops it, and the timer then leaves the player alone.
+    escolhe(form->comboMusica, 0);
+    EXPECT_TRUE(tocador->fileName.empty());
+    EXPECT_TRUE(calado(*tocador));
+    QTest::qWait(700);
+    EXPECT_TRUE(calado(*tocador));
+
+    // Back to the menu stops the melody.
+    escolhe(form->comboMusica, 1);
+    EXPECT_GT(volume(*tocador, 300), 300);
+    form->buttonSair->click();
+    EXPECT_TRUE(tocador->fileName.empty());
+    EXPECT_TRUE(calado(*tocador));
+    EXPECT_TRUE(mensagens.messages.empty());
+}
+
+TEST_F(MelodiaInternet, WithThreeMelodiesNothingPlays)
+{
+    melodiasCurtas(3);
+    auto form = mostraEditor();
+    ASSERT_NE(form->MediaPlayer(), nullptr);
+    EXPECT_EQ(form->comboMusica->currentIndex(), -1);
+    EXPECT_TRUE(form->MediaPlayer()->fileName.empty());
+    EXPECT_TRUE(calado(*form->MediaPlayer()));
+}
+
+TEST_F(MelodiaInternet, OpeningACardPlaysItsMelody)
+{
+    melodiasCurtas(5);
+    auto form = mostraEditor();
+    MidiPlayer* tocador = form->MediaPlayer();
+    writeBytes(dir / "c.icd", "[NETCARD]\r\nMusica=3\r\n");
+    abre(*form, dir / "c.icd");
+    EXPECT_EQ(arquivo(*tocador), "Deck.mid");
+    EXPECT_GT(volume(*tocador, 300), 300);
+
+    writeBytes(dir / "c.icd", "[NETCARD]\r\nMusica=0\r\n");
+    abre(*form, dir / "c.icd");
+    EXPECT_TRUE(tocador->fileName.empty());
+    EXPECT_TRUE(calado(*tocador));
+}
+
+TEST_F(MelodiaInternet, AMelodyThatCannotPlayIsIgnored)
+{
+    melodiasCurtas(5);
+    writeBytes(dir / "netmidi" / "Deck.mid", "MThd but nothing more");
+    auto form = mostraEditor();
+    MidiPlayer* tocador = form->MediaPlayer();
+    escolhe(form->comboMusica, 3);
+    EXPECT_TRUE(mensagens.messages.empty());
+    EXPECT_TRUE(tocador->fileName.empty());
+    EXPECT_TRUE(calado(*tocador));
+    QTest::qWait(700);
+    EXPECT_TRUE(calado(*tocador));
+
+    // The next choice plays as usual.
+    escolhe(form->comboMusica, 4);
+    EXPECT_GT(volume(*tocador, 300), 300);
 }
 
 } // namespace
