@@ -9,6 +9,7 @@ ImageCanvas::ImageCanvas(QImage& image, int dpi) : ImageCanvas(std::make_unique<
 ImageCanvas::ImageCanvas(std::unique_ptr<QPainter> painter, int dpi)
     : PainterCanvas(*painter, dpi, FontCache::images()), m_owned(std::move(painter))
 {
+    setSmoothPictures(true);
 }
 
 ImageCanvas::~ImageCanvas() = default;

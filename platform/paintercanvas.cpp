@@ -4,6 +4,7 @@
 #include "platform/fontcache.h"
 #include "platform/picture.h"
 
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -129,9 +130,71 @@ void PainterCanvas::textOut(int x, int y, std::string_view text)
     m_painter.setPen(pen);
 }
 
+namespace {
+
+bool allWhite(const QImage& image, const QRect& area)
+{
+    // White is all bits set in every 32-bit format.
+    if (image.depth() != 32)
+        return false;
+    const QRgb white = 0xFFFFFFFFu;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (line[x] != white)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The last picture smoothed onto white, as it came out: while the user types, the preview draws
+// the same picture into the same white rectangle at every redraw, and smoothing it anew each
+// time would cost more than the rest of the redraw.
+struct Layer {
+    std::weak_ptr<const Graphic> graphic;
+    QImage image;
+};
+
+} // namespace
+
+// On an image whose target rectangle is still plain white (as the preview's background leaves
+// it), the picture is played once into a white layer and the layer copied: the same pixels as
+// playing it there, since the playback only ever sees white under it.
+bool PainterCanvas::stretchDrawFromLayer(const Rect& r, const Picture& picture)
+{
+    auto* image = dynamic_cast<QImage*>(m_painter.device());
+    const QRect area(r.left, r.top, r.width(), r.height());
+    if (!image || area.isEmpty() || !image->rect().contains(area) || !m_painter.transform().isIdentity() ||
+        m_painter.hasClipping() || m_painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        !allWhite(*image, area))
+        return false;
+    static Layer layer;   // drawing happens on the user-interface thread only
+    const std::shared_ptr<const Graphic>& graphic = picture.graphic();
+    if (layer.graphic.lock() != graphic || layer.image.size() != area.size() || layer.image.format() != image->format()) {
+        QImage drawn(area.size(), image->format());
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            picture.draw(painter, QRectF(0, 0, area.width(), area.height()));
+        }
+        layer = {graphic, std::move(drawn)};
+    }
+    m_painter.drawImage(area.topLeft(), layer.image);
+    return true;
+}
+
 void PainterCanvas::stretchDraw(const Rect& r, const Picture& picture)
 {
+    if (picture.empty())
+        return;
+    if (m_smoothPictures && stretchDrawFromLayer(r, picture))
+        return;
+    const bool before = m_painter.testRenderHint(QPainter::Antialiasing);
+    m_painter.setRenderHint(QPainter::Antialiasing, m_smoothPictures);
     picture.draw(m_painter, QRectF(r.left, r.top, r.width(), r.height()));
+    m_painter.setRenderHint(QPainter::Antialiasing, before);
 }
 
 void PainterCanvas::copyRect(const Rect& dest, const QImage& source, const Rect& sourceRect)

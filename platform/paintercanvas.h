@@ -10,7 +10,8 @@ class QPainter;
 // A canvas that draws with a QPainter in device pixels (the painter's transform is left as the
 // device gives it). Shared by the image and the printer devices.
 //
-// Starting state: a solid white brush, a solid black pen, the font "Arial" at 8 points in black.
+// Starting state: a solid white brush, a solid black pen, the font "Arial" at 8 points in black,
+// pictures drawn without antialiasing.
 class PainterCanvas : public Canvas {
 public:
     PainterCanvas(QPainter& painter, int dpi, FontCache& fonts);
@@ -33,7 +34,14 @@ public:
 
     QPainter& painter() { return m_painter; }
 
+    // Whether stretchDraw smooths the edges of a picture's shapes. Only the pictures: rectangles,
+    // lines and text are drawn as before either way.
+    void setSmoothPictures(bool smooth) { m_smoothPictures = smooth; }
+    bool smoothPictures() const { return m_smoothPictures; }
+
 private:
+    bool stretchDrawFromLayer(const Rect& r, const Picture& picture);
+
     QPainter& m_painter;
     int m_dpi;
     FontCache& m_fonts;
@@ -44,6 +52,7 @@ private:
     std::string m_fontName = "Arial";
     int m_fontPoints = 8;
     QColor m_fontColor = Qt::black;
+    bool m_smoothPictures = false;
 };
 
 // Windows RGB (red + 256 × green + 65536 × blue) to a QColor; the top byte is ignored.

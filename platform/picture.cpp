@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +121,16 @@ void Picture::loadFromFile(const std::filesystem::path& fileName)
 
 void Picture::loadFromFile(const std::filesystem::path& fileName, QSize target)
 {
+    std::error_code ec;
+    const auto stamp = std::filesystem::status(fileName, ec);
+    const bool regular = !ec && std::filesystem::is_regular_file(stamp);
+    const std::uintmax_t bytes = regular ? std::filesystem::file_size(fileName, ec) : 0;
+    const auto modified = regular && !ec ? std::filesystem::last_write_time(fileName, ec) : std::filesystem::file_time_type();
+    const bool known = regular && !ec;
+    if (known && m_graphic && fileName == m_path && target == m_target && bytes == m_bytes && modified == m_modified &&
+        ::access(fileName.c_str(), R_OK) == 0)
+        return;
+
     clear();
     Loader load = loaderByContents(fileName);
     std::string extension = fileName.extension().string();
@@ -133,12 +144,19 @@ void Picture::loadFromFile(const std::filesystem::path& fileName, QSize target)
         throw Error(formatMessage("Unknown picture file extension (%s)", extension.empty() ? std::string(".") : extension));
     m_graphic = load(fileName, target);
     m_fileName = fileName.filename().string();
+    if (known) {
+        m_path = fileName;
+        m_target = target;
+        m_bytes = bytes;
+        m_modified = modified;
+    }
 }
 
 void Picture::clear()
 {
     m_graphic.reset();
     m_fileName.clear();
+    m_path.clear();
 }
 
 QSize Picture::size() const

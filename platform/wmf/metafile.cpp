@@ -224,7 +224,7 @@ void Metafile::play(QPainter& painter, const QRectF& target) const
     if (!(target.width() > 0) || !(target.height() > 0))
         return;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Antialiasing of shapes is the caller's choice (smooth on the screen, crisp on the printer).
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     {

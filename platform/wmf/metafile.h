@@ -32,7 +32,8 @@ public:
     int recordCount() const;
 
     // Plays the metafile scaled into 'target' (painter coordinates), each axis on its own, clipped
-    // to it. The painter's state is left as it was.
+    // to it. Shapes are antialiased when the painter's Antialiasing hint is on. The painter's state
+    // is left as it was.
     void play(QPainter& painter, const QRectF& target) const;
 
 private:

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-// Metafile playback as the preview does it: each shipped clip-art into the top 80 % of the
-// 265 × 334 preview (265 × 267), each border over the whole preview; and loading plus playing a
-// few metafiles written by other programs.
+// Metafile playback as the preview does it (antialiased): each shipped clip-art into the top 80 %
+// of the 265 × 334 preview (265 × 267), each border over the whole preview; and loading plus
+// playing a few metafiles written by other programs.
 namespace {
 
 void ensureApplication()
@@ -48,6 +48,7 @@ void play(benchmark::State& state, const std::filesystem::path& file, QRectF tar
     QImage image(265, 334, QImage::Format_RGB32);
     for (auto _ : state) {
         QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
         metafile.play(painter, target);
     }
 }
@@ -59,6 +60,7 @@ void loadAndPlay(benchmark::State& state, const std::filesystem::path& file)
     for (auto _ : state) {
         const Metafile metafile = Metafile::load(file);
         QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
         metafile.play(painter, QRectF(0, 0, 265, 267));
     }
 }

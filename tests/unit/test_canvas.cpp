@@ -5,6 +5,7 @@
 #include "platform/printercanvas.h"
 #include "platform/recordingcanvas.h"
 #include "tests/support/testutil.h"
+#include "tests/support/wmffixture.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -12,6 +13,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <gtest/gtest.h>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -178,6 +181,160 @@ TEST(ImageCanvas, StretchDrawPlaysThePictureIntoTheRectangle)
         canvas.stretchDraw({0, 300, 10, 310}, Picture());   // empty: nothing
     }
     EXPECT_EQ(inkBox(image), QRect(0, 0, 265, 267));
+}
+
+namespace {
+
+// A placeable metafile of a 100 × 100 window holding one red right triangle (no outline) whose
+// long side runs from corner to corner.
+std::string metafileTriangulo()
+{
+    std::string bytes;
+    const auto u16 = [&](std::uint16_t v) {
+        bytes.push_back(static_cast<char>(v & 0xFF));
+        bytes.push_back(static_cast<char>(v >> 8));
+    };
+    const std::uint16_t placeable[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 100, 100, 96, 0, 0};
+    std::uint16_t checksum = 0;
+    for (std::uint16_t w : placeable) {
+        u16(w);
+        checksum ^= w;
+    }
+    u16(checksum);
+    const std::vector<std::vector<std::uint16_t>> records = {
+        {5, 0, 0x020B, 0, 0},                        // SetWindowOrg
+        {5, 0, 0x020C, 100, 100},                    // SetWindowExt
+        {7, 0, 0x02FC, 0, 0x00FF, 0, 0},             // CreateBrushIndirect, solid red
+        {4, 0, 0x012D, 0},                           // SelectObject 0
+        {8, 0, 0x02FA, 5, 0, 0, 0, 0},               // CreatePenIndirect PS_NULL
+        {4, 0, 0x012D, 1},                           // SelectObject 1
+        {10, 0, 0x0324, 3, 0, 0, 100, 0, 0, 100},    // Polygon (0,0) (100,0) (0,100)
+        {3, 0, 0x0000},                              // EOF
+    };
+    std::uint32_t words = 9;
+    std::uint16_t largest = 0;
+    for (const auto& r : records) {
+        words += r[0];
+        largest = std::max(largest, r[0]);
+    }
+    for (std::uint16_t w : {std::uint16_t(1), std::uint16_t(9), std::uint16_t(0x0300),
+                            static_cast<std::uint16_t>(words & 0xFFFF), static_cast<std::uint16_t>(words >> 16),
+                            std::uint16_t(2), largest, std::uint16_t(0), std::uint16_t(0)})
+        u16(w);
+    for (const auto& r : records)
+        for (std::uint16_t w : r)
+            u16(w);
+    return bytes;
+}
+
+// The colours of an image and how many pixels have each.
+std::map<QRgb, int> colours(const QImage& image)
+{
+    std::map<QRgb, int> count;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++count[image.pixel(x, y)];
+    return count;
+}
+
+} // namespace
+
+// The screen's pictures are smoothed: the diagonal edge of a shape blends into the background.
+// Without smoothing (as the printer draws) the edge is a staircase of the two colours only, and a
+// line drawn after a smoothed picture is crisp again.
+TEST(ImageCanvas, PicturesAreSmoothedAndOtherDrawingIsNot)
+{
+    TempDir dir;
+    writeBytes(dir / "triangulo.wmf", metafileTriangulo());
+    Picture picture;
+    picture.loadFromFile(dir / "triangulo.wmf");
+
+    for (const bool smooth : {true, false}) {
+        QImage image = whiteImage(60, 60);
+        {
+            ImageCanvas canvas(image);
+            EXPECT_TRUE(canvas.smoothPictures());
+            canvas.setSmoothPictures(smooth);
+            canvas.stretchDraw({0, 0, 50, 30}, picture);   // not 45°: the edge crosses pixels unevenly
+        }
+        const std::map<QRgb, int> count = colours(image);
+        const int red = count.count(qRgb(255, 0, 0)) ? count.at(qRgb(255, 0, 0)) : 0;
+        EXPECT_NEAR(red, 50 * 30 / 2, 50) << smooth;   // the triangle is there, half the rectangle
+        const std::size_t blends = count.size() - 2;   // neither white nor red
+        if (smooth) {
+            EXPECT_GE(blends, 5u) << "a smoothed edge has shades between the two colours";
+        } else {
+            EXPECT_EQ(count.size(), 2u) << "an unsmoothed picture has only its own colours";
+        }
+    }
+
+    QImage image = whiteImage(60, 60);
+    {
+        ImageCanvas canvas(image);
+        canvas.stretchDraw({0, 0, 50, 30}, picture);
+        canvas.setBrushColor(0xFFFFFF);
+        canvas.fillRect({0, 0, 60, 60});
+        canvas.setPen(0, PenStyle::Solid);
+        canvas.moveTo(0, 0);
+        canvas.lineTo(40, 20);
+    }
+    const std::map<QRgb, int> count = colours(image);
+    EXPECT_EQ(count.size(), 2u) << "a line after a smoothed picture is drawn crisp";
+    EXPECT_EQ(count.at(qRgb(0, 0, 0)), 40);
+}
+
+// A smoothed picture drawn again into white is copied from the last drawing; the copy must be what
+// playing it gives, must follow the file when it changes, and must not be used where the image is
+// not white under the picture.
+TEST(ImageCanvas, RepeatedPicturesMatchAFreshPlayback)
+{
+    TempDir dir;
+    writeBytes(dir / "p.wmf", metafileTriangulo());
+    Picture picture;
+    picture.loadFromFile(dir / "p.wmf");
+
+    QImage played = whiteImage(60, 60);
+    {
+        QPainter painter(&played);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        picture.draw(painter, QRectF(5, 7, 50, 30));
+    }
+    for (int vez = 0; vez < 2; ++vez) {
+        QImage image = whiteImage(60, 60);
+        {
+            ImageCanvas canvas(image);
+            picture.loadFromFile(dir / "p.wmf");   // as every redraw does
+            canvas.stretchDraw({5, 7, 55, 37}, picture);
+        }
+        EXPECT_EQ(image, played) << "drawing " << vez;
+    }
+
+    // The file replaced by another picture under the same name: the new one is drawn.
+    writeBytes(dir / "p.wmf", metafileSolido(0x00FF00));   // green square
+    picture.loadFromFile(dir / "p.wmf");
+    QImage image = whiteImage(60, 60);
+    {
+        ImageCanvas canvas(image);
+        canvas.stretchDraw({5, 7, 55, 37}, picture);
+    }
+    EXPECT_EQ(image.pixel(50, 30), qRgb(0, 255, 0));
+    EXPECT_EQ(colours(image).count(qRgb(255, 0, 0)), 0u) << "the old triangle is drawn";
+
+    // Over a coloured background the picture is played there: what it leaves uncovered keeps the
+    // colour (a copied white layer would hide it).
+    picture.loadFromFile(dir / "p.wmf");
+    writeBytes(dir / "t.wmf", metafileTriangulo());
+    Picture triangulo;
+    triangulo.loadFromFile(dir / "t.wmf");
+    QImage blue(60, 60, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    {
+        ImageCanvas canvas(blue);
+        canvas.stretchDraw({0, 0, 50, 30}, triangulo);
+    }
+    EXPECT_EQ(blue.pixel(48, 28), qRgb(0, 0, 255));
+    EXPECT_EQ(blue.pixel(1, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(colours(blue).count(qRgb(255, 255, 255)), 0u);
 }
 
 TEST(PrinterCanvas, DrawsInPrinterPixelsAtItsResolution)
