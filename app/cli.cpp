@@ -1,6 +1,7 @@
 // lumiral-cli: the program's companion for people and scripts. It shares the program's libraries
 // and works on the program folder beside it (or on the folder given with --folder).
 
+#include "app/cli_envia.h"
 #include "app/cli_midi.h"
 #include "common/uteis.h"
 #include "internet/cartaonet.h"
@@ -114,6 +115,8 @@ const Comando kComandos[] = {
      }},
     {"render", "render PICTURE OUT.png [WIDTHxHEIGHT]",
      "draw a JPEG photo, metafile or bitmap stretched into a PNG (default: its own size)", renderPicture},
+    {"send", "send CARD.ICD [--server HOST[:PORT]]", "mail an internet card file as the editor's button does",
+     ComandoEnvia},
     {"render-wmf", "render-wmf IN.wmf OUT.png [WIDTHxHEIGHT]", "draw a metafile into a PNG on white", renderWmf},
     {"render-midi", "render-midi MELODY.mid OUT.wav", "play a melody into a 44.1 kHz stereo WAV file", renderMidi},
     {"preview", "preview CARD.PCD PAGE OUT.png", "draw page 0, 1 or 2 of a printed card as the editor's preview",

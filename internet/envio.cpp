@@ -1,0 +1,185 @@
+#include "internet/envio.h"
+
+#include "internet/paginacartao.h"
+#include "platform/cp1252.h"
+#include "platform/errors.h"
+#include "platform/inifile.h"
+
+#include <algorithm>
+
+namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+std::string utf8(const std::string& cp1252) { return fromCp1252(cp1252).toStdString(); }
+
+std::string minusculas(std::string texto)
+{
+    std::transform(texto.begin(), texto.end(), texto.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return texto;
+}
+
+[[noreturn]] void chaveInvalida(const IniFile& ini, const char* chave, const std::string& problema)
+{
+    throw Error("The setting " + std::string(chave) + " in " + std::filesystem::absolute(ini.fileName()).string() +
+                " is not valid: " + problema);
+}
+
+bool temControle(const std::string& texto)
+{
+    return std::any_of(texto.begin(), texto.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+}
+
+} // namespace
+
+ConfiguracaoEnvio LeConfiguracaoEnvio(const std::filesystem::path& arquivo, const std::string& servidor)
+{
+    ConfiguracaoEnvio config;
+    config.servidor = servidor;
+    const IniFile ini(arquivo);
+    const char* secao = SecaoConfiguracaoEnvio;
+    if (ini.valueExists(secao, "Seguranca")) {
+        const std::string valor = minusculas(ini.readString(secao, "Seguranca", ""));
+        if (valor == "nenhuma")
+            config.seguranca = SmtpSecurity::None;
+        else if (valor == "starttls")
+            config.seguranca = SmtpSecurity::StartTls;
+        else if (valor == "tls")
+            config.seguranca = SmtpSecurity::Tls;
+        else
+            chaveInvalida(ini, "Seguranca", "it must be nenhuma, starttls or tls");
+    }
+    if (ini.valueExists(secao, "Usuario")) {
+        config.usuario = ini.readString(secao, "Usuario", "");
+        if (temControle(config.usuario))
+            chaveInvalida(ini, "Usuario", "it must not contain control characters");
+        if (!config.usuario.empty() && config.seguranca == SmtpSecurity::None)
+            chaveInvalida(ini, "Usuario",
+                          "logging in needs Seguranca=starttls or Seguranca=tls, so that the password is "
+                          "never sent in the clear");
+        config.usuario = utf8(config.usuario);
+    }
+    if (ini.valueExists(secao, "Autoridades")) {
+        config.autoridades = ini.readString(secao, "Autoridades", "");
+        if (config.autoridades.empty() || temControle(config.autoridades))
+            chaveInvalida(ini, "Autoridades", "it must name a PEM file of certificates");
+        config.autoridades = utf8(config.autoridades);
+    }
+    return config;
+}
+
+std::uint16_t PortaPadrao(SmtpSecurity seguranca)
+{
+    switch (seguranca) {
+    case SmtpSecurity::StartTls: return 587;
+    case SmtpSecurity::Tls: return 465;
+    case SmtpSecurity::None: break;
+    }
+    return 25;
+}
+
+std::string ServidorDoEnvio(const ConfiguracaoInternet& config, const std::vector<std::string>& argumentos)
+{
+    return argumentos.empty() ? config.servidorSmtp : argumentos.front();
+}
+
+std::vector<std::string> TextoEmail(const ConfiguracaoInternet& config)
+{
+    return {
+        "Você recebeu um cartão de natal personalizado.",
+        "",
+        "Para visualizar o cartão, conecte-se à Internet e abra o arquivo que foi enviado com esta mensagem "
+        "(um ícone no fim da mensagem).",
+        "",
+        "Para saber mais sobre nós, visite:",
+        "Editora Vandrel",
+        config.enderecoSite,
+        "Quiralto",
+        config.enderecoRevista,
+        "",
+        "Boas Festas!",
+    };
+}
+
+MailMessage MensagemDoCartao(const CartaoNet& cartao, const ConfiguracaoInternet& config,
+                             const std::filesystem::path& pagina)
+{
+    MailMessage m;
+    m.attachments = {{pagina, "cartao.htm"}};
+    m.fromName = utf8(cartao.nome);
+    m.fromAddress = utf8(cartao.remetente);
+    m.replyTo = utf8(cartao.remetente);
+    m.toAddress = {utf8(cartao.destinatario)};
+    m.subject = AssuntoCartao;
+    m.localProgram = ProgramaCartao;
+    for (const std::string& linha : TextoEmail(config))
+        m.body += linha + "\r\n";
+    return m;
+}
+
+std::optional<Aviso> ConfereCampos(const CartaoNet& cartao)
+{
+    if (fromCp1252(cartao.remetente) == u(PlaceholderRemetente))
+        return Aviso{u(MensagemPreenchaRemetente), QStringLiteral("Erro"), MessageIcon::Error};
+    if (fromCp1252(cartao.destinatario) == u(PlaceholderDestinatario))
+        return Aviso{u(MensagemPreenchaDestinatario), QStringLiteral("Erro"), MessageIcon::Error};
+    if (hasLineBreakOrNul(cartao.nome) || hasLineBreakOrNul(cartao.remetente) || hasLineBreakOrNul(cartao.destinatario))
+        return Aviso{u(MensagemCartaoNaoEnviado), QStringLiteral("Lumiral"), MessageIcon::Error};
+    return std::nullopt;
+}
+
+void ConfiguraCliente(SmtpClient& smtp, const ConfiguracaoEnvio& config)
+{
+    smtp.timeOut = TempoConexao;
+    smtp.userId = IdentificacaoHelo;
+    smtp.security = config.seguranca;
+    smtp.authUser = config.usuario;
+    smtp.extraCaFile = config.autoridades;
+}
+
+void ExecutaEnvio(SmtpClient& smtp, const ConfiguracaoEnvio& config, bool& envioFalhou, bool& conectado,
+                  const std::function<void(const Aviso&)>& mostra, const std::function<void(const std::string&)>& motivo)
+{
+    auto conta = [&](const std::exception& e) {
+        if (motivo)
+            motivo(e.what());
+    };
+    envioFalhou = false;
+    conectado = false;
+    try {
+        const SmtpServer servidor = parseSmtpServer(config.servidor, PortaPadrao(config.seguranca));
+        smtp.host = servidor.host;
+        smtp.port = servidor.port;
+        smtp.connect();
+        conectado = true;
+    } catch (const std::exception& e) {
+        envioFalhou = true;
+        conta(e);
+        mostra({u(MensagemServidorNaoLocalizado), QStringLiteral("Lumiral"), MessageIcon::Error});
+    }
+    smtp.clearPassword();
+    if (!envioFalhou) {
+        try {
+            smtp.sendMail();
+        } catch (const std::exception& e) {
+            envioFalhou = true;
+            conta(e);
+            mostra({u(MensagemCartaoNaoEnviado), QStringLiteral("Lumiral"), MessageIcon::Error});
+        }
+    }
+    if (conectado) {
+        try {
+            smtp.disconnect();
+            conectado = false;
+        } catch (const std::exception& e) {
+            envioFalhou = true;
+            conta(e);
+        }
+    }
+}
+
+Aviso AvisoEnviado()
+{
+    return {u(MensagemCartaoEnviado), QStringLiteral("Lumiral"), MessageIcon::Information};
+}

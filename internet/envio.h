@@ -1,0 +1,123 @@
+#pragma once
+#include "internet/cartaonet.h"
+#include "internet/configuracao.h"
+#include "platform/messagebox.h"
+#include "platform/smtp.h"
+
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Sending an internet card by e-mail: the texts, the mail built from the card, and the steps of
+// one sending (connect, send, disconnect), each guarded on its own. No widgets here: the editor and
+// lumiral-cli show the texts in their own way.
+
+// ---------------------------------------------------------------------------------------------
+// Texts (UTF-8)
+
+inline constexpr const char* PlaceholderRemetente = "Seu e-mail";
+inline constexpr const char* PlaceholderDestinatario = "E-mail de quem vai receber o cartão";
+
+inline constexpr const char* MensagemPreenchaRemetente =
+    "Preencha o campo \"Remetente\" com seu e-mail antes de enviar o cartão";
+inline constexpr const char* MensagemPreenchaDestinatario =
+    "Preencha o campo \"Destinatário\" com o e-mail de quem irá receber o cartão";
+inline constexpr const char* MensagemServidorNaoLocalizado =
+    "Servidor não localizado. Para enviar o cartão é necessário estar conectado à internet. "
+    "Conecte-se à Internet e tente novamente.";
+inline constexpr const char* MensagemCartaoNaoEnviado =
+    "Cartão não enviado. Verifique os dados preenchidos e tente novamente.";
+inline constexpr const char* MensagemCartaoEnviado = "Cartão enviado.";
+
+inline constexpr const char* StatusConectando = "Conectando ao servidor...";
+inline constexpr const char* StatusConectado = "Conectado.";
+inline constexpr const char* StatusEnviando = "Enviando mensagem...";
+
+inline constexpr const char* AssuntoCartao = "Você recebeu um cartão de natal";
+inline constexpr const char* ProgramaCartao = "Lumiral";
+inline constexpr const char* IdentificacaoHelo = "Editora Vandrel";
+inline constexpr int TempoConexao = 30000;   // ms for finding and reaching the server
+
+// A message box of the sending.
+struct Aviso {
+    QString texto;
+    QString titulo;
+    MessageIcon icone;
+
+    bool operator==(const Aviso&) const = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The server and how to reach it
+
+// Section [Envio] of "lumiral.ini" (all keys optional; without them the mail goes as plain SMTP
+// to port 25 of the server, as it always did):
+//   Seguranca=nenhuma | starttls | tls   how the connection is protected (default nenhuma)
+//   Usuario=login                         log in with this name (only with starttls or tls)
+//   Autoridades=/path/ca.pem              further certificate authorities to trust, besides the
+//                                         system's (a company's own authority)
+// The password is never kept in the file: the editor asks for it, lumiral-cli reads it from the
+// environment variable LUMIRAL_SMTP_SENHA.
+struct ConfiguracaoEnvio {
+    std::string servidor;                          // "host", "host:port", "[v6]:port"
+    SmtpSecurity seguranca = SmtpSecurity::None;
+    std::string usuario;
+    std::string autoridades;
+
+    bool operator==(const ConfiguracaoEnvio&) const = default;
+};
+
+inline constexpr const char* SecaoConfiguracaoEnvio = "Envio";
+inline constexpr const char* VariavelSenha = "LUMIRAL_SMTP_SENHA";
+
+// The keys of [Envio] in 'arquivo', the server taken from 'servidor' (the ServidorSMTP setting,
+// or the program's first argument that replaces it). A value that is present but not valid throws
+// Error naming the key and the file; so does Usuario without encryption (the password would travel
+// in the clear).
+ConfiguracaoEnvio LeConfiguracaoEnvio(const std::filesystem::path& arquivo, const std::string& servidor);
+
+// The port when the server names none: 25, 587 with STARTTLS, 465 with TLS.
+std::uint16_t PortaPadrao(SmtpSecurity seguranca);
+
+// The server of the sending: the program's first argument when there is one, else the setting.
+std::string ServidorDoEnvio(const ConfiguracaoInternet& config, const std::vector<std::string>& argumentos);
+
+// ---------------------------------------------------------------------------------------------
+// The mail
+
+// The eleven lines of the mail text, UTF-8.
+std::vector<std::string> TextoEmail(const ConfiguracaoInternet& config);
+
+// The mail of a card: sender name and address, reply address and recipient from the card
+// (Windows-1252, turned into UTF-8), subject, mailer, text, and the page as the one attachment
+// "cartao.htm".
+MailMessage MensagemDoCartao(const CartaoNet& cartao, const ConfiguracaoInternet& config,
+                             const std::filesystem::path& pagina);
+
+// The checks before anything is written: the two placeholders (caption "Erro"), then any CR, LF
+// or NUL in the name or the addresses, which could forge a header or a command and is refused
+// with the sending's own failure message. Nothing when the card may go.
+std::optional<Aviso> ConfereCampos(const CartaoNet& cartao);
+
+// ---------------------------------------------------------------------------------------------
+// One sending
+
+// Connects, sends and disconnects, each step guarded on its own, with the message of the step
+// that failed shown through 'mostra'. The flags are the editor's: a cancel sets them from inside
+// the waits (envioFalhou true, conectado false), which suppresses the later steps. The server text
+// is read at the connect step, so a malformed one fails there. Returns when the sending is over;
+// the caller then closes its status window and, when envioFalhou is still false, shows
+// AvisoEnviado().
+// 'motivo', when given, hears the technical reason of each failure (never a secret).
+void ExecutaEnvio(SmtpClient& smtp, const ConfiguracaoEnvio& config, bool& envioFalhou, bool& conectado,
+                  const std::function<void(const Aviso&)>& mostra,
+                  const std::function<void(const std::string&)>& motivo = {});
+
+Aviso AvisoEnviado();
+
+// The client's fixed settings for the cards (HELO identification, time-out, events).
+void ConfiguraCliente(SmtpClient& smtp, const ConfiguracaoEnvio& config);

@@ -1,0 +1,123 @@
+#include "internet/smtpstatus.h"
+
+#include "internet/paginacartao.h"
+#include "platform/fonts.h"
+#include "platform/messagebox.h"
+#include "platform/passworddialog.h"
+#include "platform/smtp.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+TformStatus* formStatus = nullptr;
+
+TformStatus::TformStatus(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+{
+    setWindowTitle(QStringLiteral("Enviando cartão"));
+    setFixedSize(266, 56);
+    setFont(windowFont());
+    setModal(false);
+
+    labelStatus = new QLabel(this);
+    labelStatus->setObjectName(QStringLiteral("labelStatus"));
+    labelStatus->setGeometry(8, 8, 249, 13);
+    labelStatus->setAlignment(Qt::AlignCenter);
+
+    Button1 = new QPushButton(QStringLiteral("Cancelar"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(80, 27, 105, 25);
+    Button1->setAutoDefault(false);
+    connect(Button1, &QPushButton::clicked, this, &TformStatus::Button1Click);
+}
+
+void TformStatus::DefineEditor(QWidget* editorEnvio, std::function<void()> cancelar)
+{
+    editor = editorEnvio;
+    aoCancelar = std::move(cancelar);
+}
+
+void TformStatus::Button1Click()
+{
+    if (aoCancelar)
+        aoCancelar();
+    close();
+}
+
+void TformStatus::FormClose()
+{
+    if (editor)
+        editor->setEnabled(true);
+}
+
+void TformStatus::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TformStatus::showEvent(QShowEvent* event)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = frameGeometry();
+        area.moveCenter(screen->availableGeometry().center());
+        move(area.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
+void TformStatus::reject() {}
+
+void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const CartaoNet& cartao,
+                 const std::vector<std::string>& listaImagens, const std::vector<std::string>& listaMusicas,
+                 const ConfiguracaoInternet& internet, const ConfiguracaoEnvio& envio, bool& envioFalhou,
+                 bool& conectado)
+{
+    if (const std::optional<Aviso> aviso = ConfereCampos(cartao)) {
+        messageBox(editor, aviso->texto, aviso->titulo, aviso->icone);
+        return;
+    }
+    ConfiguraCliente(smtp, envio);
+    if (!envio.usuario.empty()) {
+        std::optional<std::string> senha = runPasswordDialog(
+            editor, QStringLiteral("Senha do e-mail"),
+            QStringLiteral("Senha de %1 no servidor %2:")
+                .arg(QString::fromStdString(envio.usuario), QString::fromStdString(envio.servidor)));
+        if (!senha)
+            return;
+        smtp.password = std::move(*senha);
+    }
+
+    const std::filesystem::path pagina = ArquivoPaginaCartao();
+    try {
+        GravaPaginaCartao(pagina, PaginaDoCartao(cartao, listaImagens, listaMusicas, internet.enderecoSite));
+    } catch (...) {
+        smtp.clearPassword();
+        throw;
+    }
+
+    status.labelStatus->setText(QString::fromUtf8(StatusConectando));
+    editor->setEnabled(false);
+    status.DefineEditor(editor, [&smtp, &envioFalhou, &conectado] {
+        smtp.abort();
+        envioFalhou = true;
+        conectado = false;
+    });
+    status.show();
+
+    smtp.postMessage = MensagemDoCartao(cartao, internet, pagina);
+    smtp.onConnect = [&status] { status.labelStatus->setText(QString::fromUtf8(StatusConectado)); };
+    smtp.onSendStart = [&status] { status.labelStatus->setText(QString::fromUtf8(StatusEnviando)); };
+
+    ExecutaEnvio(smtp, envio, envioFalhou, conectado,
+                 [editor](const Aviso& aviso) { messageBox(editor, aviso.texto, aviso.titulo, aviso.icone); });
+
+    status.close();
+    if (!envioFalhou) {
+        const Aviso enviado = AvisoEnviado();
+        messageBox(editor, enviado.texto, enviado.titulo, enviado.icone);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include "internet/cartaonet.h"
+#include "internet/configuracao.h"
+#include "internet/envio.h"
+
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class SmtpClient;
+
+// The small window that shows the steps of a sending and offers "Cancelar". Created once at
+// start-up and hidden until a sending starts; shown without being modal, above the other windows.
+class TformStatus : public QDialog {
+    Q_OBJECT
+public:
+    explicit TformStatus(QWidget* parent = nullptr);
+
+    QLabel* labelStatus = nullptr;
+    QPushButton* Button1 = nullptr;
+
+    // The editor that every closing enables again, and what "Cancelar" does before closing
+    // (abort the client and set the editor's flags).
+    void DefineEditor(QWidget* editor, std::function<void()> aoCancelar);
+
+    void Button1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;   // FormClose
+    void showEvent(QShowEvent* event) override;
+    void reject() override;                         // Escape does nothing here
+
+private:
+    void FormClose();
+
+    QWidget* editor = nullptr;
+    std::function<void()> aoCancelar;
+};
+
+extern TformStatus* formStatus;
+
+// buttonEnviaClick of the internet editor, once the card has been read from its controls: the
+// checks, the page, the status window and the editor disabled, the connect / send / disconnect
+// steps with their messages, the status window closed, and "Cartão enviado." only when every
+// step went well. With a login configured, the password is asked first (a cancel there stops
+// before anything is written). An error while writing the page is thrown, for the editor's guard.
+void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const CartaoNet& cartao,
+                 const std::vector<std::string>& listaImagens, const std::vector<std::string>& listaMusicas,
+                 const ConfiguracaoInternet& internet, const ConfiguracaoEnvio& envio, bool& envioFalhou,
+                 bool& conectado);

@@ -1,0 +1,55 @@
+#pragma once
+#include <QDateTime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// An Internet mail as our SMTP client sends it: MIME 1.0, multipart/mixed, the text as the first
+// part (text/plain, UTF-8, quoted-printable) and each attachment after it (application/octet-stream,
+// base64, as an attachment with its file name). All texts are UTF-8.
+//
+// Every line of the composed message ends in CR LF and is at most 998 octets; the message is 7-bit
+// except where an address itself holds 8-bit bytes. Header texts with characters outside ASCII are
+// encoded words (RFC 2047). A field may hold a bare address or "Display Name <address>".
+struct MailAttachment {
+    std::filesystem::path file;   // read when the message is composed
+    std::string name;             // the file name that the recipient sees
+};
+
+struct MailMessage {
+    std::string fromName;
+    std::string fromAddress;
+    std::string replyTo;
+    std::vector<std::string> toAddress;
+    std::string subject;
+    std::string localProgram;     // the mailer's name (X-Mailer)
+    std::string body;             // lines separated by "\n" or "\r\n"
+    std::vector<MailAttachment> attachments;
+};
+
+// The address for the envelope: the part between the angle brackets when the field has them,
+// otherwise the field with blanks trimmed.
+std::string envelopeAddress(std::string_view field);
+
+// True when the text holds CR, LF or NUL: such a text must never reach a header or a command.
+bool hasLineBreakOrNul(std::string_view text);
+
+// The whole message, headers and body. Reads the attachments; a file that cannot be read throws
+// Error("Cannot open file ..."). A field holding CR, LF or NUL throws Error. 'boundary' must not
+// occur in base64 or quoted-printable text ("=_" in it guarantees that).
+std::string composeMessage(const MailMessage& message, const QDateTime& date, std::string_view messageId,
+                           std::string_view boundary);
+
+// The same with the current date, a fresh Message-ID and a fresh boundary.
+std::string composeMessage(const MailMessage& message);
+
+// The parts, exposed for the tests.
+std::string encodeHeaderText(std::string_view utf8, std::size_t firstLineUsed);   // RFC 2047 when needed
+std::string encodeQuotedPrintable(std::string_view bytes);                        // lines joined by CR LF
+std::string encodeBase64Lines(std::string_view bytes);                            // 76 per line, CR LF
+std::string mailDate(const QDateTime& date);                                       // "Thu, 17 Dec 2026 07:00:00 -0300"
+
+// The DATA text: every line that starts with "." gets one more, and the closing "." line follows.
+// 'message' must end with CR LF (composeMessage's does).
+std::string dotStuff(std::string_view message);

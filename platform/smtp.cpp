@@ -1,0 +1,480 @@
+#include "platform/smtp.h"
+
+#include "platform/smtpreply.h"
+
+#include <QByteArray>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Server names
+
+SmtpServer parseSmtpServer(std::string_view text, std::uint16_t defaultPort)
+{
+    const std::string original(text);
+    auto bad = [&](const char* why) {
+        return Error("The mail server \"" + original + "\" is not valid: " + why);
+    };
+    SmtpServer server;
+    server.port = defaultPort;
+    std::string_view portText;
+    if (!text.empty() && text.front() == '[') {
+        const auto close = text.find(']');
+        if (close == std::string_view::npos)
+            throw bad("the \"[\" has no \"]\"");
+        server.host = std::string(text.substr(1, close - 1));
+        const std::string_view rest = text.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':')
+                throw bad("only \":port\" may follow the \"]\"");
+            portText = rest.substr(1);
+            if (portText.empty())
+                throw bad("the port is missing after \":\"");
+        }
+        if (QHostAddress(QString::fromStdString(server.host)).protocol() != QAbstractSocket::IPv6Protocol)
+            throw bad("the address between \"[\" and \"]\" is not an IPv6 address");
+    } else {
+        const auto colon = text.find(':');
+        if (colon != std::string_view::npos && text.find(':', colon + 1) == std::string_view::npos) {
+            server.host = std::string(text.substr(0, colon));
+            portText = text.substr(colon + 1);
+            if (portText.empty())
+                throw bad("the port is missing after \":\"");
+        } else {
+            server.host = std::string(text);   // a name, or a bare IPv6 address
+        }
+    }
+    if (server.host.empty())
+        throw bad("the host name is empty");
+    for (const char c : server.host)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F || c == '/' || c == '@')
+            throw bad("the host name holds blanks or other characters a host name cannot have");
+    if (!portText.empty()) {
+        unsigned value = 0;
+        const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
+        if (ec != std::errc() || end != portText.data() + portText.size() || value < 1 || value > 65535)
+            throw bad("the port must be a number from 1 to 65535");
+        server.port = static_cast<std::uint16_t>(value);
+    }
+    return server;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] The client
+
+namespace {
+
+// Server text inside our error messages: printable ASCII only, and not too much of it.
+std::string printable(const SmtpReply& reply)
+{
+    std::string out = std::to_string(reply.code);
+    for (const std::string& line : reply.lines) {
+        out += ' ';
+        for (const char c : line) {
+            if (out.size() > 300)
+                return out + "...";
+            out += (c >= 0x20 && c < 0x7F) ? c : '?';
+        }
+    }
+    return out;
+}
+
+std::string base64(std::string_view bytes)
+{
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
+}
+
+} // namespace
+
+struct SmtpClient::Impl {
+    explicit Impl(SmtpClient& client) : q(client) {}
+
+    SmtpClient& q;
+    std::unique_ptr<QSslSocket> socket;
+    SmtpReplyReader reader;
+    std::vector<std::string> capabilities;   // EHLO lines after the first, upper-cased
+    QEventLoop* loop = nullptr;               // the wait under way, if any
+    std::string socketError;
+    std::string protocolError;
+    bool busy = false;
+    bool aborted = false;
+    bool session = false;                     // greeted and ready for mail
+
+    // Marks one operation: no second one may start inside it.
+    struct Operation {
+        explicit Operation(Impl& impl) : d(impl)
+        {
+            if (d.busy)
+                throw Error("The mail client is busy with another operation");
+            d.busy = true;
+            d.aborted = false;
+        }
+        ~Operation() { d.busy = false; }
+        Impl& d;
+    };
+
+    void drop()
+    {
+        session = false;
+        capabilities.clear();
+        reader.clear();
+        protocolError.clear();
+        if (socket)
+            socket->abort();
+    }
+
+    [[noreturn]] void fail(const std::string& message)
+    {
+        drop();
+        throw Error(message);
+    }
+
+    void drain()
+    {
+        if (!socket || !protocolError.empty())
+            return;
+        while (socket->bytesAvailable() > 0) {
+            const QByteArray bytes = socket->read(64 * 1024);
+            try {
+                reader.feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            } catch (const Error& e) {
+                protocolError = e.what();
+                return;
+            }
+        }
+    }
+
+    // Runs the nested event loop until done() holds. Throws when aborted, when the connection
+    // breaks or garbles, or when ms pass (with progress, each chunk of our data that the
+    // connection takes starts the time again).
+    void waitUntil(const std::function<bool()>& done, int ms, const std::string& timeoutText, bool progress = false)
+    {
+        QEventLoop wait;
+        QTimer timer;
+        timer.setSingleShot(true);
+        bool timedOut = false;
+        QObject::connect(&timer, &QTimer::timeout, &wait, [&] {
+            timedOut = true;
+            wait.quit();
+        });
+        QSslSocket* s = socket.get();
+        auto wake = [&wait] { wait.quit(); };
+        QObject::connect(s, &QIODevice::readyRead, &wait, wake);
+        QObject::connect(s, &QAbstractSocket::connected, &wait, wake);
+        QObject::connect(s, &QAbstractSocket::disconnected, &wait, wake);
+        QObject::connect(s, &QAbstractSocket::stateChanged, &wait, wake);
+        QObject::connect(s, &QSslSocket::encrypted, &wait, wake);
+        QObject::connect(s, &QAbstractSocket::errorOccurred, &wait, wake);
+        QObject::connect(s, &QIODevice::bytesWritten, &wait, [&] {
+            if (progress)
+                timer.start(ms);
+            wait.quit();
+        });
+
+        QEventLoop* outer = loop;
+        loop = &wait;
+        struct Restore {
+            ~Restore() { d.loop = outer; }
+            Impl& d;
+            QEventLoop* outer;
+        } restore{*this, outer};
+
+        timer.start(ms);
+        for (;;) {
+            if (aborted)
+                fail("The operation was cancelled");
+            drain();
+            if (done())
+                return;
+            if (!protocolError.empty())
+                fail(protocolError);
+            if (s->state() == QAbstractSocket::UnconnectedState || !socketError.empty())
+                fail(socketError.empty() ? "The connection to the mail server was closed"
+                                         : "The connection to the mail server failed: " + socketError);
+            if (timedOut)
+                fail(timeoutText);
+            wait.exec();
+        }
+    }
+
+    SmtpReply readReply(int ms, bool progress = false)
+    {
+        std::optional<SmtpReply> reply;
+        waitUntil([&] { return (reply = reader.next()).has_value(); }, ms,
+                  "The mail server did not answer in time", progress);
+        return *reply;
+    }
+
+    // Reads a reply and checks its code; a refusal keeps the connection.
+    SmtpReply expect(int first, int second = 0, bool progress = false)
+    {
+        const SmtpReply reply = readReply(q.replyTimeOut, progress);
+        if (reply.code != first && reply.code != second)
+            throw Error("The mail server refused: " + printable(reply));
+        return reply;
+    }
+
+    void command(const std::string& line)
+    {
+        if (hasLineBreakOrNul(line))
+            throw Error("A mail command may not hold a line break");
+        write(line + "\r\n");
+    }
+
+    void write(const std::string& bytes)
+    {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+            fail("There is no connection to the mail server");
+        if (socket->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+            fail("The connection to the mail server failed: " + socket->errorString().toStdString());
+    }
+
+    std::string addressLiteral() const
+    {
+        const QHostAddress local = socket->localAddress();
+        if (local.protocol() == QAbstractSocket::IPv6Protocol && !local.toIPv4Address())
+            return "[IPv6:" + local.toString().section(QLatin1Char('%'), 0, 0).toStdString() + "]";
+        return "[" + QHostAddress(local.toIPv4Address()).toString().toStdString() + "]";
+    }
+
+    void ehlo()
+    {
+        command("EHLO " + addressLiteral());
+        const SmtpReply reply = expect(250);
+        capabilities.clear();
+        for (std::size_t i = 1; i < reply.lines.size(); ++i) {
+            std::string c = reply.lines[i];
+            std::transform(c.begin(), c.end(), c.begin(), [](unsigned char ch) { return std::toupper(ch); });
+            capabilities.push_back(std::move(c));
+        }
+    }
+
+    bool offers(std::string_view keyword) const
+    {
+        return std::any_of(capabilities.begin(), capabilities.end(), [&](const std::string& c) {
+            return c == keyword || (c.size() > keyword.size() && c.compare(0, keyword.size(), keyword) == 0 &&
+                                    (c[keyword.size()] == ' ' || c[keyword.size()] == '='));
+        });
+    }
+
+    bool offersAuth(std::string_view mechanism) const
+    {
+        for (const std::string& c : capabilities) {
+            if (c.size() < 5 || c.compare(0, 4, "AUTH") != 0 || (c[4] != ' ' && c[4] != '='))
+                continue;
+            std::size_t i = 5;
+            while (i < c.size()) {
+                const std::size_t end = std::min(c.find(' ', i), c.size());
+                if (std::string_view(c).substr(i, end - i) == mechanism)
+                    return true;
+                i = end + 1;
+            }
+        }
+        return false;
+    }
+
+    void startTls()
+    {
+        if (!offers("STARTTLS"))
+            fail("The mail server does not offer STARTTLS");
+        command("STARTTLS");
+        expect(220);
+        // Anything the server sent after its go-ahead came in the clear and could have been put
+        // there by someone in the middle: refuse it rather than read it as a reply over TLS.
+        drain();
+        if (reader.hasPartial() || socket->bytesAvailable() > 0)
+            fail("The mail server sent data before the encryption started");
+        socket->startClientEncryption();
+        waitUntil([&] { return socket->isEncrypted(); }, q.timeOut, "The encryption with the mail server was not settled in time");
+    }
+
+    void authenticate()
+    {
+        if (!socket->isEncrypted())
+            fail("The password is sent only over an encrypted connection");
+        if (q.password.empty())
+            fail("No password was given for the mail server");
+        if (offersAuth("PLAIN")) {
+            std::string token;
+            token.push_back('\0');
+            token += q.authUser;
+            token.push_back('\0');
+            token += q.password;
+            std::string line = "AUTH PLAIN " + base64(token);
+            std::fill(token.begin(), token.end(), '\0');
+            command(line);
+            std::fill(line.begin(), line.end(), '\0');
+        } else if (offersAuth("LOGIN")) {
+            command("AUTH LOGIN");
+            expect(334);
+            command(base64(q.authUser));
+            expect(334);
+            std::string line = base64(q.password);
+            command(line);
+            std::fill(line.begin(), line.end(), '\0');
+        } else {
+            fail("The mail server offers no login that this program knows (PLAIN or LOGIN)");
+        }
+        const SmtpReply reply = readReply(q.replyTimeOut);
+        if (reply.code != 235)
+            fail("The mail server did not accept the user name and password: " + std::to_string(reply.code));
+    }
+
+    void connect()
+    {
+        Operation op(*this);
+        drop();
+        const std::string host = q.host;
+        if (host.empty())
+            throw Error("No mail server is set");
+        socketError.clear();
+        socket = std::make_unique<QSslSocket>();
+        QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, socket.get(), [this](QAbstractSocket::SocketError) {
+            if (socketError.empty())
+                socketError = socket->errorString().toStdString();
+        });
+
+        if (q.security != SmtpSecurity::None) {
+            if (!QSslSocket::supportsSsl())
+                throw Error("This system offers no TLS for the mail connection");
+            QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+            conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+            conf.setProtocol(QSsl::TlsV1_2OrLater);
+            if (!q.extraCaFile.empty()) {
+                const auto extra = QSslCertificate::fromPath(QString::fromStdString(q.extraCaFile), QSsl::Pem);
+                if (extra.isEmpty())
+                    throw Error("No certificate could be read from " + q.extraCaFile);
+                conf.addCaCertificates(extra);
+            }
+            socket->setSslConfiguration(conf);
+            socket->setPeerVerifyName(QString::fromStdString(host));
+        }
+
+        try {
+            if (q.security == SmtpSecurity::Tls) {
+                socket->connectToHostEncrypted(QString::fromStdString(host), q.port);
+                waitUntil([&] { return socket->isEncrypted(); }, q.timeOut,
+                          "The mail server could not be reached in time");
+            } else {
+                socket->connectToHost(QString::fromStdString(host), q.port);
+                waitUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; }, q.timeOut,
+                          "The mail server could not be reached in time");
+            }
+            expect(220);
+            if (q.security == SmtpSecurity::None) {
+                command("HELO " + q.userId);
+                expect(250);
+            } else {
+                ehlo();
+                if (q.security == SmtpSecurity::StartTls) {
+                    startTls();
+                    ehlo();
+                }
+                if (!q.authUser.empty())
+                    authenticate();
+            }
+            session = true;
+            if (q.onConnect)
+                q.onConnect();
+            if (aborted)
+                fail("The operation was cancelled");
+        } catch (...) {
+            drop();
+            throw;
+        }
+    }
+
+    void sendMail()
+    {
+        Operation op(*this);
+        if (!session || !socket || socket->state() != QAbstractSocket::ConnectedState)
+            throw Error("There is no connection to the mail server");
+        const std::string sender = envelopeAddress(q.postMessage.fromAddress);
+        if (sender.empty())
+            throw Error("The mail has no sender address");
+        std::vector<std::string> recipients;
+        for (const std::string& to : q.postMessage.toAddress)
+            if (const std::string address = envelopeAddress(to); !address.empty())
+                recipients.push_back(address);
+        if (recipients.empty())
+            throw Error("The mail has no recipient");
+        const std::string data = dotStuff(composeMessage(q.postMessage));
+
+        if (q.onSendStart)
+            q.onSendStart();
+        if (aborted)
+            fail("The operation was cancelled");
+        command("MAIL FROM:<" + sender + ">");
+        expect(250);
+        for (const std::string& r : recipients) {
+            command("RCPT TO:<" + r + ">");
+            expect(250, 251);
+        }
+        command("DATA");
+        expect(354);
+        write(data);
+        expect(250, 0, true);
+    }
+
+    void disconnect()
+    {
+        Operation op(*this);
+        if (!session || !socket || socket->state() != QAbstractSocket::ConnectedState) {
+            drop();
+            throw Error("There is no connection to the mail server");
+        }
+        try {
+            command("QUIT");
+            const SmtpReply reply = readReply(q.replyTimeOut);
+            if (reply.code != 221)
+                throw Error("The mail server did not take leave: " + printable(reply));
+        } catch (...) {
+            drop();
+            throw;
+        }
+        session = false;
+        socket->disconnectFromHost();
+        drop();
+    }
+
+    void abort()
+    {
+        if (busy)
+            aborted = true;
+        drop();
+        if (loop)
+            loop->quit();
+    }
+};
+
+SmtpClient::SmtpClient() : d(std::make_unique<Impl>(*this)) {}
+
+SmtpClient::~SmtpClient()
+{
+    clearPassword();
+    if (d->socket)
+        d->socket->abort();
+}
+
+void SmtpClient::connect() { d->connect(); }
+void SmtpClient::sendMail() { d->sendMail(); }
+void SmtpClient::disconnect() { d->disconnect(); }
+void SmtpClient::abort() { d->abort(); }
+bool SmtpClient::busy() const { return d->busy; }
+
+bool SmtpClient::connected() const
+{
+    return d->session && d->socket && d->socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void SmtpClient::clearPassword()
+{
+    std::fill(password.begin(), password.end(), '\0');
+    password.clear();
+}

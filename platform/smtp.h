@@ -1,0 +1,89 @@
+#pragma once
+#include "platform/errors.h"
+#include "platform/mailmessage.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Where a mail server is: a host name or address and a port.
+struct SmtpServer {
+    std::string host;
+    std::uint16_t port = 25;
+
+    bool operator==(const SmtpServer&) const = default;
+};
+
+// Reads "host", "host:port", "[v6 address]", "[v6 address]:port" or a bare IPv6 address; the
+// default port applies when none is written. An empty host, a port outside 1..65535 or text after
+// it throws Error.
+SmtpServer parseSmtpServer(std::string_view text, std::uint16_t defaultPort);
+
+// How the connection is protected.
+//   None:     plain SMTP, greeting with HELO.
+//   StartTls: EHLO, STARTTLS, EHLO again over TLS (submission, usually port 587).
+//   Tls:      TLS from the first byte (usually port 465), then EHLO.
+// With TLS the server's certificate must be valid for the host name and chain up to an authority
+// of the system's store (or of extraCaFile); otherwise connecting fails. AUTH happens only over TLS.
+enum class SmtpSecurity { None, StartTls, Tls };
+
+// Our SMTP client. Each operation waits for the network in a nested event loop, so windows keep
+// repainting and timers keep running; an operation that fails throws Error. abort() may be called
+// from inside such a loop (a "Cancel" button): the operation under way then throws at once.
+//
+// Time limits: looking the host up and opening the connection (TLS handshake included) share
+// timeOut. After that, each reply of the server must come within replyTimeOut of the command
+// (or of the last bytes of the message that the server took); otherwise the step fails and the
+// connection is dropped.
+//
+// No secret is ever logged or put into an error text.
+class SmtpClient {
+public:
+    SmtpClient();
+    ~SmtpClient();
+    SmtpClient(const SmtpClient&) = delete;
+    SmtpClient& operator=(const SmtpClient&) = delete;
+
+    // Settings.
+    std::string host;
+    std::uint16_t port = 25;
+    int timeOut = 30000;          // ms, lookup and connect
+    int replyTimeOut = 60000;     // ms, each reply after that
+    std::string userId;           // the HELO argument
+    SmtpSecurity security = SmtpSecurity::None;
+    std::string extraCaFile;      // PEM file of further authorities to trust, or empty
+    std::string authUser;         // AUTH when not empty (TLS only)
+    std::string password;         // kept in memory only; cleared by clearPassword()
+
+    MailMessage postMessage;
+
+    std::function<void()> onConnect;     // the connection is ready (before connect() returns)
+    std::function<void()> onSendStart;   // the transmission of the message begins
+
+    // Finds the host, connects, reads the greeting and introduces itself (and with TLS settles
+    // the encryption and logs in). Any connection still open is dropped first.
+    void connect();
+
+    // Sends postMessage: MAIL FROM, one RCPT TO for each recipient, DATA. Needs a connection,
+    // a sender address and at least one recipient. A refusal keeps the connection; a lost,
+    // garbled or silent connection is dropped.
+    void sendMail();
+
+    // QUIT and close. Throws when there is no connection or the server does not take leave.
+    void disconnect();
+
+    // Ends the operation under way at once (it throws); closes any connection. Safe to call at
+    // any time, also from the events of an operation.
+    void abort();
+
+    bool connected() const;
+    bool busy() const;
+
+    void clearPassword();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
