@@ -38,6 +38,10 @@ void TformStatus::DefineEditor(QWidget* editorEnvio, std::function<void()> cance
 {
     editor = editorEnvio;
     aoCancelar = std::move(cancelar);
+    // The editor is shown modally, which blocks every window that is not its own: the status
+    // window becomes one of its windows, so that "Cancelar" can be pressed.
+    if (editor && parentWidget() != editor)
+        setParent(editor, windowFlags());
 }
 
 void TformStatus::Button1Click()
@@ -55,8 +59,9 @@ void TformStatus::FormClose()
 
 void TformStatus::closeEvent(QCloseEvent* event)
 {
+    // Not QDialog's: that one goes through reject(), which this window keeps for itself.
     FormClose();
-    QDialog::closeEvent(event);
+    event->accept();
 }
 
 void TformStatus::showEvent(QShowEvent* event)
@@ -100,12 +105,13 @@ void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const C
     }
 
     status.labelStatus->setText(QString::fromUtf8(StatusConectando));
-    editor->setEnabled(false);
     status.DefineEditor(editor, [&smtp, &envioFalhou, &conectado] {
         smtp.abort();
         envioFalhou = true;
         conectado = false;
     });
+    editor->setEnabled(false);
+    status.setEnabled(true);   // a window of the editor, which would otherwise be disabled with it
     status.show();
 
     smtp.postMessage = MensagemDoCartao(cartao, internet, pagina);

@@ -288,7 +288,7 @@ struct SmtpClient::Impl {
         // Anything the server sent after its go-ahead came in the clear and could have been put
         // there by someone in the middle: refuse it rather than read it as a reply over TLS.
         drain();
-        if (reader.hasPartial() || socket->bytesAvailable() > 0)
+        if (reader.hasPending() || socket->bytesAvailable() > 0)
             fail("The mail server sent data before the encryption started");
         socket->startClientEncryption();
         waitUntil([&] { return socket->isEncrypted(); }, q.timeOut, "The encryption with the mail server was not settled in time");

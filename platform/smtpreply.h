@@ -28,8 +28,8 @@ public:
     // The next whole reply, if the bytes fed so far hold one.
     std::optional<SmtpReply> next();
 
-    // Bytes or lines received that do not yet make a whole reply.
-    bool hasPartial() const { return !m_buffer.empty() || !m_current.lines.empty(); }
+    // Anything received and not yet taken: whole replies, or bytes that do not yet make one.
+    bool hasPending() const { return !m_buffer.empty() || !m_current.lines.empty() || m_taken < m_complete.size(); }
 
     void clear();
 

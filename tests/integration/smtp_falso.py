@@ -9,7 +9,8 @@ DATA text of an accepted message is written to MESSAGE. Replies are sent a few b
 and the HELO/EHLO reply has several lines, so the client must read replies whole.
 
 Scenarios: ok, recusa-saudacao, recusa-helo, recusa-mail, recusa-rcpt, recusa-data,
-recusa-mensagem, cai-no-data, mudo, trava-mail, recusa-quit, lixo.
+recusa-mensagem, cai-no-data, mudo, trava-mail, trava-fim (never answers the end of the
+message), recusa-quit, lixo, starttls-injeta (offers STARTTLS and slips a reply in after its go-ahead).
 """
 import socket
 import sys
@@ -73,8 +74,12 @@ def serve(conn):
                 continue
             if verb == "MAIL" and scenario == "trava-mail":
                 return hang()
+            if verb == "STARTTLS" and scenario == "starttls-injeta":
+                conn.sendall(b"220 vai\r\n250-injetado\r\n250 AUTH PLAIN\r\n")
+                return hang()
             if verb in ("HELO", "EHLO"):
-                send(conn, "250-teste.invalid\r\n250-SIZE 1000000\r\n250 HELP\r\n")
+                extra = "250-STARTTLS\r\n" if scenario == "starttls-injeta" else ""
+                send(conn, "250-teste.invalid\r\n" + extra + "250-SIZE 1000000\r\n250 HELP\r\n")
             elif verb in ("MAIL", "RCPT", "RSET", "NOOP"):
                 send(conn, "250 ok\r\n")
             elif verb == "DATA":
@@ -91,6 +96,8 @@ def serve(conn):
                 end = buf.index(b"\r\n.\r\n") + 5
                 data, buf = buf[:end], buf[end:]
                 log("<message>")
+                if scenario == "trava-fim":
+                    return hang()
                 if scenario == "recusa-mensagem":
                     send(conn, "554 mensagem recusada\r\n")
                     continue

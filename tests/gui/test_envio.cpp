@@ -1,0 +1,283 @@
+#include "common/uteis.h"
+#include "internet/envio.h"
+#include "internet/paginacartao.h"
+#include "internet/smtpstatus.h"
+#include "platform/passworddialog.h"
+#include "platform/smtp.h"
+#include "tests/support/smtpfalso.h"
+#include "tests/support/testutil.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString NaoLocalizado = QString::fromUtf8(MensagemServidorNaoLocalizado);
+const QString NaoEnviado = QString::fromUtf8(MensagemCartaoNaoEnviado);
+const QString Enviado = QString::fromUtf8(MensagemCartaoEnviado);
+
+// A program folder, an editor window, the status window and a client, as the program has them.
+class Envio : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DefinePastaPrograma(pasta.path());
+        editor.setFixedSize(300, 200);
+        editor.show();
+        smtp.replyTimeOut = 1500;
+        card.texto = {"Feliz Natal"};
+        card.nome = "Jo\xe3o";
+        card.remetente = "joao@example.com";
+        card.destinatario = "maria@example.com";
+    }
+
+    // Runs "Enviar o cartão" to its end.
+    void envia(const std::string& servidor, ConfiguracaoEnvio envio = {})
+    {
+        envio.servidor = servidor;
+        EnviaCartao(&editor, status, smtp, card, {"Arvore"}, {"Nenhuma"}, PadraoConfiguracaoInternet(), envio,
+                    envioFalhou, conectado);
+    }
+
+    // The box texts, and what must hold after every sending.
+    std::vector<QString> textos() const
+    {
+        std::vector<QString> out;
+        for (const auto& m : caixas.messages)
+            out.push_back(m.text);
+        return out;
+    }
+    void confereFim()
+    {
+        EXPECT_TRUE(editor.isEnabled());
+        EXPECT_FALSE(status.isVisible());
+        EXPECT_FALSE(smtp.connected());   // no connection is left open, whatever the flags say
+    }
+
+    TempDir pasta;
+    QWidget editor;
+    TformStatus status;
+    SmtpClient smtp;
+    CartaoNet card;
+    bool envioFalhou = false;
+    bool conectado = false;
+    MessageRecorder caixas;
+};
+
+TEST_F(Envio, StatusWindowLayout)
+{
+    TformStatus janela;
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Enviando cartão"));
+    EXPECT_EQ(janela.size(), QSize(266, 56));
+    EXPECT_TRUE(janela.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(janela.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(janela.isModal());
+    EXPECT_EQ(janela.labelStatus->geometry(), QRect(8, 8, 249, 13));
+    EXPECT_EQ(janela.labelStatus->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(janela.Button1->geometry(), QRect(80, 27, 105, 25));
+    EXPECT_EQ(janela.Button1->text(), QStringLiteral("Cancelar"));
+    EXPECT_FALSE(janela.isVisible());
+}
+
+TEST_F(Envio, ASendingThatWorksEndsWithTheOnlyMessageCartaoEnviadoAgainAndAgain)
+{
+    SmtpFalso servidor("ok");
+    QStringList passos;   // the status text at the moments the client reports
+    smtp.onConnect = nullptr;
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        caixas.messages.clear();
+        QTimer espia;
+        QObject::connect(&espia, &QTimer::timeout, [&] {
+            if (status.isVisible() && (passos.isEmpty() || passos.back() != status.labelStatus->text()))
+                passos << status.labelStatus->text();
+        });
+        espia.start(0);
+        envia(servidor.endereco());
+        ASSERT_EQ(caixas.messages.size(), 1u);
+        EXPECT_EQ(caixas.messages[0].text, Enviado);
+        EXPECT_EQ(caixas.messages[0].caption, QStringLiteral("Lumiral"));
+        EXPECT_EQ(caixas.messages[0].icon, MessageIcon::Information);
+        EXPECT_FALSE(envioFalhou);
+        confereFim();
+    }
+    EXPECT_TRUE(passos.contains(QString::fromUtf8(StatusConectando)));
+    EXPECT_TRUE(passos.contains(QString::fromUtf8(StatusEnviando)));
+    // Exactly one recipient and one message each time.
+    const std::string log = servidor.log();
+    EXPECT_EQ(log, "HELO Editora Vandrel\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n<message>\nQUIT\n"
+                   "HELO Editora Vandrel\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n<message>\nQUIT\n");
+    EXPECT_EQ(readBytes(ArquivoPaginaCartao()),
+              TextoPaginaCartao(PaginaDoCartao(card, {"Arvore"}, {"Nenhuma"}, PadraoConfiguracaoInternet().enderecoSite)));
+}
+
+TEST_F(Envio, EveryFaultGivesTheMessageOfItsStepAndNeverSuccess)
+{
+    // A port where nothing listens: taken from the system, then freed.
+    std::uint16_t livre = 0;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
+        livre = s.serverPort();
+    }
+    const struct {
+        const char* cenario;   // a scenario of the test server, or empty for 'servidor'
+        std::string servidor;
+        std::vector<QString> mensagens;
+    } casos[] = {
+        {"", "127.0.0.1:" + std::to_string(livre), {NaoLocalizado}},   // no server listening
+        {"", "nao-existe.invalid", {NaoLocalizado}},                   // the name does not resolve
+        {"", "127.0.0.1:99999", {NaoLocalizado}},                      // no such port
+        {"recusa-saudacao", "", {NaoLocalizado}},
+        {"recusa-helo", "", {NaoLocalizado}},
+        {"lixo", "", {NaoLocalizado}},                                 // not an SMTP server
+        {"mudo", "", {NaoLocalizado}},                                 // never answers: bounded wait
+        {"recusa-mail", "", {NaoEnviado}},
+        {"recusa-rcpt", "", {NaoEnviado}},
+        {"recusa-data", "", {NaoEnviado}},
+        {"recusa-mensagem", "", {NaoEnviado}},
+        {"cai-no-data", "", {NaoEnviado}},                             // dropped in the middle of DATA
+        {"trava-mail", "", {NaoEnviado}},                              // stops answering while sending
+        {"recusa-quit", "", {}},                                       // sent, but no leave: no message
+    };
+    // A page large enough that the connection drops while it is still going out.
+    card.texto.assign(3000, std::string(300, 'x'));
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.cenario) + caso.servidor);
+        caixas.messages.clear();
+        std::filesystem::remove(ArquivoPaginaCartao());
+        std::unique_ptr<SmtpFalso> servidor;
+        std::string endereco = caso.servidor;
+        if (*caso.cenario) {
+            servidor = std::make_unique<SmtpFalso>(caso.cenario);
+            endereco = servidor->endereco();
+        }
+        envia(endereco);
+        EXPECT_EQ(textos(), caso.mensagens);
+        for (const auto& m : caixas.messages) {
+            EXPECT_EQ(m.caption, QStringLiteral("Lumiral"));
+            EXPECT_EQ(m.icon, MessageIcon::Error);
+        }
+        EXPECT_TRUE(envioFalhou);
+        EXPECT_TRUE(std::filesystem::exists(ArquivoPaginaCartao()));
+        confereFim();
+    }
+}
+
+TEST_F(Envio, CancelarClosesTheWindowAtOnceAndTheInterruptedStepShowsItsMessage)
+{
+    const struct {
+        const char* cenario;
+        const char* statusAoCancelar;
+        QString mensagem;
+    } casos[] = {
+        {"mudo", StatusConectando, NaoLocalizado},        // while connecting, the server silent
+        {"trava-mail", StatusEnviando, NaoEnviado},       // while sending
+        {"trava-fim", StatusEnviando, NaoEnviado},        // the server hangs after the message
+    };
+    smtp.replyTimeOut = 30000;   // only the cancel ends these
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.cenario);
+        caixas.messages.clear();
+        SmtpFalso servidor(caso.cenario);
+        int tiques = 0;   // the editor's melody timer keeps running during the sending
+        QTimer melodia;
+        QObject::connect(&melodia, &QTimer::timeout, [&] { ++tiques; });
+        melodia.start(30);
+        bool conferido = false;
+        QTimer::singleShot(600, [&] {
+            EXPECT_TRUE(status.isVisible());
+            EXPECT_TRUE(status.isEnabled());
+            EXPECT_FALSE(editor.isEnabled());
+            EXPECT_EQ(status.labelStatus->text(), QString::fromUtf8(caso.statusAoCancelar));
+            QTest::mouseClick(status.Button1, Qt::LeftButton);
+            // At once, while the sending is still inside the client:
+            EXPECT_FALSE(status.isVisible());
+            EXPECT_TRUE(editor.isEnabled());
+            EXPECT_TRUE(envioFalhou);
+            EXPECT_FALSE(conectado);
+            conferido = true;
+        });
+        QElapsedTimer relogio;
+        relogio.start();
+        envia(servidor.endereco());
+        EXPECT_TRUE(conferido);
+        EXPECT_LT(relogio.elapsed(), 10000);
+        EXPECT_GT(tiques, 5);
+        EXPECT_EQ(textos(), std::vector<QString>{caso.mensagem});
+        EXPECT_EQ(servidor.log().find("QUIT"), std::string::npos) << "no leave-taking after a cancel";
+        EXPECT_TRUE(std::filesystem::exists(ArquivoPaginaCartao()));
+        confereFim();
+    }
+}
+
+TEST_F(Envio, CheckedFieldsStopBeforeAnythingIsWrittenOrSent)
+{
+    SmtpFalso servidor("ok");
+    const struct {
+        std::string nome, remetente, destinatario;
+        QString mensagem;
+        QString titulo;
+    } casos[] = {
+        {"Ana", "Seu e-mail", "b@example.com", QString::fromUtf8(MensagemPreenchaRemetente), QStringLiteral("Erro")},
+        {"Ana", "a@example.com", "E-mail de quem vai receber o cart\xe3o", QString::fromUtf8(MensagemPreenchaDestinatario),
+         QStringLiteral("Erro")},
+        {"Ana\r\nBcc: c@example.com", "a@example.com", "b@example.com", NaoEnviado, QStringLiteral("Lumiral")},
+    };
+    for (const auto& caso : casos) {
+        caixas.messages.clear();
+        card = {};
+        card.nome = caso.nome;
+        card.remetente = caso.remetente;
+        card.destinatario = caso.destinatario;
+        envia(servidor.endereco());
+        ASSERT_EQ(caixas.messages.size(), 1u);
+        EXPECT_EQ(caixas.messages[0].text, caso.mensagem);
+        EXPECT_EQ(caixas.messages[0].caption, caso.titulo);
+        EXPECT_FALSE(std::filesystem::exists(ArquivoPaginaCartao()));
+        EXPECT_TRUE(editor.isEnabled());
+        EXPECT_FALSE(status.isVisible());
+    }
+    EXPECT_EQ(servidor.log(), "");
+}
+
+TEST_F(Envio, FieldsThatPassTheCheckReachTheServerAsTheyAre)
+{
+    SmtpFalso servidor("ok");
+    // The name's placeholder is sent as the display name.
+    card.nome = "Seu Nome";
+    envia(servidor.endereco());
+    EXPECT_EQ(textos(), std::vector<QString>{Enviado});
+    EXPECT_NE(servidor.message().find("From: Seu Nome <joao@example.com>\r\n"), std::string::npos);
+
+    // An empty sender passes the check, and the sending step fails.
+    caixas.messages.clear();
+    card.remetente.clear();
+    envia(servidor.endereco());
+    EXPECT_EQ(textos(), std::vector<QString>{NaoEnviado});
+    confereFim();
+}
+
+TEST_F(Envio, ALoginAsksForThePasswordFirstAndACancelThereStopsQuietly)
+{
+    SmtpFalso servidor("ok");
+    QStringList perguntas;
+    const PasswordDialogHandler antes = setPasswordDialogHandler([&](QWidget*, const QString& pergunta) {
+        perguntas << pergunta;
+        return std::nullopt;
+    });
+    envia(servidor.endereco(), ConfiguracaoEnvio{"", SmtpSecurity::StartTls, "ana", ""});
+    setPasswordDialogHandler(antes);
+    ASSERT_EQ(perguntas.size(), 1);
+    EXPECT_TRUE(perguntas[0].contains(QStringLiteral("ana")));
+    EXPECT_TRUE(caixas.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(ArquivoPaginaCartao()));
+    EXPECT_EQ(servidor.log(), "");
+    EXPECT_TRUE(editor.isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include "common/uteis.h"
+#include "internet/envio.h"
+#include "platform/errors.h"
+#include "tests/support/testutil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+CartaoNet cartao(std::string nome, std::string remetente, std::string destinatario)
+{
+    CartaoNet c;
+    c.nome = std::move(nome);
+    c.remetente = std::move(remetente);
+    c.destinatario = std::move(destinatario);
+    return c;
+}
+
+const QString Erro = QStringLiteral("Erro");
+const QString Lumiral = QStringLiteral("Lumiral");
+
+TEST(ConfereCampos, PlaceholdersExactlyAndLineBreaksAreRefused)
+{
+    const std::string remetenteOk = "ana@example.com";
+    const std::string destinoOk = "bia@example.com";
+    const struct {
+        CartaoNet cartao;
+        std::optional<Aviso> aviso;
+        const char* porque;
+    } casos[] = {
+        {cartao("Ana", "Seu e-mail", destinoOk),
+         Aviso{QString::fromUtf8(MensagemPreenchaRemetente), Erro, MessageIcon::Error}, "sender placeholder"},
+        {cartao("Ana", remetenteOk, "E-mail de quem vai receber o cart\xe3o"),
+         Aviso{QString::fromUtf8(MensagemPreenchaDestinatario), Erro, MessageIcon::Error}, "recipient placeholder"},
+        {cartao("Ana", "Seu e-mail", "E-mail de quem vai receber o cart\xe3o"),
+         Aviso{QString::fromUtf8(MensagemPreenchaRemetente), Erro, MessageIcon::Error}, "the sender is checked first"},
+        {cartao("Ana", "seu e-mail", destinoOk), std::nullopt, "letter case differs"},
+        {cartao("Ana", "Seu e-mail ", destinoOk), std::nullopt, "a trailing blank"},
+        {cartao("Ana", "", ""), std::nullopt, "empty fields pass; the client refuses them"},
+        {cartao("Seu Nome", remetenteOk, destinoOk), std::nullopt, "the name's placeholder is a name"},
+        {cartao("Ana\r\nBcc: x@example.com", remetenteOk, destinoOk),
+         Aviso{QString::fromUtf8(MensagemCartaoNaoEnviado), Lumiral, MessageIcon::Error}, "header forged in the name"},
+        {cartao("Ana", "ana@example.com\nRCPT TO:<x@example.com>", destinoOk),
+         Aviso{QString::fromUtf8(MensagemCartaoNaoEnviado), Lumiral, MessageIcon::Error}, "command forged in the sender"},
+        {cartao("Ana", remetenteOk, std::string("bia@example.com\0x", 17)),
+         Aviso{QString::fromUtf8(MensagemCartaoNaoEnviado), Lumiral, MessageIcon::Error}, "NUL in the recipient"},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(ConfereCampos(caso.cartao), caso.aviso) << caso.porque;
+}
+
+TEST(ConfiguracaoEnvio, KeysOfTheEnvioSection)
+{
+    TempDir dir;
+    const auto ini = dir / "lumiral.ini";
+    EXPECT_EQ(LeConfiguracaoEnvio(ini, "smtp.example.org"), (ConfiguracaoEnvio{"smtp.example.org", SmtpSecurity::None, "", ""}));
+
+    const struct {
+        const char* texto;
+        ConfiguracaoEnvio esperado;
+    } validos[] = {
+        {"[envio]\r\nseguranca=STARTTLS\r\nusuario=ana@example.org\r\n",
+         {"s", SmtpSecurity::StartTls, "ana@example.org", ""}},
+        {"[Envio]\r\nSeguranca=tls\r\nAutoridades=/etc/empresa/ca.pem\r\n", {"s", SmtpSecurity::Tls, "", "/etc/empresa/ca.pem"}},
+        {"[Envio]\r\nSeguranca=nenhuma\r\nUsuario=\r\n", {"s", SmtpSecurity::None, "", ""}},
+        {"[Envio]\r\nSeguranca=tls\r\nUsuario=Jo\xe3o\r\n", {"s", SmtpSecurity::Tls, "João", ""}},
+    };
+    for (const auto& caso : validos) {
+        writeBytes(ini, caso.texto);
+        EXPECT_EQ(LeConfiguracaoEnvio(ini, "s"), caso.esperado) << caso.texto;
+    }
+
+    const struct {
+        const char* texto;
+        const char* chave;
+    } invalidos[] = {
+        {"[Envio]\r\nSeguranca=ssl\r\n", "Seguranca"},
+        {"[Envio]\r\nUsuario=ana\r\n", "Usuario"},                           // a password in the clear
+        {"[Envio]\r\nSeguranca=nenhuma\r\nUsuario=ana\r\n", "Usuario"},
+        {"[Envio]\r\nSeguranca=tls\r\nAutoridades=\r\n", "Autoridades"},
+    };
+    for (const auto& caso : invalidos) {
+        writeBytes(ini, caso.texto);
+        try {
+            LeConfiguracaoEnvio(ini, "s");
+            ADD_FAILURE() << caso.texto;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(caso.chave), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("lumiral.ini"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(ConfiguracaoEnvio, TheFirstArgumentReplacesTheServerAndPortsFollowTheSecurity)
+{
+    ConfiguracaoInternet config = PadraoConfiguracaoInternet();
+    config.servidorSmtp = "smtp.example.org";
+    EXPECT_EQ(ServidorDoEnvio(config, {}), "smtp.example.org");
+    EXPECT_EQ(ServidorDoEnvio(config, {"[::1]:2525", "ignored"}), "[::1]:2525");
+    EXPECT_EQ(PortaPadrao(SmtpSecurity::None), 25);
+    EXPECT_EQ(PortaPadrao(SmtpSecurity::StartTls), 587);
+    EXPECT_EQ(PortaPadrao(SmtpSecurity::Tls), 465);
+}
+
+TEST(MensagemDoCartao, TheCardsFieldsTheElevenLinesAndOneAttachment)
+{
+    ConfiguracaoInternet config = PadraoConfiguracaoInternet();
+    config.enderecoSite = "http://site.example/";
+    config.enderecoRevista = "http://site.example/revista/";
+    const MailMessage m = MensagemDoCartao(cartao("Jo\xe3o", "joao@example.com", "Maria <maria@example.com>"), config,
+                                           "/pasta/cartao.htm");
+    EXPECT_EQ(m.fromName, "João");
+    EXPECT_EQ(m.fromAddress, "joao@example.com");
+    EXPECT_EQ(m.replyTo, "joao@example.com");
+    EXPECT_EQ(m.toAddress, std::vector<std::string>{"Maria <maria@example.com>"});
+    EXPECT_EQ(m.subject, "Você recebeu um cartão de natal");
+    EXPECT_EQ(m.localProgram, "Lumiral");
+    ASSERT_EQ(m.attachments.size(), 1u);
+    EXPECT_EQ(m.attachments[0].file, "/pasta/cartao.htm");
+    EXPECT_EQ(m.attachments[0].name, "cartao.htm");
+    EXPECT_EQ(m.body,
+              "Você recebeu um cartão de natal personalizado.\r\n\r\n"
+              "Para visualizar o cartão, conecte-se à Internet e abra o arquivo que foi enviado com esta mensagem "
+              "(um ícone no fim da mensagem).\r\n\r\n"
+              "Para saber mais sobre nós, visite:\r\nEditora Vandrel\r\nhttp://site.example/\r\nQuiralto\r\n"
+              "http://site.example/revista/\r\n\r\nBoas Festas!\r\n");
+}
+
+} // namespace

@@ -1,0 +1,468 @@
+#include "platform/errors.h"
+#include "platform/mailmessage.h"
+#include "platform/smtp.h"
+#include "platform/smtpreply.h"
+#include "tests/support/smtpfalso.h"
+#include "tests/support/testutil.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Replies
+
+std::vector<SmtpReply> replies(std::string_view bytes, std::size_t chunk)
+{
+    SmtpReplyReader reader;
+    std::vector<SmtpReply> out;
+    for (std::size_t i = 0; i < bytes.size(); i += chunk) {
+        reader.feed(bytes.substr(i, chunk));
+        while (auto r = reader.next())
+            out.push_back(*r);
+    }
+    EXPECT_FALSE(reader.hasPending());
+    return out;
+}
+
+TEST(SmtpReplyReader, ReadsWholeRepliesHoweverTheBytesArrive)
+{
+    const std::string conversa = "220-first line\r\n220-second\r\n220 last\r\n"
+                                 "250 ok\r\n"
+                                 "354\r\n"                          // a code alone
+                                 "550-a\n550 bare LF ends lines too\n"
+                                 "221 bye\r\n";
+    for (const std::size_t chunk : {std::size_t(1), std::size_t(2), std::size_t(7), conversa.size()}) {
+        SCOPED_TRACE(chunk);
+        const std::vector<SmtpReply> r = replies(conversa, chunk);
+        ASSERT_EQ(r.size(), 5u);
+        EXPECT_EQ(r[0].code, 220);
+        EXPECT_EQ(r[0].lines, (std::vector<std::string>{"first line", "second", "last"}));
+        EXPECT_EQ(r[1].code, 250);
+        EXPECT_EQ(r[2].code, 354);
+        EXPECT_EQ(r[2].lines, std::vector<std::string>{""});
+        EXPECT_EQ(r[3].lines, (std::vector<std::string>{"a", "bare LF ends lines too"}));
+        EXPECT_EQ(r[4].code, 221);
+    }
+}
+
+TEST(SmtpReplyReader, AReplyIsNotWholeUntilItsLastLine)
+{
+    SmtpReplyReader reader;
+    reader.feed("250-one\r\n250-two\r\n25");
+    EXPECT_FALSE(reader.next());
+    EXPECT_TRUE(reader.hasPending());
+    reader.feed("0 three\r\n221 bye\r\n");
+    const auto r = reader.next();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->lines.size(), 3u);
+    EXPECT_TRUE(reader.hasPending());   // the second reply waits
+    EXPECT_EQ(reader.next()->code, 221);
+    EXPECT_FALSE(reader.hasPending());
+}
+
+TEST(SmtpReplyReader, RefusesWhatIsNotAnSmtpReply)
+{
+    const struct {
+        std::string bytes;
+        const char* why;
+    } casos[] = {
+        {"HTTP/1.0 400 Bad Request\r\n", "not a code"},
+        {"25\r\n", "two digits"},
+        {"150 too low\r\n", "first digit below 2"},
+        {"650 too high\r\n", "first digit above 5"},
+        {"2x0 letters\r\n", "letter in the code"},
+        {"250_ok\r\n", "wrong separator"},
+        {"250-first\r\n251 other code\r\n", "continuation with another code"},
+        {"\r\n", "empty line"},
+        {"250 " + std::string(SmtpReplyReader::MaxLine, 'x') + "\r\n", "line too long"},
+        {"250 " + std::string(SmtpReplyReader::MaxLine * 2, 'x'), "unterminated line too long"},
+        {[] {
+             std::string s;
+             for (std::size_t i = 0; i <= SmtpReplyReader::MaxLines; ++i)
+                 s += "250-x\r\n";
+             return s;
+         }(),
+         "too many lines"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.why);
+        SmtpReplyReader reader;
+        EXPECT_THROW(reader.feed(caso.bytes), Error);
+        // Once broken, the reader stays broken: the connection is to be dropped.
+        EXPECT_THROW(reader.feed("250 ok\r\n"), Error);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Server names
+
+TEST(SmtpServerName, HostsPortsAndIpv6)
+{
+    const struct {
+        const char* text;
+        SmtpServer expected;
+    } casos[] = {
+        {"smtp.example.org", {"smtp.example.org", 25}},
+        {"smtp.example.org:587", {"smtp.example.org", 587}},
+        {"127.0.0.1:2525", {"127.0.0.1", 2525}},
+        {"[::1]:2525", {"::1", 2525}},
+        {"[2001:db8::5]", {"2001:db8::5", 25}},
+        {"2001:db8::5", {"2001:db8::5", 25}},      // bare IPv6: no port can follow
+        {"localhost:65535", {"localhost", 65535}},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(parseSmtpServer(caso.text, 25), caso.expected) << caso.text;
+    EXPECT_EQ(parseSmtpServer("smtp.example.org", 587).port, 587);
+}
+
+TEST(SmtpServerName, RefusesMalformedNames)
+{
+    for (const char* text : {"", ":25", "host:", "host:0", "host:65536", "host:25x", "host:-1", "[::1", "[::1]x",
+                             "[::1]:", "[smtp.example.org]:25", "host name", "user@host", "host/x"})
+        EXPECT_THROW(parseSmtpServer(text, 25), Error) << text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The message
+
+std::string decodeWords(const std::string& header)
+{
+    // Decodes "=?UTF-8?B?...?=" words joined by folding, the way a mail reader does.
+    std::string out;
+    const std::regex word(R"(=\?UTF-8\?B\?([A-Za-z0-9+/=]*)\?=)");
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), word); it != std::sregex_iterator(); ++it)
+        out += QByteArray::fromBase64(QByteArray::fromStdString((*it)[1].str())).toStdString();
+    return out;
+}
+
+MailMessage sampleMessage(const std::filesystem::path& attachment)
+{
+    MailMessage m;
+    m.fromName = "João Ñandú da Conceição";
+    m.fromAddress = "joao@example.com";
+    m.replyTo = "joao@example.com";
+    m.toAddress = {"Maria <maria@example.com>"};
+    m.subject = "Você recebeu um cartão de natal";
+    m.localProgram = "Lumiral";
+    m.body = "Você\r\n.linha com ponto\r\n" + std::string(300, 'a') + "\r\nfim = igual \r\n";
+    m.attachments = {{attachment, "cartao.htm"}};
+    return m;
+}
+
+TEST(MailMessage, EveryLineIsCrLfAndShortAnd7Bit)
+{
+    TempDir dir;
+    std::string page;
+    for (int i = 0; i < 256; ++i)
+        page += static_cast<char>(i);
+    page += "\r\n.\r\n" + std::string(5000, '\n');
+    writeBytes(dir / "cartao.htm", page);
+    MailMessage m = sampleMessage(dir / "cartao.htm");
+    m.fromName = std::string(300, 'x') + "é";   // long names fold into several encoded words
+    const std::string text = composeMessage(m);
+
+    ASSERT_GE(text.size(), 2u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string_view line(text.data() + start, end - start);
+        EXPECT_LE(line.size(), 998u);
+        EXPECT_EQ(line.find('\n'), std::string_view::npos) << "bare LF";
+        EXPECT_EQ(line.find('\r'), std::string_view::npos) << "bare CR";
+        for (const char c : line)
+            ASSERT_LT(static_cast<unsigned char>(c), 0x80) << line;
+        start = end + 2;
+    }
+}
+
+TEST(MailMessage, HeadersCarryTheNamesEncodedAndTheAttachmentIsBase64OfTheFile)
+{
+    TempDir dir;
+    writeBytes(dir / "page", "<HTML>\xe9\r\n</HTML>\r\n");
+    const QDateTime date(QDate(2026, 12, 24), QTime(21, 5, 9), QTimeZone(-3 * 3600));
+    const std::string text = composeMessage(sampleMessage(dir / "page"), date, "1.2@example.com", "=_B");
+
+    const auto header = [&](const std::string& name) {
+        const std::string all = "\r\n" + text;
+        const auto at = all.find("\r\n" + name + ": ");
+        EXPECT_NE(at, std::string::npos) << name;
+        std::string value = all.substr(at + name.size() + 4);
+        // Unfold: continuation lines start with a blank.
+        std::string out;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (value.compare(i, 3, "\r\n ") == 0) {
+                i += 1;
+                continue;
+            }
+            if (value.compare(i, 2, "\r\n") == 0)
+                break;
+            out += value[i];
+        }
+        return out;
+    };
+    EXPECT_EQ(text.substr(0, 6), "From: ");
+    EXPECT_EQ(decodeWords(header("From")), "João Ñandú da Conceição");
+    EXPECT_NE(header("From").find("<joao@example.com>"), std::string::npos);
+    EXPECT_EQ(header("To"), "Maria <maria@example.com>");
+    EXPECT_EQ(decodeWords(header("Subject")), "Você recebeu um cartão de natal");
+    EXPECT_EQ(header("Date"), "Thu, 24 Dec 2026 21:05:09 -0300");
+    EXPECT_EQ(header("Message-ID"), "<1.2@example.com>");
+    EXPECT_EQ(header("Reply-To"), "joao@example.com");
+    EXPECT_EQ(header("X-Mailer"), "Lumiral");
+    EXPECT_EQ(header("MIME-Version"), "1.0");
+    EXPECT_EQ(header("Content-Type"), "multipart/mixed; boundary=\"=_B\"");
+    EXPECT_NE(text.find("Content-Disposition: attachment; filename=\"cartao.htm\"\r\n\r\n" +
+                        encodeBase64Lines("<HTML>\xe9\r\n</HTML>\r\n") + "\r\n--=_B--\r\n"),
+              std::string::npos);
+    // The encoded words are at most 75 characters each.
+    for (const char* name : {"From", "Subject"}) {
+        const std::regex word(R"(=\?[^ ]*\?=)");
+        const std::string value = header(name);
+        for (auto it = std::sregex_iterator(value.begin(), value.end(), word); it != std::sregex_iterator(); ++it)
+            EXPECT_LE(it->str().size(), 75u);
+    }
+}
+
+TEST(MailMessage, QuotedPrintableAndBase64)
+{
+    EXPECT_EQ(encodeQuotedPrintable("Você = 1 \r\nfim"), "Voc=C3=AA =3D 1=20\r\nfim\r\n");
+    EXPECT_EQ(encodeQuotedPrintable(".\nA"), "=2E\r\nA\r\n");
+    const std::string longLine = encodeQuotedPrintable(std::string(200, 'a'));
+    EXPECT_EQ(longLine, std::string(75, 'a') + "=\r\n" + std::string(75, 'a') + "=\r\n" + std::string(50, 'a') + "\r\n");
+    // An escape is never cut by a soft line break.
+    const std::string accents = encodeQuotedPrintable(std::string(74, 'a') + "é");
+    EXPECT_EQ(accents, std::string(74, 'a') + "=\r\n=C3=A9\r\n");
+
+    const std::string b64 = encodeBase64Lines(std::string(115, 'x'));
+    EXPECT_EQ(b64.find("\r\n"), 76u);
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(b64)).toStdString(), std::string(115, 'x'));
+}
+
+TEST(MailMessage, DotStuffingAndTheEnd)
+{
+    EXPECT_EQ(dotStuff(".a\r\nb\r\n..c\r\n.\r\n"), "..a\r\nb\r\n...c\r\n..\r\n.\r\n");
+    EXPECT_EQ(dotStuff("a\r\n"), "a\r\n.\r\n");
+}
+
+TEST(MailMessage, EnvelopeAddressesAndLineBreaks)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"ana@example.com", "ana@example.com"},
+        {"  ana@example.com ", "ana@example.com"},
+        {"Ana Souza <ana@example.com>", "ana@example.com"},
+        {"\"Souza, Ana\" < ana@example.com >", "ana@example.com"},
+        {"<ana@example.com>", "ana@example.com"},
+        {"ana@example.com>", "ana@example.com>"},   // no opening bracket: taken as it is
+        {"", ""},
+    };
+    for (const auto& [field, address] : casos)
+        EXPECT_EQ(envelopeAddress(field), address) << field;
+
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    for (const std::string& bad : {std::string("a\r\nBcc: x@y"), std::string("a\nb"), std::string("a\0b", 3)}) {
+        MailMessage m = sampleMessage(dir / "p");
+        m.fromName = bad;
+        EXPECT_THROW(composeMessage(m), Error);
+        m = sampleMessage(dir / "p");
+        m.toAddress = {bad};
+        EXPECT_THROW(composeMessage(m), Error);
+    }
+    MailMessage m = sampleMessage(dir / "missing");
+    EXPECT_THROW(composeMessage(m), Error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The client against the tests' own server
+
+void prepare(SmtpClient& smtp, const SmtpFalso& server, const std::filesystem::path& attachment)
+{
+    smtp.host = "127.0.0.1";
+    smtp.port = server.port();
+    smtp.userId = "Editora Vandrel";
+    smtp.replyTimeOut = 3000;
+    smtp.postMessage = sampleMessage(attachment);
+}
+
+TEST(SmtpClient, SendsOneMailThroughAServerThatAnswersInPiecesAndManyLines)
+{
+    TempDir dir;
+    writeBytes(dir / "p", ".start\r\n");
+    SmtpFalso server("ok");
+    SmtpClient smtp;
+    prepare(smtp, server, dir / "p");
+    std::vector<std::string> events;
+    smtp.onConnect = [&] { events.push_back("connect"); };
+    smtp.onSendStart = [&] { events.push_back("send"); };
+
+    smtp.connect();
+    EXPECT_TRUE(smtp.connected());
+    smtp.sendMail();
+    smtp.disconnect();
+    EXPECT_FALSE(smtp.connected());
+    EXPECT_EQ(events, (std::vector<std::string>{"connect", "send"}));
+    EXPECT_EQ(server.log(), "HELO Editora Vandrel\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\n"
+                            "DATA\n<message>\nQUIT\n");
+    const std::string data = server.message();
+    ASSERT_GT(data.size(), 5u);
+    EXPECT_EQ(data.substr(data.size() - 5), "\r\n.\r\n");
+    EXPECT_NE(data.find("Content-Disposition: attachment; filename=\"cartao.htm\""), std::string::npos);
+
+    // The same client connects again after it has left.
+    smtp.connect();
+    smtp.disconnect();
+}
+
+TEST(SmtpClient, EachStepFailsWhereTheServerRefuses)
+{
+    enum Step { Connect, Send, Disconnect, None };
+    const struct {
+        const char* cenario;
+        Step fails;
+        bool connectedAfter;
+    } casos[] = {
+        {"recusa-saudacao", Connect, false},
+        {"recusa-helo", Connect, false},
+        {"lixo", Connect, false},
+        {"recusa-mail", Send, true},          // a refusal keeps the connection for QUIT
+        {"recusa-rcpt", Send, true},
+        {"recusa-data", Send, true},
+        {"recusa-mensagem", Send, true},
+        {"cai-no-data", Send, false},
+        {"recusa-quit", Disconnect, false},
+    };
+    TempDir dir;
+    writeBytes(dir / "p", std::string(200000, 'x'));
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.cenario);
+        SmtpFalso server(caso.cenario);
+        SmtpClient smtp;
+        prepare(smtp, server, dir / "p");
+        Step failed = None;
+        try {
+            smtp.connect();
+            try {
+                smtp.sendMail();
+            } catch (const Error&) {
+                failed = Send;
+                EXPECT_EQ(smtp.connected(), caso.connectedAfter);
+            }
+            smtp.disconnect();
+        } catch (const Error&) {
+            if (failed == None)
+                failed = smtp.connected() ? None : (server.log().find("QUIT") != std::string::npos ? Disconnect : Connect);
+        }
+        EXPECT_EQ(failed, caso.fails);
+        EXPECT_FALSE(smtp.connected());
+    }
+}
+
+TEST(SmtpClient, ASilentServerEndsTheStepAfterTheReplyTime)
+{
+    SmtpFalso server("mudo");
+    SmtpClient smtp;
+    TempDir dir;
+    prepare(smtp, server, dir / "p");
+    smtp.replyTimeOut = 800;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(smtp.connect(), Error);
+    EXPECT_FALSE(smtp.connected());
+    EXPECT_GE(clock.elapsed(), 700);   // it did wait for the greeting
+}
+
+TEST(SmtpClient, NoServerAndNoSuchHostFailAtConnect)
+{
+    SmtpClient smtp;
+    smtp.userId = "x";
+    for (const char* host : {"127.0.0.1", "nao-existe.invalid"}) {
+        smtp.host = host;
+        smtp.port = 9;   // nothing listens on discard here
+        EXPECT_THROW(smtp.connect(), Error) << host;
+        EXPECT_FALSE(smtp.connected());
+    }
+}
+
+TEST(SmtpClient, AbortFromInsideTheWaitEndsItAtOnceAndLeavesNoConnection)
+{
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    SmtpFalso mudo("mudo");
+    SmtpClient smtp;
+    prepare(smtp, mudo, dir / "p");
+    smtp.replyTimeOut = 20000;
+    int ticks = 0;
+    QTimer other;   // other timers keep running during the wait
+    QObject::connect(&other, &QTimer::timeout, [&] { ++ticks; });
+    other.start(20);
+    QTimer::singleShot(300, [&] { smtp.abort(); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(smtp.connect(), Error);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_GT(ticks, 3);
+    EXPECT_FALSE(smtp.connected());
+    EXPECT_FALSE(smtp.busy());
+
+    // Aborting while sending: the server then sees no QUIT, and the client is ready again.
+    SmtpFalso trava("trava-mail");
+    prepare(smtp, trava, dir / "p");
+    smtp.connect();
+    QTimer::singleShot(300, [&] { smtp.abort(); });
+    EXPECT_THROW(smtp.sendMail(), Error);
+    EXPECT_FALSE(smtp.connected());
+    EXPECT_THROW(smtp.disconnect(), Error);
+    EXPECT_EQ(trava.log().find("QUIT"), std::string::npos);
+
+    SmtpFalso ok("ok");
+    prepare(smtp, ok, dir / "p");
+    smtp.connect();
+    smtp.sendMail();
+    smtp.disconnect();
+}
+
+TEST(SmtpClient, SendNeedsASenderARecipientAndAConnection)
+{
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    SmtpFalso server("ok");
+    SmtpClient smtp;
+    prepare(smtp, server, dir / "p");
+    EXPECT_THROW(smtp.sendMail(), Error);   // not connected
+    smtp.connect();
+    smtp.postMessage.fromAddress = "  ";
+    EXPECT_THROW(smtp.sendMail(), Error);
+    smtp.postMessage = sampleMessage(dir / "p");
+    smtp.postMessage.toAddress = {""};
+    EXPECT_THROW(smtp.sendMail(), Error);
+    smtp.postMessage = sampleMessage(dir / "p");
+    smtp.postMessage.fromAddress = "a@b\r\nRCPT TO:<victim@example.com>";
+    EXPECT_THROW(smtp.sendMail(), Error);
+    smtp.disconnect();
+    EXPECT_EQ(server.log(), "HELO Editora Vandrel\nQUIT\n");
+}
+
+TEST(SmtpClient, StartTlsRefusesRepliesSlippedInBeforeTheEncryption)
+{
+    SmtpFalso server("starttls-injeta");
+    SmtpClient smtp;
+    TempDir dir;
+    prepare(smtp, server, dir / "p");
+    smtp.security = SmtpSecurity::StartTls;
+    try {
+        smtp.connect();
+        FAIL() << "connected";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("before the encryption"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(smtp.connected());
+}
+
+} // namespace
