@@ -3,6 +3,7 @@
 #include "app/menu.h"
 #include "common/uteis.h"
 #include "internet/cnet.h"
+#include "internet/smtpstatus.h"
 #include "platform/translations.h"
 #include "printed/cprint.h"
 
@@ -48,10 +49,12 @@ int main(int argc, char* argv[])
     formMainNatal = new TformMainNatal;
     formImpresso = new TformImpresso;
     formInet = new TformInet(nullptr, QApplication::arguments());
+    formStatus = new TformStatus;
     formMainNatal->DefineEditores(formImpresso, formInet);
 
     formMainNatal->show();
     const int result = app.exec();
+    delete formStatus;
     delete formInet;
     delete formImpresso;
     delete formMainNatal;

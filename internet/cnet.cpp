@@ -1,7 +1,10 @@
 #include "internet/cnet.h"
 
 #include "common/uteis.h"
+#include "internet/configuracao.h"
+#include "internet/envio.h"
 #include "internet/listas.h"
+#include "internet/smtpstatus.h"
 #include "platform/cp1252.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -10,6 +13,7 @@
 #include "platform/imagebox.h"
 #include "platform/midiplayer.h"
 #include "platform/picture.h"
+#include "platform/smtp.h"
 #include "platform/timer.h"
 
 #include <QApplication>
@@ -212,7 +216,8 @@ void DefineCampo(QLineEdit* edit, const std::string& texto)
 
 TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaTocador fabrica)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      argumentos(std::move(argumentosPrograma)), fabricaTocador(std::move(fabrica))
+      nmsmtp(std::make_unique<SmtpClient>()), argumentos(std::move(argumentosPrograma)),
+      fabricaTocador(std::move(fabrica))
 {
     setWindowTitle(QStringLiteral("Lumiral via Internet"));
     setFixedSize(542, 368);
@@ -274,7 +279,6 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     buttonSalvemOCartao = botao("Gravar o cartão", 110, 341, 98, 25);
     buttonAbrir = botao("Abrir outro cartão", 215, 341, 98, 25);
     buttonEnvia = botao("Enviar o cartão", 320, 341, 106, 25);
-    buttonEnvia->setEnabled(false);   // until the card can be sent
     buttonSair = botao("Voltar ao menu", 431, 341, 106, 25);
 
     QWidget* ordem[] = {memoTexto,     buttonCorTextoTitulo, comboImagem, comboMusica,
@@ -293,6 +297,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     connect(buttonSalvemOCartao, &QPushButton::clicked, this, liga(&TformInet::buttonSalvemOCartaoClick));
     connect(buttonAbrir, &QPushButton::clicked, this, liga(&TformInet::buttonAbrirClick));
     connect(buttonSair, &QPushButton::clicked, this, liga(&TformInet::buttonSairClick));
+    connect(buttonEnvia, &QPushButton::clicked, this, liga(&TformInet::buttonEnviaClick));
 
     // Runs from creation to destruction, whether the window is shown or not.
     mediaTimer = new Timer(this, 300, true);
@@ -304,6 +309,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
 
 TformInet::~TformInet()
 {
+    nmsmtp->abort();
     FechaTocador();
 }
 
@@ -533,4 +539,20 @@ void TformInet::mediaTimerTimer()
         }
     } catch (...) {
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Sending
+
+// The settings are read at each sending, so a corrected lumiral.ini counts without a restart;
+// a server named on the command line replaces the configured one for the whole run.
+void TformInet::buttonEnviaClick()
+{
+    const ConfiguracaoInternet internet = LeConfiguracaoInternet();
+    const ConfiguracaoEnvio envio =
+        LeConfiguracaoEnvio(ArquivoConfiguracao(), hostSmtp.empty() ? internet.servidorSmtp : hostSmtp);
+    if (!formStatus)
+        formStatus = new TformStatus;
+    EnviaCartao(this, *formStatus, *nmsmtp, Cartao(), listaImagens, listaMusicas, internet, envio, envioFalhou,
+                conectado);
 }

@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class ImageBox;
 class MidiPlayer;
+class SmtpClient;
 class Timer;
 
 // The melody player the window plays through, made once when the window is created. The program
@@ -50,6 +51,7 @@ public:
     void buttonSairClick();
     void buttonSalvemOCartaoClick();
     void buttonAbrirClick();
+    void buttonEnviaClick();
 
     // The text box takes at most this many characters from the user, a line break counting as two;
     // each edit field at most MaximoCampo.
@@ -88,6 +90,8 @@ public:
     // The SMTP server named on the command line; empty when the program was started without one
     // (the sending then uses the configured server).
     const std::string& HostSmtp() const { return hostSmtp; }
+    // The SMTP client of the sendings (its settings are made again at each sending).
+    SmtpClient& NMSMTP() const { return *nmsmtp; }
     // The player, or null when none could be made.
     MidiPlayer* MediaPlayer() const { return mediaPlayer.get(); }
     // The two lists as built at creation.
@@ -104,8 +108,9 @@ private:
     void FechaTocador() noexcept;
 
     // The state of one sending.
-    [[maybe_unused]] bool envioFalhou = false;
-    [[maybe_unused]] bool conectado = false;
+    bool envioFalhou = false;
+    bool conectado = false;
+    std::unique_ptr<SmtpClient> nmsmtp;
 
     QStringList argumentos;
     FabricaTocador fabricaTocador;

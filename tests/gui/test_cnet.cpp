@@ -200,7 +200,7 @@ TEST_F(EditorInternet, WindowAndControls)
         EXPECT_EQ(b.button->text(), QString::fromUtf8(b.texto));
         EXPECT_LE(b.button->fontMetrics().horizontalAdvance(b.button->text()) + 8, b.button->width()) << b.texto;
     }
-    EXPECT_FALSE(form->buttonEnvia->isEnabled());
+    EXPECT_TRUE(form->buttonEnvia->isEnabled());
 
     for (QComboBox* combo : {form->comboImagem, form->comboMusica})
         EXPECT_FALSE(combo->isEditable());

@@ -1,4 +1,5 @@
 #include "common/uteis.h"
+#include "internet/cnet.h"
 #include "internet/envio.h"
 #include "internet/paginacartao.h"
 #include "internet/smtpstatus.h"
@@ -8,6 +9,7 @@
 #include "tests/support/testutil.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -278,6 +280,42 @@ TEST_F(Envio, ALoginAsksForThePasswordFirstAndACancelThereStopsQuietly)
     EXPECT_FALSE(std::filesystem::exists(ArquivoPaginaCartao()));
     EXPECT_EQ(servidor.log(), "");
     EXPECT_TRUE(editor.isEnabled());
+}
+
+// The editor's button, with the server from lumiral.ini or from the program's first argument.
+TEST_F(Envio, TheEditorsButtonSendsThroughTheConfiguredServerOrTheArgument)
+{
+    copyAssets(pasta.path(), "netimg");
+    copyAssets(pasta.path(), "netmidi");
+    SmtpFalso configurado("ok");
+    SmtpFalso argumento("ok");
+    writeBytes(pasta / "lumiral.ini", "[Internet]\r\nServidorSMTP=" + configurado.endereco() + "\r\n");
+    formStatus = &status;
+    for (const bool comArgumento : {false, true}) {
+        SCOPED_TRACE(comArgumento);
+        QStringList args{QStringLiteral("lumiral")};
+        if (comArgumento)
+            args << QString::fromStdString(argumento.endereco());
+        TformInet form(nullptr, args);
+        form.show();
+        form.editRemetente->setText(QStringLiteral("ana@example.com"));
+        form.editDestinatario->setText(QStringLiteral("bia@example.com"));
+        caixas.messages.clear();
+        QTest::mouseClick(form.buttonEnvia, Qt::LeftButton);
+        EXPECT_EQ(textos(), std::vector<QString>{Enviado});
+        EXPECT_TRUE(form.isEnabled());
+        EXPECT_FALSE(status.isVisible());
+        EXPECT_EQ(status.parentWidget(), &form);   // a window of the modal editor, so never blocked by it
+        const std::string usado = (comArgumento ? argumento : configurado).message();
+        EXPECT_NE(usado.find("filename=\"cartao.htm\""), std::string::npos);
+        EXPECT_NE(usado.find("To: bia@example.com\r\n"), std::string::npos);
+        status.setParent(nullptr);
+    }
+    formStatus = nullptr;
+    // One mail each: the argument replaced the configured server for the second editor.
+    EXPECT_EQ(configurado.log(), argumento.log());
+    EXPECT_EQ(configurado.log(), "HELO Editora Vandrel\nMAIL FROM:<ana@example.com>\nRCPT TO:<bia@example.com>\nDATA\n"
+                                 "<message>\nQUIT\n");
 }
 
 } // namespace
