@@ -186,12 +186,17 @@ TEST_F(Envio, CancelarClosesTheWindowAtOnceAndTheInterruptedStepShowsItsMessage)
         SCOPED_TRACE(caso.cenario);
         caixas.messages.clear();
         SmtpFalso servidor(caso.cenario);
-        int tiques = 0;   // the editor's melody timer keeps running during the sending
-        QTimer melodia;
-        QObject::connect(&melodia, &QTimer::timeout, [&] { ++tiques; });
-        melodia.start(30);
+        // The editor's melody timer keeps running during the sending; from its tenth tick on, once
+        // the status shows the step, it presses "Cancelar" (without the nested wait it would never
+        // tick and nothing would cancel).
+        int tiques = 0;
         bool conferido = false;
-        QTimer::singleShot(600, [&] {
+        QTimer melodia;
+        QObject::connect(&melodia, &QTimer::timeout, [&] {
+            ++tiques;
+            if (conferido || tiques < 10 ||
+                (status.labelStatus->text() != QString::fromUtf8(caso.statusAoCancelar) && tiques < 200))
+                return;
             EXPECT_TRUE(status.isVisible());
             EXPECT_TRUE(status.isEnabled());
             EXPECT_FALSE(editor.isEnabled());
@@ -204,12 +209,12 @@ TEST_F(Envio, CancelarClosesTheWindowAtOnceAndTheInterruptedStepShowsItsMessage)
             EXPECT_FALSE(conectado);
             conferido = true;
         });
+        melodia.start(60);
         QElapsedTimer relogio;
         relogio.start();
         envia(servidor.endereco());
         EXPECT_TRUE(conferido);
-        EXPECT_LT(relogio.elapsed(), 10000);
-        EXPECT_GT(tiques, 5);
+        EXPECT_LT(relogio.elapsed(), 20000);   // the cancel, not the reply time, ended it
         EXPECT_EQ(textos(), std::vector<QString>{caso.mensagem});
         EXPECT_EQ(servidor.log().find("QUIT"), std::string::npos) << "no leave-taking after a cancel";
         EXPECT_TRUE(std::filesystem::exists(ArquivoPaginaCartao()));

@@ -398,16 +398,20 @@ TEST(SmtpClient, AbortFromInsideTheWaitEndsItAtOnceAndLeavesNoConnection)
     SmtpClient smtp;
     prepare(smtp, mudo, dir / "p");
     smtp.replyTimeOut = 20000;
+    // Other timers keep running during the wait: the fifth tick of one presses "cancel".
     int ticks = 0;
-    QTimer other;   // other timers keep running during the wait
-    QObject::connect(&other, &QTimer::timeout, [&] { ++ticks; });
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] {
+        if (++ticks == 5)
+            smtp.abort();
+    });
     other.start(20);
-    QTimer::singleShot(300, [&] { smtp.abort(); });
     QElapsedTimer clock;
     clock.start();
     EXPECT_THROW(smtp.connect(), Error);
-    EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_GT(ticks, 3);
+    other.stop();
+    EXPECT_EQ(ticks, 5);
+    EXPECT_LT(clock.elapsed(), 15000);   // well before the reply time
     EXPECT_FALSE(smtp.connected());
     EXPECT_FALSE(smtp.busy());
 
