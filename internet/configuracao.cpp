@@ -60,9 +60,9 @@ std::optional<std::string> problemaServidor(std::string_view valor)
         return "it is empty";
     for (const char c : valor) {
         const bool permitido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                               c == '.' || c == '-' || c == '_' || c == ':';
+                               c == '.' || c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
         if (!permitido)
-            return "it must be a host name or an IP address (letters, digits, \".\", \"-\", \"_\", \":\")";
+            return "it must be a host name or an IP address (letters, digits, \".\", \"-\", \"_\", \":\", \"[\", \"]\")";
     }
     return std::nullopt;
 }

@@ -9,7 +9,7 @@
 // INI layout), section [Internet]:
 //   EnderecoSite=http://www.editoravandrel.com.br/           absolute http(s) address ending in "/"
 //   EnderecoRevista=http://www.editoravandrel.com.br/revista/ absolute http(s) address
-//   ServidorSMTP=smtp.editoravandrel.com.br                  host name or IP address
+//   ServidorSMTP=smtp.editoravandrel.com.br                  host, host:port or [IPv6]:port
 // A missing file or key keeps the built-in value. A key that is present must hold a valid value:
 // the addresses go into the page and the mail as they are, so one that would break them (empty,
 // no http:// or https:// with a host, blanks, control characters, non-ASCII, " ' < > \, or a site

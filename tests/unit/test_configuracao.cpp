@@ -39,9 +39,9 @@ TEST(ConfiguracaoInternet, TheFileReplacesEachKeyItHolds)
 
     writeBytes(dir / "LUMIRAL.INI",
                "[Internet]\r\nEnderecoSite=HTTPS://Cartoes.Example/\r\nEnderecoRevista=https://revista.example/n?a=1&b=2#x\r\n"
-               "ServidorSMTP=192.168.0.10\r\n");
+               "ServidorSMTP=[2001:db8::25]:587\r\n");
     EXPECT_EQ(LeConfiguracaoInternet(),
-              (ConfiguracaoInternet{"HTTPS://Cartoes.Example/", "https://revista.example/n?a=1&b=2#x", "192.168.0.10"}));
+              (ConfiguracaoInternet{"HTTPS://Cartoes.Example/", "https://revista.example/n?a=1&b=2#x", "[2001:db8::25]:587"}));
 }
 
 TEST(ConfiguracaoInternet, AMalformedValueIsRefusedNamingKeyAndFile)
@@ -74,9 +74,9 @@ TEST(ConfiguracaoInternet, AMalformedValueIsRefusedNamingKeyAndFile)
         {"EnderecoRevista", "http://exemplo.com.br/a b", "it must not contain blanks"},
         {"EnderecoRevista", "https://?x", "it has no host name"},
         {"ServidorSMTP", "", "it is empty"},
-        {"ServidorSMTP", "smtp exemplo", "it must be a host name or an IP address (letters, digits, \".\", \"-\", \"_\", \":\")"},
-        {"ServidorSMTP", "smtp.exemplo.com.br/x", "it must be a host name or an IP address (letters, digits, \".\", \"-\", \"_\", \":\")"},
-        {"ServidorSMTP", "smtp\x01", "it must be a host name or an IP address (letters, digits, \".\", \"-\", \"_\", \":\")"},
+        {"ServidorSMTP", "smtp exemplo", "it must be a host name or an IP address (letters, digits, \".\", \"-\", \"_\", \":\", \"[\", \"]\")"},
+        {"ServidorSMTP", "smtp.exemplo.com.br/x", "it must be a host name or an IP address (letters, digits, \".\", \"-\", \"_\", \":\", \"[\", \"]\")"},
+        {"ServidorSMTP", "smtp\x01", "it must be a host name or an IP address (letters, digits, \".\", \"-\", \"_\", \":\", \"[\", \"]\")"},
     };
     for (const auto& c : cases) {
         TempDir dir;

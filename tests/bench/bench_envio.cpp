@@ -1,0 +1,83 @@
+// The mail of a card: composing it, and a whole sending (connect, send, disconnect) to the tests'
+// own SMTP server on 127.0.0.1, started here with /usr/bin/python3.
+#include "internet/envio.h"
+#include "internet/paginacartao.h"
+#include "platform/mailmessage.h"
+#include "platform/smtp.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+void garanteAplicacao()
+{
+    if (!QGuiApplication::instance()) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char nome[] = "bench_lumiral";
+        static char* argv[] = {nome, nullptr};
+        static QGuiApplication app(argc, argv);
+    }
+}
+
+// A card with a text of the size the editor allows, and its page written to a temporary file.
+struct Carta {
+    Carta()
+    {
+        cartao.texto.assign(30, std::string(32, 'x'));
+        cartao.nome = "Jo\xe3o da Concei\xe7\xe3o";
+        cartao.remetente = "joao@example.com";
+        cartao.destinatario = "maria@example.com";
+        cartao.musica = 1;
+        GravaPaginaCartao(pagina, PaginaDoCartao(cartao, {"Arvore Iluminada"}, {"Nenhuma", "Adeste Fideles"},
+                                                 PadraoConfiguracaoInternet().enderecoSite));
+    }
+    ~Carta() { std::filesystem::remove(pagina); }
+    CartaoNet cartao;
+    std::filesystem::path pagina = std::filesystem::temp_directory_path() / "lumiral-bench-cartao.htm";
+};
+
+void BM_ComposicaoDoEmail(benchmark::State& state)
+{
+    garanteAplicacao();
+    Carta carta;
+    const MailMessage mensagem = MensagemDoCartao(carta.cartao, PadraoConfiguracaoInternet(), carta.pagina);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dotStuff(composeMessage(mensagem)));
+}
+BENCHMARK(BM_ComposicaoDoEmail)->Unit(benchmark::kMicrosecond);
+
+void BM_EnvioAoServidorLocal(benchmark::State& state)
+{
+    garanteAplicacao();
+    Carta carta;
+    const std::filesystem::path log = std::filesystem::temp_directory_path() / "lumiral-bench-smtp.log";
+    QProcess servidor;
+    servidor.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(LUMIRAL_SOURCE_DIR "/tests/integration/smtp_falso.py"), QStringLiteral("ok"),
+                    QString::fromStdString(log.string())});
+    if (!servidor.waitForStarted(10000) || !servidor.waitForReadyRead(10000)) {
+        state.SkipWithError("the local SMTP server did not start");
+        return;
+    }
+    SmtpClient smtp;
+    ConfiguraCliente(smtp, ConfiguracaoEnvio{});
+    smtp.host = "127.0.0.1";
+    smtp.port = static_cast<std::uint16_t>(servidor.readLine().trimmed().toUInt());
+    smtp.postMessage = MensagemDoCartao(carta.cartao, PadraoConfiguracaoInternet(), carta.pagina);
+    for (auto _ : state) {
+        smtp.connect();
+        smtp.sendMail();
+        smtp.disconnect();
+    }
+    servidor.closeWriteChannel();
+    servidor.waitForFinished(3000);
+    std::filesystem::remove(log);
+}
+BENCHMARK(BM_EnvioAoServidorLocal)->Unit(benchmark::kMillisecond);
+
+} // namespace
