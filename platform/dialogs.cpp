@@ -2,6 +2,8 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 
@@ -14,6 +16,12 @@ FileDialogHandler& fileHandler()
 ColorDialogHandler& colorHandler()
 {
     static ColorDialogHandler h;
+    return h;
+}
+
+PrintDialogHandler& printHandler()
+{
+    static PrintDialogHandler h;
     return h;
 }
 
@@ -61,4 +69,19 @@ std::optional<int> runColorDialog(QWidget* parent, int rgb)
     if (!chosen.isValid())
         return std::nullopt;
     return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+}
+
+PrintDialogHandler setPrintDialogHandler(PrintDialogHandler handler)
+{
+    PrintDialogHandler old = std::move(printHandler());
+    printHandler() = std::move(handler);
+    return old;
+}
+
+bool runPrintDialog(QWidget* parent, QPrinter& printer)
+{
+    if (printHandler())
+        return printHandler()(parent, printer);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 // The platform's file and colour dialogs, configured the way the windows ask for them. Tests
@@ -27,9 +28,16 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogSettings& 
 // or nothing when the user cancelled.
 std::optional<int> runColorDialog(QWidget* parent, int rgb);
 
+// Runs the print dialog (the platform's, default options) over 'parent' on 'printer'. True when the
+// user confirmed: the printer then holds the chosen device, paper, orientation and resolution, or a
+// file name when the user chose to print into a file.
+bool runPrintDialog(QWidget* parent, QPrinter& printer);
+
 // Handlers that answer the dialogs in place of the user. Each returns the handler that was set
 // before; an empty handler restores the real dialog.
 using FileDialogHandler = std::function<std::optional<QString>(QWidget* parent, const FileDialogSettings& settings)>;
 using ColorDialogHandler = std::function<std::optional<int>(QWidget* parent, int rgb)>;
+using PrintDialogHandler = std::function<bool(QWidget* parent, QPrinter& printer)>;
 FileDialogHandler setFileDialogHandler(FileDialogHandler handler);
 ColorDialogHandler setColorDialogHandler(ColorDialogHandler handler);
+PrintDialogHandler setPrintDialogHandler(PrintDialogHandler handler);

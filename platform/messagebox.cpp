@@ -8,6 +8,11 @@ MessageBoxHandler& handler()
     static MessageBoxHandler h;
     return h;
 }
+MessageBoxDetailHandler& detailHandler()
+{
+    static MessageBoxDetailHandler h;
+    return h;
+}
 } // namespace
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler newHandler)
@@ -17,8 +22,24 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler newHandler)
     return old;
 }
 
+MessageBoxDetailHandler setMessageBoxDetailHandler(MessageBoxDetailHandler newHandler)
+{
+    MessageBoxDetailHandler old = std::move(detailHandler());
+    detailHandler() = std::move(newHandler);
+    return old;
+}
+
 void messageBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon)
 {
+    messageBox(parent, text, caption, icon, QString());
+}
+
+void messageBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon, const QString& detail)
+{
+    if (!detail.isEmpty() && detailHandler()) {
+        detailHandler()(parent, text, caption, icon, detail);
+        return;
+    }
     if (handler()) {
         handler()(parent, text, caption, icon);
         return;
@@ -26,6 +47,7 @@ void messageBox(QWidget* parent, const QString& text, const QString& caption, Me
     QMessageBox box(parent);
     box.setWindowTitle(caption);
     box.setText(text);
+    box.setInformativeText(detail);
     box.setStandardButtons(QMessageBox::Ok);
     switch (icon) {
     case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;

@@ -10,7 +10,15 @@ enum class MessageIcon { Information, Warning, Error };
 // user has pressed OK.
 void messageBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon);
 
+// The same with a short detail under the text (guidance that is not part of the message itself).
+void messageBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon, const QString& detail);
+
 // Tests answer message boxes here instead of on the screen. Returns the handler that was set
 // before; an empty handler restores the real box.
 using MessageBoxHandler = std::function<void(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon)>;
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
+
+// Answers the boxes that carry a detail; without it, such boxes go to the handler above.
+using MessageBoxDetailHandler = std::function<void(QWidget* parent, const QString& text, const QString& caption,
+                                                   MessageIcon icon, const QString& detail)>;
+MessageBoxDetailHandler setMessageBoxDetailHandler(MessageBoxDetailHandler handler);

@@ -9,11 +9,15 @@
 #include "platform/imagebox.h"
 #include "platform/imagecanvas.h"
 #include "platform/inifile.h"
+#include "platform/messagebox.h"
 #include "platform/picture.h"
+#include "platform/printer.h"
 #include "platform/timer.h"
 #include "printed/desenho.h"
 #include "printed/escolhas.h"
+#include "printed/impressao.h"
 #include "printed/paginas.h"
+#include "printed/visualizaimpressao.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -21,6 +25,8 @@
 #include <QMouseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPrinter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -143,7 +149,8 @@ TformImpresso::TformImpresso(QWidget* parent)
         comboEditaArea->addItem(QString::fromUtf8(NomePagina(pagina)));
 
     buttonImprime = botao("Imprimir o cartão", 320, 352, 106, 25);
-    buttonImprime->setEnabled(false);   // until the card can be printed
+    buttonImprime->setContextMenuPolicy(Qt::CustomContextMenu);
+    buttonImprime->setToolTip(QString::fromUtf8("Botão direito: ver os dois lados da folha antes de imprimir"));
 
     rotulo(this, "Tamanho do Texto", 280, 255);
     scrollTamanho = barra(this, 280, 269, 257, 16, 10, 100, 70);
@@ -233,6 +240,13 @@ TformImpresso::TformImpresso(QWidget* parent)
     connect(buttonAbrir, &QPushButton::clicked, this, liga(&TformImpresso::buttonAbrirClick));
     connect(buttonSair, &QPushButton::clicked, this, liga(&TformImpresso::buttonSairClick));
     connect(buttonCorTextoTitulo, &QPushButton::clicked, this, liga(&TformImpresso::buttonCorTextoTituloClick));
+    connect(buttonImprime, &QPushButton::clicked, this, liga(&TformImpresso::buttonImprimeClick));
+    connect(buttonImprime, &QWidget::customContextMenuRequested, this, [this](const QPoint& onde) {
+        QMenu menu(this);
+        menu.addAction(QString::fromUtf8("Visualizar a impressão…"), this,
+                       [this] { guarded(this, [this] { buttonImprimeVisualizaClick(); }); });
+        menu.exec(buttonImprime->mapToGlobal(onde));
+    });
     comboEditaArea->installEventFilter(this);
     for (QScrollBar* bar : {scrollTamanho, scrollHorizontal, scrollVertical})
         bar->installEventFilter(this);
@@ -572,4 +586,78 @@ void TformImpresso::LimitaTexto()
         usuario.setPosition(fim);
         memoTexto->setTextCursor(usuario);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Printing
+
+namespace {
+
+// The hourglass over the whole program while it lives.
+class Ampulheta {
+public:
+    Ampulheta() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Ampulheta() { QGuiApplication::restoreOverrideCursor(); }
+    Ampulheta(const Ampulheta&) = delete;
+    Ampulheta& operator=(const Ampulheta&) = delete;
+};
+
+} // namespace
+
+// Prints the card from the working file on one sheet that goes through the printer twice: the
+// cover, then (after the user has put the sheet back) the back cover and the text page, each side
+// one job titled "Cartão de Natal". Into a file (PDF) both sides go as the two pages of one
+// document: two jobs would write the same file twice.
+//
+// A side is read and its pictures loaded before its job begins, so that a picture that cannot be
+// loaded stops the printing with no job open; anything that still fails with a job open aborts
+// that job. Either way the cursor comes back, the error is shown once (by the event guard) and the
+// preview is redrawn.
+void TformImpresso::buttonImprimeClick()
+{
+    RedesenhaAgora();
+    try {
+        QPrinter qprinter(QPrinter::HighResolution);
+        if (runPrintDialog(this, qprinter)) {
+            Printer impressora(qprinter);
+            const AreaImpressao area = CalculaArea(impressora.measures());
+            const double aspecto = static_cast<double>(imageWorkPlace->height()) / imageWorkPlace->width();
+            if (impressora.printsToFile()) {
+                const Ampulheta ampulheta;
+                ImprimeDoisLadosNumDocumento(impressora, *iniTrabalho, *iniBordas, aspecto);
+            } else {
+                const auto imprimeLado = [&](int lado) {
+                    const Ampulheta ampulheta;
+                    impressora.setTitle(QString::fromUtf8(TituloImpressao));
+                    const LadoImpresso impresso = PreparaLado(*iniTrabalho, *iniBordas, lado);
+                    Canvas& canvas = impressora.beginDoc();
+                    DesenhaLado(canvas, area, aspecto, impresso);
+                    impressora.endDoc();
+                };
+                imprimeLado(1);
+                const bool paisagem = qprinter.pageLayout().orientation() == QPageLayout::Landscape;
+                messageBox(this, QStringLiteral("Insira novamente a folha para impressão do verso do cartão"),
+                           QString::fromUtf8("Imprimindo cartão"), MessageIcon::Information,
+                           OrientacaoSegundaPassada(paisagem));
+                imprimeLado(2);
+            }
+        }
+    } catch (...) {
+        // The error goes to the guard; a redraw that fails as well would only repeat a problem
+        // that the next change of the page shows again.
+        try {
+            RedesenhaAgora();
+        } catch (...) {
+        }
+        throw;
+    }
+    RedesenhaAgora();
+}
+
+void TformImpresso::buttonImprimeVisualizaClick()
+{
+    RedesenhaAgora();
+    const double aspecto = static_cast<double>(imageWorkPlace->height()) / imageWorkPlace->width();
+    if (VisualizaImpressao(this, *iniTrabalho, *iniBordas, aspecto))
+        buttonImprimeClick();
 }

@@ -46,6 +46,9 @@ public:
     void comboAlinhaTextoChange();
     void ComboBordaImagemChange();
     void buttonCorTextoTituloClick();
+    void buttonImprimeClick();
+    // The print button's other choice (its context menu): both sides on screen before printing.
+    void buttonImprimeVisualizaClick();
     void memoTextoChange();
     void timerUpdateTimer();
 

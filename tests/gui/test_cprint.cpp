@@ -202,7 +202,7 @@ TEST_F(EditorImpresso, WindowAndControls)
     };
     for (const auto& b : botoes)
         EXPECT_EQ(b.button->text(), QString::fromUtf8(b.texto));
-    EXPECT_FALSE(form->buttonImprime->isEnabled());
+    EXPECT_TRUE(form->buttonImprime->isEnabled());
 
     // Every label at its place: (window or panel, text, x, y).
     const struct {

@@ -36,12 +36,21 @@ MessageRecorder::MessageRecorder()
 {
     m_previous = setMessageBoxHandler([this](QWidget*, const QString& text, const QString& caption, MessageIcon icon) {
         messages.push_back({text, caption, icon});
+        if (onMessage)
+            onMessage(messages.back());
     });
+    m_previousDetail = setMessageBoxDetailHandler(
+        [this](QWidget*, const QString& text, const QString& caption, MessageIcon icon, const QString& detail) {
+            messages.push_back({text, caption, icon, detail});
+            if (onMessage)
+                onMessage(messages.back());
+        });
 }
 
 MessageRecorder::~MessageRecorder()
 {
     setMessageBoxHandler(std::move(m_previous));
+    setMessageBoxDetailHandler(std::move(m_previousDetail));
 }
 
 void copyAssets(const std::filesystem::path& target, std::string_view only)

@@ -32,13 +32,17 @@ public:
         QString text;
         QString caption;
         MessageIcon icon;
+        QString detail = {};   // the line under the text, when the box has one
     };
     MessageRecorder();
     ~MessageRecorder();
     std::vector<Message> messages;
+    // Called as each box is shown, while the code that shows it waits for OK.
+    std::function<void(const Message&)> onMessage;
 
 private:
     MessageBoxHandler m_previous;
+    MessageBoxDetailHandler m_previousDetail;
 };
 
 // Copies the repository's assets (or a part of them) into a folder, to make a program folder.

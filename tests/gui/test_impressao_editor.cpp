@@ -1,0 +1,193 @@
+#include "common/uteis.h"
+#include "platform/dialogs.h"
+#include "platform/inifile.h"
+#include "platform/printer.h"
+#include "platform/timer.h"
+#include "printed/cprint.h"
+#include "printed/impressao.h"
+#include "tests/support/pdfpaginas.h"
+#include "tests/support/testutil.h"
+#include "tests/support/wmffixture.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The card printed in these tests: a red cover, a blue text page and a green back cover, each
+// picture filling its place, the texts at the bottom of the inner pages.
+constexpr const char* Cartao =
+    "[0]\r\nImagem=1\r\nTexto=Natal\r\n"
+    "[1]\r\nBorda=2\r\nTexto=Dentro\r\nPosicaoVertical=100\r\n"
+    "[2]\r\nBorda=1\r\nTexto=Fora\r\nPosicaoVertical=100\r\n";
+
+class ImpressaoEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(dir / "cliparts");
+        std::filesystem::create_directories(dir / "bordas");
+        writeBytes(dir / "cliparts" / "Anjo.wmf", metafileSolido(0x0000FF));
+        writeBytes(dir / "bordas" / "B1.wmf", metafileSolido(0x00FF00));
+        writeBytes(dir / "bordas" / "B2.wmf", metafileSolido(0xFF0000));
+        writeBytes(dir / "cartao.pcd", Cartao);
+        DefinePastaPrograma(dir.path());
+        m_dialogoAnterior = setPrintDialogHandler([this](QWidget*, QPrinter& printer) {
+            ++dialogos;
+            printer.setResolution(300);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            medidas = measuresOf(printer);
+            if (respostaDialogo)
+                respostaDialogo(printer);
+            return confirma;
+        });
+        m_arquivoAnterior = setFileDialogHandler([this](QWidget*, const FileDialogSettings&) {
+            return std::optional<QString>(QString::fromStdString((dir / "cartao.pcd").string()));
+        });
+    }
+    void TearDown() override
+    {
+        setPrintDialogHandler(std::move(m_dialogoAnterior));
+        setFileDialogHandler(std::move(m_arquivoAnterior));
+    }
+
+    // The editor shown, with the card opened.
+    std::unique_ptr<TformImpresso> editor()
+    {
+        auto form = std::make_unique<TformImpresso>();
+        form->show();
+        form->buttonAbrir->click();
+        return form;
+    }
+
+    // Where a point of the card frame lands on a page rendered at 'dpi'.
+    QPoint naPagina(int x, int y, int dpi) const
+    {
+        return {(medidas.offsetX + x) * dpi / medidas.dpi, (medidas.offsetY + y) * dpi / medidas.dpi};
+    }
+
+    TempDir dir;
+    MessageRecorder mensagens;
+    int dialogos = 0;
+    bool confirma = true;
+    std::function<void(QPrinter&)> respostaDialogo;
+    DeviceMeasures medidas;
+
+private:
+    PrintDialogHandler m_dialogoAnterior;
+    FileDialogHandler m_arquivoAnterior;
+};
+
+} // namespace
+
+TEST_F(ImpressaoEditor, PrintingIntoAFileWritesBothSidesAsOneTwoPagePdf)
+{
+    const auto pdf = dir / "cartao.pdf";
+    respostaDialogo = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    };
+    auto form = editor();
+    ASSERT_TRUE(form->buttonImprime->isEnabled());
+    form->buttonImprime->click();
+
+    EXPECT_EQ(dialogos, 1);
+    // No sheet to turn: no message at all.
+    EXPECT_TRUE(mensagens.messages.empty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    constexpr int dpi = 75;
+    const std::vector<QImage> paginas = paginasPdf(pdf, dpi);
+    ASSERT_EQ(paginas.size(), 2u);
+    const AreaImpressao area = CalculaArea(medidas);
+    const Moldura m = CalculaMoldura(area, AspectoPreview);
+    const int w = m.largura;
+    const auto cor = [&](const QImage& img, int x, int y) { return img.pixel(naPagina(x, y, dpi)) & 0xFFFFFF; };
+    // Side 1: the red cover on the right panel, the left panel blank.
+    EXPECT_EQ(cor(paginas[0], m.dobra + w / 2, m.topo + m.altura / 3), 0xFF0000u);
+    EXPECT_EQ(cor(paginas[0], m.dobra - w / 2, m.topo + m.altura / 3), 0xFFFFFFu);
+    // Side 2: the green back cover on the left panel, the blue text page on the right.
+    EXPECT_EQ(cor(paginas[1], m.dobra - w / 2, m.topo + m.altura / 3), 0x00FF00u);
+    EXPECT_EQ(cor(paginas[1], m.dobra + w / 2, m.topo + m.altura / 3), 0x0000FFu);
+    // The fold between them is left by the 5-pixel insets: white on both sides of it.
+    EXPECT_EQ(cor(paginas[1], m.dobra, m.topo + m.altura / 3), 0xFFFFFFu);
+    // Both sides carry the marks: the fold above the card, the top edge left of it.
+    for (const QImage& pagina : paginas) {
+        const QPoint dobra = naPagina(m.dobra, m.topo - Arredonda<double>(2.5 * area.qy), dpi);
+        EXPECT_LT(maisEscuro(pagina, dobra.x(), dobra.y()), 128);
+        const QPoint topo = naPagina(m.dobra - w - Arredonda<double>(2.5 * area.qx), m.topo, dpi);
+        EXPECT_LT(maisEscuro(pagina, topo.x(), topo.y()), 128);
+        // Nothing along the card's top edge between the marks.
+        const QPoint meio = naPagina(m.dobra - w / 2, m.topo - 2, dpi);
+        EXPECT_GT(maisEscuro(pagina, meio.x(), meio.y(), 0), 200);
+    }
+}
+
+TEST_F(ImpressaoEditor, CancellingPrintsNothingAndStillRedraws)
+{
+    auto form = editor();
+    QTest::keyClicks(form->memoTexto, "!");
+    ASSERT_TRUE(form->timerUpdate->isEnabled());
+    confirma = false;
+    respostaDialogo = [&](QPrinter&) {
+        // The pending typing (at the start of the text, where the cursor is) is stored before the
+        // dialog opens.
+        EXPECT_EQ(IniFile(dir / "TEMP.TMP").readString("0", "Texto", ""), "!Natal");
+        EXPECT_FALSE(form->timerUpdate->isEnabled());
+        // A change made while the dialog is open is stored by the redraw at the end.
+        QTest::keyClicks(form->memoTexto, "?");
+    };
+    form->buttonImprime->click();
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_TRUE(mensagens.messages.empty());
+    EXPECT_EQ(IniFile(dir / "TEMP.TMP").readString("0", "Texto", ""), "!?Natal");
+    EXPECT_FALSE(form->timerUpdate->isEnabled());
+    for (const auto& entrada : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_NE(entrada.path().extension(), ".pdf") << entrada.path();
+}
+
+TEST_F(ImpressaoEditor, APictureThatCannotBeLoadedStopsWithOneErrorAndNoOutput)
+{
+    const auto pdf = dir / "cartao.pdf";
+    respostaDialogo = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+        // The back cover's border is spoilt after the card was opened.
+        writeBytes(dir / "bordas" / "B1.wmf", "no metafile");
+    };
+    auto form = editor();
+    form->buttonImprime->click();
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_EQ(mensagens.messages[0].caption, "Lumiral");
+    EXPECT_TRUE(mensagens.messages[0].text.contains("B1.wmf")) << mensagens.messages[0].text.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(form->timerUpdate->isEnabled());
+}
+
+TEST_F(ImpressaoEditor, ThePrintPreviewShowsBothSidesWithoutPrinting)
+{
+    auto form = editor();
+    int paginas = -1;
+    QTimer::singleShot(0, [&] {
+        QWidget* janela = QApplication::activeModalWidget();
+        ASSERT_NE(janela, nullptr);
+        auto* preview = janela->findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        preview->updatePreview();
+        paginas = preview->pageCount();
+        janela->findChild<QPushButton*>(QStringLiteral("buttonFechaVisualizacao"))->click();
+    });
+    form->buttonImprimeVisualizaClick();
+    EXPECT_EQ(paginas, 2);
+    EXPECT_EQ(dialogos, 0);
+    EXPECT_TRUE(mensagens.messages.empty());
+}
