@@ -29,6 +29,8 @@
 #include <vector>
 
 int renderPicture(const std::vector<std::string>& args);   // cli_render.cpp
+// print-pdf, in cli_imprime.cpp.
+int ComandoImprimePdf(const std::vector<std::string>& args);
 
 namespace {
 
@@ -121,6 +123,8 @@ const Comando kComandos[] = {
     {"render-midi", "render-midi MELODY.mid OUT.wav", "play a melody into a 44.1 kHz stereo WAV file", renderMidi},
     {"preview", "preview CARD.PCD PAGE OUT.png", "draw page 0, 1 or 2 of a printed card as the editor's preview",
      previewPagina},
+    {"print-pdf", "print-pdf CARD.PCD OUT.pdf [--paper A4|A5|Letter|Legal] [--landscape] [--dpi N]",
+     "write both printed sides of a card as a two-page PDF (A4, portrait, 300 dpi by default)", ComandoImprimePdf},
 };
 
 void ajuda(FILE* out)

@@ -1,0 +1,150 @@
+// lumiral-cli print-pdf: a printed card's two sides as a two-page PDF, drawn by the program's own
+// printing code, for people without a printer at hand and for scripts.
+
+#include "common/uteis.h"
+#include "platform/cp1252.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/fonts.h"
+#include "platform/inifile.h"
+#include "platform/printer.h"
+#include "printed/escolhas.h"
+#include "printed/impressao.h"
+#include "printed/paginas.h"
+
+#include <QPageSize>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Papel {
+    const char* nome;
+    QPageSize::PageSizeId id;
+};
+constexpr Papel Papeis[] = {
+    {"A4", QPageSize::A4},
+    {"A5", QPageSize::A5},
+    {"Letter", QPageSize::Letter},
+    {"Legal", QPageSize::Legal},
+};
+
+bool IgualSemCaixa(const std::string& a, const char* b)
+{
+    return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// A card file is an INI text file with at least one of the page sections "0", "1" and "2".
+void VerificaCartao(const std::filesystem::path& arquivo)
+{
+    std::error_code ec;
+    std::ifstream in(arquivo, std::ios::binary);
+    if (!std::filesystem::is_regular_file(arquivo, ec) || !in)
+        throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(arquivo).string()));
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.find('\0') != std::string::npos)
+        throw Error(formatMessage("%s is not a printed card: it is not a text file",
+                                  std::filesystem::absolute(arquivo).string()));
+    const IniFile cartao(arquivo);
+    bool algumaPagina = false;
+    for (int pagina = 0; pagina < NumeroPaginas; ++pagina)
+        algumaPagina = algumaPagina || !cartao.readSectionValues(SecaoPagina(pagina)).empty();
+    if (!algumaPagina)
+        throw Error(formatMessage("%s is not a printed card: it has none of the page sections 0, 1 and 2",
+                                  std::filesystem::absolute(arquivo).string()));
+}
+
+} // namespace
+
+// print-pdf CARD.PCD OUT.pdf [--paper A4|A5|Letter|Legal] [--landscape] [--dpi N]
+// 0 done, 1 failure (thrown), 2 usage.
+int ComandoImprimePdf(const std::vector<std::string>& args)
+{
+    std::vector<std::string> arquivos;
+    QPageSize::PageSizeId papel = QPageSize::A4;
+    bool paisagem = false;
+    int dpi = 300;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--landscape") {
+            paisagem = true;
+        } else if (a == "--paper" || a == "--dpi") {
+            if (i + 1 >= args.size())
+                return 2;
+            const std::string& valor = args[++i];
+            if (a == "--paper") {
+                const Papel* achado = nullptr;
+                for (const Papel& p : Papeis)
+                    if (IgualSemCaixa(valor, p.nome))
+                        achado = &p;
+                if (!achado)
+                    throw Error(formatMessage("Unknown paper %s: choose A4, A5, Letter or Legal", valor));
+                papel = achado->id;
+            } else {
+                std::size_t fim = 0;
+                long n = -1;
+                try {
+                    n = std::stol(valor, &fim);
+                } catch (const std::exception&) {
+                    fim = 0;
+                }
+                if (fim != valor.size() || valor.empty() || n < 72 || n > 2400)
+                    throw Error(formatMessage("Resolution %s out of range: give 72 to 2400 dots per inch", valor));
+                dpi = static_cast<int>(n);
+            }
+        } else if (a.rfind("--", 0) == 0) {
+            return 2;
+        } else {
+            arquivos.push_back(a);
+        }
+    }
+    if (arquivos.size() != 2)
+        return 2;
+    const std::filesystem::path cartao = arquivos[0];
+    const std::filesystem::path saida = std::filesystem::absolute(arquivos[1]);
+    VerificaCartao(cartao);
+
+    // The card goes into a working file of its own, as the editor opens a card: the page sections
+    // copied, then the cover stored as the editor stores it after opening (its defaults, its
+    // ranges, a font of the font list).
+    QTemporaryDir pasta;
+    if (!pasta.isValid())
+        throw Error("Cannot create a temporary folder");
+    IniFile trabalho(std::filesystem::path(pasta.filePath(QStringLiteral("TEMP.TMP")).toStdString()));
+    CopiaPaginas(IniFile(cartao), trabalho);
+    const QStringList entradas = EntradasFiguras(listFiles(ArquivoPrograma(PastaFiguras(Capa)), "*.wmf"));
+    ConfigPagina capa = AjustaParaEditor(LePagina(trabalho, Capa, Leitor::Editor), static_cast<int>(entradas.size()));
+    const QStringList fontes = ListaFontes(screenFontNames());
+    const int fonte = IndiceFonte(fontes, fromCp1252(capa.fonte));
+    capa.fonte = fonte < 0 ? std::string() : toCp1252(fontes[fonte]);
+    GravaPagina(trabalho, Capa, capa);
+    const IniFile bordas(ArquivoPrograma("BORDAS\\BORDAS.INI"));
+
+    // The PDF is written beside its final name and put in place only when complete: a failure
+    // leaves no file, and an existing file is replaced in one step.
+    QTemporaryFile temporario(QString::fromStdString(saida.string()) + QStringLiteral(".XXXXXX"));
+    if (!temporario.open())
+        throw Error(formatMessage("Unable to write to %s", saida.string()));
+    temporario.close();
+    QPrinter qprinter(QPrinter::HighResolution);
+    qprinter.setResolution(dpi);
+    qprinter.setOutputFormat(QPrinter::PdfFormat);
+    qprinter.setOutputFileName(temporario.fileName());
+    qprinter.setPageSize(QPageSize(papel));
+    qprinter.setPageOrientation(paisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
+    Printer impressora(qprinter);
+    ImprimeDoisLadosNumDocumento(impressora, trabalho, bordas);
+    std::error_code ec;
+    std::filesystem::rename(temporario.fileName().toStdString(), saida, ec);
+    if (ec)
+        throw Error(formatMessage("Unable to write to %s", saida.string()));
+    temporario.setAutoRemove(false);
+    return 0;
+}
