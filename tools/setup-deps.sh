@@ -12,7 +12,7 @@ RUN_PKGS=(build-essential cmake ninja-build pkg-config qt6-base-dev libjpeg62-tu
           qt6-translations-l10n xvfb xauth)
 TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev python3-aiosmtpd chromium poppler-utils sox
            clang-14 libclang-rt-14-dev python3-mido imagemagick python3-pil
-           desktop-file-utils appstream dpkg-dev xdotool libjpeg-turbo-progs)
+           desktop-file-utils appstream dpkg-dev xdotool libjpeg-turbo-progs cups-daemon)
 
 pkgs=("${RUN_PKGS[@]}")
 if [ "${1:-}" = "--tests" ]; then pkgs+=("${TEST_PKGS[@]}"); fi

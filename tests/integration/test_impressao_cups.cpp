@@ -1,0 +1,260 @@
+#include "common/uteis.h"
+#include "platform/dialogs.h"
+#include "platform/printer.h"
+#include "printed/cprint.h"
+#include "printed/impressao.h"
+#include "tests/support/pdfpaginas.h"
+#include "tests/support/testutil.h"
+#include "tests/support/wmffixture.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+// Printing a card from the editor through a real CUPS scheduler: the test runs its own cupsd,
+// listening only on a Unix socket in a folder of its own, with one raw queue whose backend (a
+// small shell script) writes each job it receives into a file, with the job's title beside it.
+namespace {
+
+constexpr const char* Fila = "lumiral-teste";
+
+bool conecta(const std::string& socket)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un endereco{};
+    endereco.sun_family = AF_UNIX;
+    std::snprintf(endereco.sun_path, sizeof endereco.sun_path, "%s", socket.c_str());
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0;
+    ::close(fd);
+    return ok;
+}
+
+class Cupsd {
+public:
+    // Starts the scheduler; an empty string when it runs, else why it does not.
+    std::string inicia()
+    {
+        const char* cupsd = "/usr/sbin/cupsd";
+        if (::access(cupsd, X_OK) != 0)
+            return "cupsd is not installed (Debian package cups-daemon)";
+        const std::filesystem::path d = pasta.path();
+        for (const char* sub : {"bin/backend", "spool", "tmp", "cache", "state", "log", "saida"})
+            std::filesystem::create_directories(d / sub);
+        for (const char* sub : {"daemon", "notifier", "filter", "cgi-bin"})
+            if (std::filesystem::exists(std::filesystem::path("/usr/lib/cups") / sub))
+                std::filesystem::create_directory_symlink(std::filesystem::path("/usr/lib/cups") / sub, d / "bin" / sub);
+        writeBytes(d / "bin/backend/lumiralpdf",
+                   "#!/bin/sh\n"
+                   "# Without arguments: the device it offers. Else: job user title copies options [file].\n"
+                   "if [ $# -eq 0 ]; then echo 'file lumiralpdf \"Lumiral\" \"Lumiral test queue\"'; exit 0; fi\n"
+                   "dir=\"${DEVICE_URI#lumiralpdf:}\"\n"
+                   "if [ -n \"$6\" ]; then cat \"$6\" > \"$dir/job-$1.tmp\"; else cat > \"$dir/job-$1.tmp\"; fi\n"
+                   "printf '%s' \"$3\" > \"$dir/job-$1.title\"\n"
+                   "mv \"$dir/job-$1.tmp\" \"$dir/job-$1.pdf\"\n");
+        // Owned by whoever runs cupsd and readable by it alone, so that the scheduler runs it
+        // with its own rights (as root when it is root) and it can write into the test's folder.
+        ::chmod((d / "bin/backend/lumiralpdf").c_str(), 0700);
+        socket = (d / "cups.sock").string();
+
+        // A scheduler run by root must hand filters to an unprivileged account.
+        std::string usuario = "nobody";
+        std::string grupo = "nogroup";
+        if (::getuid() != 0) {
+            if (const passwd* pw = ::getpwuid(::getuid()))
+                usuario = pw->pw_name;
+            if (const group* gr = ::getgrgid(::getgid()))
+                grupo = gr->gr_name;
+        }
+        const std::string ds = d.string();
+        writeBytes(d / "cupsd.conf", "Listen " + socket + "\n"
+                                     "LogLevel debug\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                                     "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                     "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+        writeBytes(d / "cups-files.conf", "ServerRoot " + ds + "\nServerBin " + ds + "/bin\nDataDir /usr/share/cups\n"
+                                          "RequestRoot " + ds + "/spool\nTempDir " + ds + "/tmp\n"
+                                          "CacheDir " + ds + "/cache\nStateDir " + ds + "/state\n"
+                                          "AccessLog " + ds + "/log/access_log\nErrorLog " + ds + "/log/error_log\n"
+                                          "PageLog " + ds + "/log/page_log\nPrintcap " + ds + "/printcap\n"
+                                          "User " + usuario + "\nGroup " + grupo + "\nSystemGroup root\n");
+        writeBytes(d / "printers.conf", std::string("<DefaultPrinter ") + Fila + ">\n"
+                                        "PrinterId 1\nInfo Lumiral\nDeviceURI lumiralpdf:" + ds + "/saida\n"
+                                        "State Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n");
+
+        processo.setProgram(QString::fromUtf8(cupsd));
+        processo.setArguments({QStringLiteral("-f"), QStringLiteral("-c"), QString::fromStdString(ds + "/cupsd.conf"),
+                               QStringLiteral("-s"), QString::fromStdString(ds + "/cups-files.conf")});
+        processo.setProcessChannelMode(QProcess::MergedChannels);
+        processo.start();
+        if (!processo.waitForStarted(10000))
+            return "cupsd did not start: " + processo.errorString().toStdString();
+        for (int i = 0; i < 200; ++i) {
+            if (conecta(socket))
+                return {};
+            if (processo.state() == QProcess::NotRunning)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return "cupsd did not come up: " + QString::fromUtf8(processo.readAll()).toStdString() + " / " +
+               readBytes(d / "log" / "error_log");
+    }
+
+    ~Cupsd()
+    {
+        if (processo.state() != QProcess::NotRunning) {
+            processo.terminate();
+            if (!processo.waitForFinished(10000))
+                processo.kill();
+            processo.waitForFinished(5000);
+        }
+    }
+
+    std::filesystem::path saida() const { return pasta.path() / "saida"; }
+    std::string log() const { return readBytes(pasta.path() / "log" / "error_log"); }
+
+    TempDir pasta;
+    QProcess processo;
+    std::string socket;
+};
+
+std::vector<std::filesystem::path> jobs(const std::filesystem::path& pasta)
+{
+    std::vector<std::filesystem::path> pdfs;
+    for (const auto& e : std::filesystem::directory_iterator(pasta))
+        if (e.path().extension() == ".pdf")
+            pdfs.push_back(e.path());
+    std::sort(pdfs.begin(), pdfs.end(), [](const auto& a, const auto& b) {
+        return std::stoi(a.stem().string().substr(4)) < std::stoi(b.stem().string().substr(4));
+    });
+    return pdfs;
+}
+
+// Waits (the scheduler works on its own) until the queue has delivered 'n' jobs.
+std::vector<std::filesystem::path> esperaJobs(const std::filesystem::path& pasta, std::size_t n)
+{
+    for (int i = 0; i < 300 && jobs(pasta).size() < n; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return jobs(pasta);
+}
+
+} // namespace
+
+TEST(ImpressaoCups, TwoOnePageJobsThroughARealQueue)
+{
+    Cupsd cupsd;
+    const std::string falha = cupsd.inicia();
+    if (!falha.empty())
+        GTEST_SKIP() << falha;
+    // Qt's print support reads the scheduler's address when it first asks for printers.
+    ::setenv("CUPS_SERVER", cupsd.socket.c_str(), 1);
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(QString::fromUtf8(Fila)))
+        << QPrinterInfo::availablePrinterNames().join(',').toStdString() << "\n" << cupsd.log();
+
+    // The program folder and the card: a red cover, a blue text page, a green back cover.
+    TempDir programa;
+    std::filesystem::create_directories(programa / "cliparts");
+    std::filesystem::create_directories(programa / "bordas");
+    writeBytes(programa / "cliparts" / "Anjo.wmf", metafileSolido(0x0000FF));
+    writeBytes(programa / "bordas" / "B1.wmf", metafileSolido(0x00FF00));
+    writeBytes(programa / "bordas" / "B2.wmf", metafileSolido(0xFF0000));
+    writeBytes(programa / "cartao.pcd", "[0]\r\nImagem=1\r\nTexto=Natal\r\n"
+                                        "[1]\r\nBorda=2\r\nTexto=Dentro\r\nPosicaoVertical=100\r\n"
+                                        "[2]\r\nBorda=1\r\nTexto=Fora\r\nPosicaoVertical=100\r\n");
+    DefinePastaPrograma(programa.path());
+
+    DeviceMeasures medidas;
+    const PrintDialogHandler dialogoAnterior = setPrintDialogHandler([&](QWidget*, QPrinter& printer) {
+        printer.setPrinterName(QString::fromUtf8(Fila));
+        printer.setResolution(300);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        medidas = measuresOf(printer);
+        return true;
+    });
+    const FileDialogHandler arquivoAnterior = setFileDialogHandler([&](QWidget*, const FileDialogSettings&) {
+        return std::optional<QString>(QString::fromStdString((programa / "cartao.pcd").string()));
+    });
+
+    MessageRecorder mensagens;
+    std::size_t jobsNaMensagem = 0;
+    bool cursorNormalNaMensagem = false;
+    mensagens.onMessage = [&](const MessageRecorder::Message&) {
+        cursorNormalNaMensagem = QGuiApplication::overrideCursor() == nullptr;
+        // The first job has been handed over; the second one waits for OK.
+        jobsNaMensagem = esperaJobs(cupsd.saida(), 1).size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        jobsNaMensagem = jobs(cupsd.saida()).size();
+    };
+
+    {
+        TformImpresso form;
+        form.show();
+        form.buttonAbrir->click();
+        form.buttonImprime->click();
+    }
+    setPrintDialogHandler(dialogoAnterior);
+    setFileDialogHandler(arquivoAnterior);
+
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    const auto& m = mensagens.messages[0];
+    EXPECT_EQ(m.text, QString::fromUtf8("Insira novamente a folha para impressão do verso do cartão"));
+    EXPECT_EQ(m.caption, QString::fromUtf8("Imprimindo cartão"));
+    EXPECT_EQ(m.icon, MessageIcon::Information);
+    EXPECT_EQ(m.detail, OrientacaoSegundaPassada(false));
+    EXPECT_EQ(jobsNaMensagem, 1u);
+    EXPECT_TRUE(cursorNormalNaMensagem);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    const auto pdfs = esperaJobs(cupsd.saida(), 2);
+    ASSERT_EQ(pdfs.size(), 2u) << cupsd.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(jobs(cupsd.saida()).size(), 2u) << "no third job";
+
+    constexpr int dpi = 75;
+    const AreaImpressao area = CalculaArea(medidas);
+    const Moldura mol = CalculaMoldura(area, AspectoPreview);
+    const auto ponto = [&](int x, int y) {
+        return QPoint((medidas.offsetX + x) * dpi / medidas.dpi, (medidas.offsetY + y) * dpi / medidas.dpi);
+    };
+    // A queue that says nothing of colour gets grey pages from Qt: the pictures are told apart by
+    // their grey levels (red 87, green 127, blue 39, white 255), which colour pages have as well.
+    const auto cinza = [&](const QImage& img, int x, int y) { return qGray(img.pixel(ponto(x, y))); };
+    const int esquerda = mol.dobra - mol.largura / 2;
+    const int direita = mol.dobra + mol.largura / 2;
+    const int y = mol.topo + mol.altura / 3;
+    std::vector<QImage> lados;
+    for (const auto& pdf : pdfs) {
+        auto titulo = pdf;
+        titulo.replace_extension(".title");
+        EXPECT_EQ(QString::fromStdString(readBytes(titulo)), QString::fromUtf8("Cartão de Natal")) << pdf;
+        const auto paginas = paginasPdf(pdf, dpi);
+        ASSERT_EQ(paginas.size(), 1u) << pdf;
+        lados.push_back(paginas[0]);
+    }
+    EXPECT_NEAR(cinza(lados[0], direita, y), qGray(0xFFFF0000), 2) << "side 1: the cover on the right panel";
+    EXPECT_EQ(cinza(lados[0], esquerda, y), 255) << "side 1: the left panel blank";
+    EXPECT_NEAR(cinza(lados[1], esquerda, y), qGray(0xFF00FF00), 2) << "side 2: the back cover on the left panel";
+    EXPECT_NEAR(cinza(lados[1], direita, y), qGray(0xFF0000FF), 2) << "side 2: the text page on the right panel";
+    // The ten marks on both sides, each dark at its middle.
+    for (std::size_t lado = 0; lado < lados.size(); ++lado) {
+        int marca = 0;
+        for (const Traco& t : MarcasDeCorte(mol, area)) {
+            ++marca;
+            const QPoint meio = ponto((t.de.x + t.ate.x) / 2, (t.de.y + t.ate.y) / 2);
+            EXPECT_LT(maisEscuro(lados[lado], meio.x(), meio.y()), 128) << "side " << lado + 1 << ", mark " << marca;
+        }
+    }
+}
