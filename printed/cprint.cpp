@@ -20,6 +20,7 @@
 #include "printed/visualizaimpressao.h"
 
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -105,7 +106,13 @@ TformImpresso::TformImpresso(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Lumiral Impressos"));
     setFixedSize(542, 380);
-    setFont(windowFont());
+    // The layout was drawn for MS Sans Serif at 11 pixels; where it is missing, its Arial-metric
+    // stand-in takes the same room at 10 pixels (at 11 "Posicionamento Horizontal" runs past the
+    // window's edge).
+    QFont fonte = windowFont();
+    if (QFontInfo(fonte).family() != QStringLiteral("MS Sans Serif"))
+        fonte.setPixelSize(10);
+    setFont(fonte);
 
     // A label sized to its text, with its top-left corner at (x, y).
     const auto rotulo = [](QWidget* pai, const char* texto, int x, int y) {

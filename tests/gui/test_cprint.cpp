@@ -7,6 +7,7 @@
 #include "platform/translations.h"
 #include "printed/cprint.h"
 #include "printed/paginas.h"
+#include "tests/support/captions.h"
 #include "tests/support/testutil.h"
 #include "tests/support/wmffixture.h"
 
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -172,7 +174,7 @@ TEST_F(EditorImpresso, WindowAndControls)
     EXPECT_FALSE(form->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinMaxButtonsHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowContextHelpButtonHint);
-    EXPECT_EQ(form->font().pixelSize(), 11);
+    EXPECT_EQ(form->font().pixelSize(), QFontInfo(form->font()).family() == "MS Sans Serif" ? 11 : 10);
 
     const struct {
         QWidget* widget;
@@ -278,6 +280,16 @@ TEST_F(EditorImpresso, WindowAndControls)
         EXPECT_LT(QString::compare(fontes[i - 1], fontes[i], Qt::CaseInsensitive), 0) << fontes[i].toStdString();
     EXPECT_TRUE(fontes.contains("Times New Roman"));
     EXPECT_TRUE(mensagens.messages.empty());
+}
+
+TEST_F(EditorImpresso, EveryCaptionFits)
+{
+    // At the window's own places and sizes, on the cover and on a page with the position bars.
+    auto form = mostraEditor();
+    EXPECT_EQ(captionsThatDoNotFit(*form).join('\n').toStdString(), "") << "cover";
+    escolhe(form->comboEditaArea, 1);
+    ASSERT_TRUE(form->panelPosicao->isVisible());
+    EXPECT_EQ(captionsThatDoNotFit(*form).join('\n').toStdString(), "") << "text page";
 }
 
 TEST_F(EditorImpresso, ShowingStartsANewCardOnTheCover)
