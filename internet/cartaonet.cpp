@@ -19,6 +19,7 @@ CartaoNet PadraoCartaoNet()
 void GravaCartaoNet(const std::filesystem::path& arquivo, const CartaoNet& cartao)
 {
     IniFile ini(arquivo);
+    const IniFile::Snapshot leitura(ini);   // read once; each key still reaches the file at once
     ini.writeInteger(SecaoCartaoNet, "CorTexto", cartao.corTexto);
     ini.writeString(SecaoCartaoNet, "Texto", JuntaTexto(cartao.texto));
     ini.writeInteger(SecaoCartaoNet, "Musica", cartao.musica);
@@ -32,6 +33,7 @@ CartaoNet LeCartaoNet(const std::filesystem::path& arquivo)
 {
     const CartaoNet padrao = PadraoCartaoNet();
     const IniFile ini(arquivo);
+    const IniFile::Snapshot leitura(ini);   // the file read once for the seven keys
     CartaoNet cartao;
     // The editor only ever writes 0..16777215. A value with a fourth byte (a file made by hand, or
     // by a program that stores system or palette colours that way) keeps its three colour bytes:

@@ -100,6 +100,7 @@ ConfiguracaoInternet LeConfiguracaoInternet(const std::filesystem::path& arquivo
 {
     ConfiguracaoInternet config = PadraoConfiguracaoInternet();
     const IniFile ini(arquivo);
+    const IniFile::Snapshot leitura(ini);
     leChave(ini, "EnderecoSite", config.enderecoSite, [](std::string_view v) { return problemaEndereco(v, true); });
     leChave(ini, "EnderecoRevista", config.enderecoRevista, [](std::string_view v) { return problemaEndereco(v, false); });
     leChave(ini, "ServidorSMTP", config.servidorSmtp, problemaServidor);

@@ -7,8 +7,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 
-#include <fstream>
-#include <iterator>
+#include <QString>
 #include <map>
 
 namespace {
@@ -16,6 +15,7 @@ namespace {
 struct Copia {
     std::filesystem::path origem;
     std::string destino;   // relative, UTF-8, "/" separated
+    std::string bytes;
 };
 
 std::string utf8(std::string_view cp1252)
@@ -36,16 +36,17 @@ std::string nomeArquivoWeb(std::string_view entrada, const char* tipo)
     return utf8(web);
 }
 
-std::string leArquivo(const std::filesystem::path& arquivo)
+// The lists hold Windows-1252 names: a file whose name has a character outside it gets an entry
+// that names no file, and the card could never refer to it.
+void verificaNomesArquivos(const char* pasta, const char* mascara, const char* tipo)
 {
-    std::error_code ec;
-    std::ifstream in(arquivo, std::ios::binary);
-    if (!in || !std::filesystem::is_regular_file(arquivo, ec))
-        throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(arquivo).string()));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(arquivo).string()));
-    return bytes;
+    const std::filesystem::path dentro = ArquivoPrograma(pasta);
+    for (const std::string& nome : listFiles(dentro, mascara)) {
+        const QString unicode = QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size()));
+        if (fromCp1252(toCp1252(unicode)) != unicode)
+            throw Error(std::string("The ") + tipo + " file " + (dentro / nome).string() +
+                        " has a name with characters outside Windows-1252; rename it");
+    }
 }
 
 // Makes the folders of 'relativo' under 'base' one at a time, never through a link: creating
@@ -72,8 +73,13 @@ void criaPastas(const std::filesystem::path& base, std::string_view relativo)
 
 std::vector<std::string> ExportaSite(const std::filesystem::path& destino)
 {
+    if (destino.empty())
+        throw Error("No folder was given for the site");
+    verificaNomesArquivos(PastaImagensNet, "*.jpg", "picture");
+    verificaNomesArquivos(PastaMusicasNet, "*.mid", "melody");
+
     std::vector<Copia> copias;
-    copias.push_back({ArquivoPrograma("site\\fundo.jpg"), CaminhoFundoSite});
+    copias.push_back({ArquivoPrograma("site\\fundo.jpg"), CaminhoFundoSite, {}});
 
     // Site name -> what goes there, to refuse two files on one name (Anjo.jpg and anjo.jpg, or a
     // picture called "fundo").
@@ -85,13 +91,18 @@ std::vector<std::string> ExportaSite(const std::filesystem::path& destino)
         const auto [onde, novo] = usados.emplace(nome, quem);
         if (!novo)
             throw Error(quem + " and " + onde->second + " would both be " + nome + " on the site");
-        copias.push_back({std::move(origem), nome});
+        copias.push_back({std::move(origem), nome, {}});
     };
     for (const std::string& imagem : ListaImagens())
         acrescenta(imagem, "picture", ArquivoImagem(imagem), CaminhoImagensSite, ".jpg");
     const std::vector<std::string> musicas = ListaMusicas();
     for (std::size_t i = 1; i < musicas.size(); ++i)
         acrescenta(musicas[i], "melody", ArquivoMusica(musicas[i]), CaminhoMusicasSite, ".mid");
+
+    // Every file read before the first one is written: a file that cannot be read stops the
+    // export with nothing written.
+    for (Copia& copia : copias)
+        copia.bytes = readFile(copia.origem);
 
     std::error_code ec;
     std::filesystem::create_directories(destino, ec);
@@ -104,7 +115,7 @@ std::vector<std::string> ExportaSite(const std::filesystem::path& destino)
     std::vector<std::string> escritos;
     for (const Copia& copia : copias) {
         // The file itself is replaced by a rename, so a link at its name is never followed.
-        writeFileAtomically(base / copia.destino, leArquivo(copia.origem));
+        writeFileAtomically(base / copia.destino, copia.bytes, LinkHandling::Replace);
         escritos.push_back(copia.destino);
     }
     return escritos;

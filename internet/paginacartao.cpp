@@ -117,7 +117,8 @@ std::string TextoPaginaCartao(const std::vector<std::string>& linhas)
 
 void GravaPaginaCartao(const std::filesystem::path& arquivo, const std::vector<std::string>& linhas)
 {
-    writeFileAtomically(arquivo, TextoPaginaCartao(linhas));
+    // Always a file of its own: a link at the page's name is replaced, never followed.
+    writeFileAtomically(arquivo, TextoPaginaCartao(linhas), LinkHandling::Replace);
 }
 
 std::filesystem::path ArquivoPaginaCartao()

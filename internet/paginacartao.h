@@ -40,7 +40,8 @@ std::vector<std::string> PaginaDoCartao(const CartaoNet& cartao, const std::vect
 std::string TextoPaginaCartao(const std::vector<std::string>& linhas);
 
 // Replaces the file with the page at once (see writeFileAtomically): on failure the old file
-// stays and Error("Unable to write to <file>") is thrown.
+// stays and Error("Unable to write to <file>") is thrown. A link at that name is replaced by the
+// page, never followed.
 void GravaPaginaCartao(const std::filesystem::path& arquivo, const std::vector<std::string>& linhas);
 
 // The program folder's "cartao.htm", the page that each sending writes and attaches.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -129,18 +130,101 @@ int compareFileNames(std::string_view a, std::string_view b)
     return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
-void writeFileAtomically(const std::filesystem::path& fileName, std::string_view bytes)
+namespace {
+
+std::optional<std::string> readRegular(const std::filesystem::path& fileName, bool missingIsNothing)
 {
     const auto failed = [&fileName]() {
-        return Error(formatMessage("Unable to write to %s", std::filesystem::absolute(fileName).string()));
+        return Error(formatMessage("Cannot open file %s", std::filesystem::absolute(fileName).string()));
+    };
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0) {
+        if (missingIsNothing && (errno == ENOENT || errno == ENOTDIR))
+            return std::nullopt;
+        throw failed();
+    }
+    if (!S_ISREG(st.st_mode))
+        throw failed();
+    // O_NONBLOCK: should the name have become a FIFO since the check, opening it does not wait.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        if (missingIsNothing && errno == ENOENT)
+            return std::nullopt;
+        throw failed();
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw failed();
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            throw failed();
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The name that a write through 'fileName' replaces: the final target of a chain of links.
+// A loop, or a chain too long to be anything else, gives nothing.
+std::optional<std::filesystem::path> finalTarget(std::filesystem::path name)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return name;
+        std::error_code ec;
+        const std::filesystem::path target = std::filesystem::read_symlink(name, ec);
+        if (ec)
+            return std::nullopt;
+        name = target.is_absolute() ? target : name.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string readFile(const std::filesystem::path& fileName)
+{
+    return *readRegular(fileName, false);
+}
+
+std::optional<std::string> readFileIfExists(const std::filesystem::path& fileName)
+{
+    return readRegular(fileName, true);
+}
+
+void writeFileAtomically(const std::filesystem::path& requested, std::string_view bytes, LinkHandling links)
+{
+    const auto failed = [&requested]() {
+        return Error(formatMessage("Unable to write to %s", std::filesystem::absolute(requested).string()));
     };
 
-    struct stat old {};
-    const bool existed = ::stat(fileName.c_str(), &old) == 0;
-    // The rename would succeed over a read-only file in a writable folder: refuse as Windows does.
-    if (existed && ::access(fileName.c_str(), W_OK) != 0)
-        throw failed();
+    std::filesystem::path fileName = requested;
+    if (links == LinkHandling::Follow) {
+        const std::optional<std::filesystem::path> target = finalTarget(requested);
+        if (!target)
+            throw failed();
+        fileName = *target;
+    }
 
+    // A link left here (LinkHandling::Replace) is replaced as if nothing were there.
+    struct stat old {};
+    const bool existed = ::lstat(fileName.c_str(), &old) == 0 && !S_ISLNK(old.st_mode);
+    // The rename would succeed over a read-only file in a writable folder: refuse as Windows does.
+    // Nor is a folder, a FIFO or a device replaced by a file of the same name.
+    if (existed && (!S_ISREG(old.st_mode) || ::access(fileName.c_str(), W_OK) != 0))
+        throw failed();
     const std::filesystem::path dir = fileName.has_parent_path() ? fileName.parent_path() : ".";
     std::string temp = (dir / ("." + fileName.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +27,27 @@ int compareFileNames(std::string_view a, std::string_view b);
 // Case-insensitive wildcard match of a file name (UTF-8).
 bool matchesMask(std::string_view name, std::string_view mask);
 
+// The whole contents of a regular file (a symbolic link is followed). Anything else at that name
+// (nothing, a folder, a FIFO, a device) or a file that cannot be read throws
+// Error("Cannot open file <full file name>"). A FIFO or a device is refused before it is opened
+// for reading, so this never waits for a writer.
+std::string readFile(const std::filesystem::path& fileName);
+// As readFile, but a name that leads nowhere (no such file, or a folder on the way missing) gives
+// nothing instead of an error.
+std::optional<std::string> readFileIfExists(const std::filesystem::path& fileName);
+
+// What writeFileAtomically does with a symbolic link at the file's name.
+enum class LinkHandling {
+    Follow,    // the link's final target is written (created when the link dangles); the link stays
+    Replace,   // the link itself is replaced by the new file; its target is never touched
+};
+
 // Replaces the file's contents with 'bytes' at once: the bytes go into a new file beside it, which
-// is then renamed over the old one, so a reader or a crash never sees half a file. An existing
-// file keeps its permissions; a new one gets 0666 less the umask. A symbolic link at that name is
-// replaced, not followed. Any failure (a read-only file or folder, a missing folder, a full disk)
-// leaves the old file untouched, removes the temporary file and throws
-// Error("Unable to write to <full file name>").
-void writeFileAtomically(const std::filesystem::path& fileName, std::string_view bytes);
+// is then renamed over the old one, so a reader or a crash never sees half a file. When the name
+// is a symbolic link, 'links' decides: by default the link is followed and the new file is made in
+// its target's folder. An existing file keeps its permissions; a new one gets 0666 less the umask.
+// Any failure (a read-only file or folder, a missing folder, a full disk, a link loop, something
+// other than a regular file at that name) leaves the old file untouched, removes the temporary
+// file and throws Error("Unable to write to <full file name>").
+void writeFileAtomically(const std::filesystem::path& fileName, std::string_view bytes,
+                         LinkHandling links = LinkHandling::Follow);

@@ -1,14 +1,14 @@
 #include "platform/inifile.h"
 
+#include "platform/cp1252.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 
-#include <cerrno>
+#include <QString>
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <deque>
+#include <optional>
 
 namespace {
 
@@ -47,39 +47,46 @@ std::string_view trim(std::string_view s)
 
 struct Line {
     enum Kind { Other, Section, Key };
-    std::string raw;     // as read, without its line break
+    std::string_view raw;     // as in the file, without its line break
     Kind kind = Other;
-    std::string name;    // section or key name, trimmed
-    std::string value;   // key value, trimmed
+    std::string_view name;    // section or key name, trimmed, Windows-1252
+    std::string_view value;   // key value, trimmed, Windows-1252
 };
 
-Line parseLine(std::string raw)
-{
-    Line line;
-    line.raw = std::move(raw);
-    const std::string_view text = trim(line.raw);
-    if (text.empty() || text.front() == ';')
-        return line;
-    if (text.front() == '[') {
-        const auto close = text.rfind(']');
-        if (close != std::string_view::npos) {
-            line.kind = Line::Section;
-            line.name = std::string(trim(text.substr(1, close - 1)));
-        }
-        return line;
-    }
-    const auto eq = text.find('=');
-    if (eq != std::string_view::npos) {
-        line.kind = Line::Key;
-        line.name = std::string(trim(text.substr(0, eq)));
-        line.value = std::string(trim(text.substr(eq + 1)));
-    }
-    return line;
-}
-
+// The lines of a file. Lines are views into storage that the document owns and never moves: the
+// file's bytes are kept whole and new lines are added beside them, so reading a large file costs
+// one pass and no allocation per line.
 struct DocumentData {
-    bool utf8Bom = false;
+    // The file began with a UTF-8 byte-order mark: its lines are UTF-8 and stay so when written
+    // back; names and values are seen in Windows-1252, converted as typed text is.
+    bool utf8 = false;
     std::vector<Line> lines;
+
+    DocumentData() = default;
+    DocumentData(DocumentData&&) = default;
+    DocumentData& operator=(DocumentData&&) = default;
+    DocumentData(const DocumentData&) = delete;
+    DocumentData& operator=(const DocumentData&) = delete;
+
+    std::string_view keep(std::string bytes) { return m_storage.emplace_back(std::move(bytes)); }
+
+    // A line as the file holds it: names and value parsed from its Windows-1252 text.
+    Line fromFile(std::string_view raw)
+    {
+        if (!utf8)
+            return parse(raw, raw);
+        return parse(raw, keep(toCp1252(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())))));
+    }
+
+    // A line that the program writes, given in Windows-1252.
+    Line fromText(std::string text)
+    {
+        const std::string_view kept = keep(std::move(text));
+        if (!utf8)
+            return parse(kept, kept);
+        const QByteArray bytes = fromCp1252(kept).toUtf8();
+        return parse(keep(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))), kept);
+    }
 
     // Index of the header of the first section with this name, or -1.
     long findSection(std::string_view section, std::size_t from = 0) const
@@ -112,56 +119,72 @@ struct DocumentData {
         }
         return nullptr;
     }
+
+private:
+    static Line parse(std::string_view raw, std::string_view text)
+    {
+        Line line;
+        line.raw = raw;
+        text = trim(text);
+        if (text.empty() || text.front() == ';')
+            return line;
+        if (text.front() == '[') {
+            const auto close = text.rfind(']');
+            if (close != std::string_view::npos) {
+                line.kind = Line::Section;
+                line.name = trim(text.substr(1, close - 1));
+            }
+            return line;
+        }
+        const auto eq = text.find('=');
+        if (eq != std::string_view::npos) {
+            line.kind = Line::Key;
+            line.name = trim(text.substr(0, eq));
+            line.value = trim(text.substr(eq + 1));
+        }
+        return line;
+    }
+
+    std::deque<std::string> m_storage;   // a deque never moves what it holds
 };
 
-DocumentData load(const std::filesystem::path& fileName)
+// The file as it is now. A missing file is an empty document; something that is not a regular
+// file, or a file that cannot be read, throws Error("Cannot open file …").
+void load(const std::filesystem::path& fileName, DocumentData& doc)
 {
-    DocumentData doc;
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return doc;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return doc;
-    }
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    std::string_view rest(bytes);
+    std::optional<std::string> contents = readFileIfExists(fileName);
+    if (!contents)
+        return;
+    std::string_view rest = doc.keep(std::move(*contents));
     if (rest.substr(0, 3) == "\xEF\xBB\xBF") {
-        doc.utf8Bom = true;
+        doc.utf8 = true;
         rest.remove_prefix(3);
     }
+    doc.lines.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
     // Lines end at LF, CR LF or a lone CR.
     while (!rest.empty()) {
         const auto brk = rest.find_first_of("\r\n");
         if (brk == std::string_view::npos) {
-            doc.lines.push_back(parseLine(std::string(rest)));
+            doc.lines.push_back(doc.fromFile(rest));
             break;
         }
-        doc.lines.push_back(parseLine(std::string(rest.substr(0, brk))));
+        doc.lines.push_back(doc.fromFile(rest.substr(0, brk)));
         std::size_t skip = 1;
         if (rest[brk] == '\r' && brk + 1 < rest.size() && rest[brk + 1] == '\n')
             skip = 2;
         rest.remove_prefix(brk + skip);
     }
-    return doc;
 }
 
 // Writes the whole document beside the file and renames it over the file.
 void save(const std::filesystem::path& fileName, const DocumentData& doc)
 {
+    std::size_t size = doc.utf8 ? 3 : 0;
+    for (const Line& line : doc.lines)
+        size += line.raw.size() + 2;
     std::string bytes;
-    if (doc.utf8Bom)
+    bytes.reserve(size);
+    if (doc.utf8)
         bytes += "\xEF\xBB\xBF";
     for (const Line& line : doc.lines) {
         bytes += line.raw;
@@ -256,7 +279,20 @@ void IniFile::modify(Change&& change)
             m_batch->changed = true;
         return;
     }
-    DocumentData doc = load(m_fileName);
+    if (m_snapshot) {
+        // The snapshot is the file as it is: change it and write it, without reading again.
+        if (change(static_cast<DocumentData&>(*m_snapshot))) {
+            try {
+                save(m_fileName, *m_snapshot);
+            } catch (...) {
+                m_snapshot.reset();   // no longer the file: later reads go to the disk
+                throw;
+            }
+        }
+        return;
+    }
+    DocumentData doc;
+    load(m_fileName, doc);
     if (change(doc))
         save(m_fileName, doc);
 }
@@ -266,15 +302,19 @@ auto IniFile::inspect(Read&& read) const
 {
     if (m_batch)
         return read(static_cast<const DocumentData&>(*m_batch));
-    const DocumentData doc = load(m_fileName);
-    return read(doc);
+    if (m_snapshot)
+        return read(static_cast<const DocumentData&>(*m_snapshot));
+    DocumentData doc;
+    load(m_fileName, doc);
+    return read(static_cast<const DocumentData&>(doc));
 }
 
 IniFile::Batch::Batch(IniFile& file) : m_file(file)
 {
     if (!m_file.m_batch) {
-        m_file.m_batch = std::make_shared<Document>();
-        static_cast<DocumentData&>(*m_file.m_batch) = load(m_file.m_fileName);
+        auto doc = std::make_shared<Document>();
+        load(m_file.m_fileName, *doc);
+        m_file.m_batch = std::move(doc);
         m_dirty = true;
     }
 }
@@ -289,10 +329,29 @@ void IniFile::Batch::commit()
 {
     if (!m_dirty)
         return;
-    const std::shared_ptr<Document> doc = std::move(m_file.m_batch);
+    std::shared_ptr<Document> doc = std::move(m_file.m_batch);
     m_dirty = false;
-    if (doc->changed)
+    if (doc->changed) {
         save(m_file.m_fileName, *doc);
+        if (m_file.m_snapshot)
+            m_file.m_snapshot = std::move(doc);
+    }
+}
+
+IniFile::Snapshot::Snapshot(const IniFile& file) : m_file(file)
+{
+    if (!m_file.m_snapshot) {
+        auto doc = std::make_shared<Document>();
+        load(m_file.m_fileName, *doc);
+        m_file.m_snapshot = std::move(doc);
+        m_owner = true;
+    }
+}
+
+IniFile::Snapshot::~Snapshot()
+{
+    if (m_owner)
+        m_file.m_snapshot.reset();
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key, std::string_view defaultValue) const
@@ -341,7 +400,7 @@ std::vector<std::string> IniFile::readSections() const
             for (const std::string& name : names)
                 seen = seen || sameIniName(name, line.name);
             if (!seen)
-                names.push_back(line.name);
+                names.emplace_back(line.name);
         }
         return names;
     });
@@ -357,7 +416,7 @@ std::vector<IniFile::Pair> IniFile::readSectionValues(std::string_view section) 
         const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
         for (std::size_t i = static_cast<std::size_t>(header) + 1; i < end; ++i) {
             if (doc.lines[i].kind == Line::Key)
-                pairs.emplace_back(doc.lines[i].name, cutValue(doc.lines[i].value));
+                pairs.emplace_back(std::string(doc.lines[i].name), cutValue(doc.lines[i].value));
         }
         return pairs;
     });
@@ -366,11 +425,10 @@ std::vector<IniFile::Pair> IniFile::readSectionValues(std::string_view section) 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
     modify([&](DocumentData& doc) {
-        std::string raw = std::string(key) + "=" + std::string(value);
         const long header = doc.findSection(section);
         if (header < 0) {
-            doc.lines.push_back(parseLine("[" + std::string(section) + "]"));
-            doc.lines.push_back(parseLine(std::move(raw)));
+            doc.lines.push_back(doc.fromText("[" + std::string(section) + "]"));
+            doc.lines.push_back(doc.fromText(std::string(key) + "=" + std::string(value)));
             return true;
         }
         const std::size_t end = doc.sectionEnd(static_cast<std::size_t>(header));
@@ -379,13 +437,14 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
             Line& line = doc.lines[i];
             if (line.kind == Line::Key && sameIniName(line.name, key)) {
                 // Replaced in place; the key keeps the spelling it had in the file.
-                line = parseLine(line.name + "=" + std::string(value));
+                line = doc.fromText(std::string(line.name) + "=" + std::string(value));
                 return true;
             }
             if (!trim(line.raw).empty())
                 lastContent = i;
         }
-        doc.lines.insert(doc.lines.begin() + static_cast<long>(lastContent) + 1, parseLine(std::move(raw)));
+        doc.lines.insert(doc.lines.begin() + static_cast<long>(lastContent) + 1,
+                         doc.fromText(std::string(key) + "=" + std::string(value)));
         return true;
     });
 }

@@ -10,7 +10,15 @@
 //
 // - Section and key names match regardless of letter case (ASCII and the Windows-1252 letters).
 // - Values are Windows-1252 bytes; blanks at both ends of a value are not kept.
-// - Reads always see the file as it is on disk: nothing is cached between calls.
+// - Reads see the file as it is on disk: nothing is cached between calls, unless a Snapshot is
+//   held for several reads that belong together (opening a card reads its file once).
+// - Only a regular file is read: a folder, a FIFO or a device at the file's name, or a file that
+//   cannot be read, throws Error("Cannot open file <full file name>"); a missing file reads as empty.
+// - A file that begins with a UTF-8 byte-order mark is read as UTF-8: names and values come out
+//   in Windows-1252, converted as typed text is (a character outside it becomes its base letter or
+//   "?"). Writes into such a file keep its mark and write their lines in UTF-8; the lines they do
+//   not touch keep their bytes.
+// - A write through a symbolic link replaces the link's target, not the link.
 // - Every write reaches the file at once: the whole file is written anew beside the old one and
 //   renamed over it, so a crash never leaves half a file. A write that fails throws
 //   Error("Unable to write to <full file name>"); what earlier writes put there stays.
@@ -22,6 +30,7 @@ class IniFile {
 public:
     using Pair = std::pair<std::string, std::string>;
     class Batch;
+    class Snapshot;
 
     explicit IniFile(std::filesystem::path fileName);
 
@@ -59,6 +68,7 @@ private:
 
     std::filesystem::path m_fileName;
     std::shared_ptr<Document> m_batch;
+    mutable std::shared_ptr<Document> m_snapshot;
 };
 
 // Several changes that reach the file together: the file is read when the batch begins and
@@ -78,6 +88,22 @@ private:
     IniFile& m_file;
     bool m_dirty = false;
     friend class IniFile;
+};
+
+// The file read once for several reads and writes that belong together: while a Snapshot lives,
+// reads through the IniFile see the file as it was when the snapshot began plus what the IniFile
+// itself wrote since, and each write still replaces the file at once but without reading it
+// first. Other programs' changes meanwhile are not seen. Nested snapshots share the first one.
+class IniFile::Snapshot {
+public:
+    explicit Snapshot(const IniFile& file);
+    ~Snapshot();
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+private:
+    const IniFile& m_file;
+    bool m_owner = false;
 };
 
 // The number parsing of readInteger, exposed for the card logic that reads numbers the same way.

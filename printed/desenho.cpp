@@ -19,6 +19,7 @@ static_assert(static_cast<double>(1.1L) == 1.1);
 
 PosicaoBorda LePosicaoBorda(const IniFile& bordas, std::string_view nomeBorda)
 {
+    const IniFile::Snapshot leitura(bordas);
     PosicaoBorda posicao;
     posicao.abaixoDireita = bordas.readBool(nomeBorda, "AbaixoDireita", false);
     posicao.escala = bordas.readInteger(nomeBorda, "Escala", 100);

@@ -90,6 +90,7 @@ void GravaPagina(IniFile& trabalho, int pagina, const ConfigPagina& config)
 
 ConfigPagina LePagina(const IniFile& arquivo, int pagina, Leitor leitor)
 {
+    const IniFile::Snapshot leitura(arquivo);   // the file read once for the nine keys
     const ConfigPagina padrao = PadraoPagina(pagina, leitor);
     const std::string secao = SecaoPagina(pagina);
     ConfigPagina config = padrao;
@@ -120,6 +121,7 @@ ConfigPagina AjustaParaEditor(ConfigPagina config, int entradasFiguras)
 
 void CopiaPaginas(const IniFile& origem, IniFile& destino)
 {
+    const IniFile::Snapshot leitura(origem);
     IniFile::Batch lote(destino);
     for (int pagina = 0; pagina < NumeroPaginas; ++pagina) {
         const std::string secao = SecaoPagina(pagina);

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-// Every preview redraw stores its page into the working file: erase the section and write its
-// eight keys, each write replacing the file.
+// Every preview redraw stores its page into the working file: the section erased and its eight
+// keys written in one batch, which replaces the file once.
 static void BM_GravaPagina(benchmark::State& state)
 {
     char pattern[] = "/tmp/lumiral-bench-XXXXXX";
@@ -19,4 +19,4 @@ static void BM_GravaPagina(benchmark::State& state)
         GravaPagina(trabalho, PaginaTexto, pagina);
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_GravaPagina)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GravaPagina)->Unit(benchmark::kMicrosecond);

@@ -86,7 +86,7 @@ void BM_PreviewLinhaEnorme(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_PreviewCapaPadrao)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PreviewPaginaTextoPadrao)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PreviewTextoSoNoTamanho3)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PreviewLinhaEnorme)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PreviewCapaPadrao)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewPaginaTextoPadrao)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewTextoSoNoTamanho3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewLinhaEnorme)->Unit(benchmark::kMillisecond);

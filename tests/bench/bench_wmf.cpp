@@ -69,15 +69,15 @@ const bool registered = [] {
     const std::filesystem::path assets(LUMIRAL_ASSETS);
     for (const auto& file : metafilesIn(assets / "cliparts"))
         benchmark::RegisterBenchmark(("BM_PlayClipart/" + file.stem().string()).c_str(), play, file, QRectF(0, 0, 265, 267))
-            ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+            ->Unit(benchmark::kMicrosecond);
     for (const auto& file : metafilesIn(assets / "bordas"))
         benchmark::RegisterBenchmark(("BM_PlayBorder/" + file.stem().string()).c_str(), play, file, QRectF(0, 0, 265, 334))
-            ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+            ->Unit(benchmark::kMicrosecond);
     const std::filesystem::path testdata = std::filesystem::path(LUMIRAL_TESTDATA) / "wmf";
     for (const char* name : {"libwmf__anim0002.wmf", "libwmf__2doorvan.wmf", "libwmf__text.wmf", "libuemf__test_libuemf_ref.wmf"}) {
         if (std::filesystem::exists(testdata / name))
             benchmark::RegisterBenchmark((std::string("BM_LoadAndPlay/") + name).c_str(), loadAndPlay, testdata / name)
-                ->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+                ->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +118,18 @@ TEST(GravaCartaoNet, AnUnwritableFolderGivesAnErrorNamingTheFileAndKeepsIt)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pasta), std::filesystem::directory_iterator()), 1);
 }
 
+TEST(GravaCartaoNet, SavingThroughALinkWritesItsTarget)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "cartoes");
+    writeBytes(dir / "cartoes" / "natal.ICD", "[Outra]\r\nx=1\r\n");
+    std::filesystem::create_symlink(dir / "cartoes" / "natal.ICD", dir / "atalho.ICD");
+    GravaCartaoNet(dir / "atalho.ICD", cartaoExemplo());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "atalho.ICD"));
+    EXPECT_EQ(LeCartaoNet(dir / "cartoes" / "natal.ICD"), cartaoExemplo());
+    EXPECT_TRUE(readBytes(dir / "cartoes" / "natal.ICD").starts_with("[Outra]\r\nx=1\r\n[NETCARD]\r\n"));
+}
+
 // [SECTION] Reading
 
 TEST(LeCartaoNet, DefaultsAndOddValues)
@@ -191,6 +204,40 @@ TEST(LeCartaoNet, ColourOutsideTwentyFourBitsKeepsItsThreeColourBytes)
 }
 
 // [SECTION] The lists of pictures and melodies
+
+TEST(LeCartaoNet, AFileWithAUtf8MarkIsDecoded)
+{
+    TempDir dir;
+    writeBytes(dir / "c.ICD", "\xEF\xBB\xBF[NETCARD]\r\nTexto=Cora\xC3\xA7\xC3\xA3o\xC3\xBE" "Feliz \xE2\x98\x83\r\n"
+                              "Nome=Jo\xC3\xA3o\r\nMusica=2\r\n");
+    const CartaoNet lido = LeCartaoNet(dir / "c.ICD");
+    // "þ" is the line separator in Windows-1252 as in any card file.
+    EXPECT_EQ(lido.texto, (Linhas{"Cora\xE7\xE3o", "Feliz ?"}));
+    EXPECT_EQ(lido.nome, "Jo\xE3o");
+    EXPECT_EQ(lido.musica, 2);
+
+    // Saved over, it stays a UTF-8 file with its mark and reads back the same card.
+    GravaCartaoNet(dir / "c.ICD", lido);
+    const std::string bytes = readBytes(dir / "c.ICD");
+    EXPECT_TRUE(bytes.starts_with("\xEF\xBB\xBF[NETCARD]\r\nTexto=Cora\xC3\xA7\xC3\xA3o\xC3\xBE" "Feliz ?\r\n")) << bytes;
+    EXPECT_EQ(LeCartaoNet(dir / "c.ICD"), lido);
+}
+
+TEST(LeCartaoNet, SomethingOtherThanAFileIsAnError)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.ICD").c_str(), 0600), 0);
+    ::alarm(20);   // a read that waits for a writer ends the test program instead of hanging it
+    for (const std::filesystem::path& nome : {dir / "fifo.ICD", std::filesystem::path("/dev/null"), dir.path()}) {
+        try {
+            LeCartaoNet(nome);
+            ADD_FAILURE() << nome << ": no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + nome.string());
+        }
+    }
+    ::alarm(0);
+}
 
 TEST(ListasNet, SortedEntriesWithoutExtensionInWindows1252)
 {

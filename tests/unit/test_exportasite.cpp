@@ -4,6 +4,7 @@
 #include "tests/support/testutil.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -132,6 +133,64 @@ TEST(ExportaSite, AMissingBackgroundIsAnError)
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + (dir / "programa" / "site" / "fundo.jpg").string());
+    }
+}
+
+TEST(ExportaSite, ChecksEveryFileBeforeWritingTheFirst)
+{
+    const struct {
+        const char* why;
+        Nomes imagens;
+        Nomes musicas;
+        std::string erro;   // with "@" for the program folder
+    } cases[] = {
+        {"a name outside Windows-1252, after many good ones",
+         {"a.jpg", "b.jpg", "c.jpg", "\xC3\x91o\xC3\xB1o \xF0\x9F\x8E\x84.jpg"}, {"m.mid"},
+         "The picture file @/netimg/\xC3\x91o\xC3\xB1o \xF0\x9F\x8E\x84.jpg has a name with characters outside "
+         "Windows-1252; rename it"},
+        {"a melody name outside Windows-1252", {"a.jpg"}, {"\xE2\x98\x83.mid"},
+         "The melody file @/netmidi/\xE2\x98\x83.mid has a name with characters outside Windows-1252; rename it"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        programa(dir, c.imagens, c.musicas);
+        std::string erro = c.erro;
+        erro.replace(erro.find('@'), 1, (dir / "programa").string());
+        try {
+            ExportaSite(dir / "site");
+            ADD_FAILURE() << c.why << ": no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), erro) << c.why;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "site")) << c.why << ": written before the check";
+    }
+
+    // A melody that cannot be read, listed after every picture: no picture is written either.
+    TempDir dir;
+    programa(dir, {"a.jpg", "b.jpg"}, {"z.mid"});
+    ::chmod((dir / "programa" / "netmidi" / "z.mid").c_str(), 0);
+    ::chmod(dir.path().c_str(), 0777);
+    EXPECT_EQ(runAsNobody([&] {
+                  try {
+                      ExportaSite(dir / "site");
+                  } catch (const Error& e) {
+                      return std::string(e.what()) == "Cannot open file " + (dir / "programa" / "netmidi" / "z.mid").string() ? 0 : 2;
+                  }
+                  return 1;
+              }),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "site"));
+}
+
+TEST(ExportaSite, AnEmptyFolderNameIsAPlainError)
+{
+    TempDir dir;
+    programa(dir, {"a.jpg"}, {});
+    try {
+        ExportaSite("");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "No folder was given for the site");
     }
 }
 

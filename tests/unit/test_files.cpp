@@ -2,7 +2,11 @@
 #include "platform/files.h"
 #include "tests/support/testutil.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Files, ResolvesWindowsNamesCaseInsensitively)
 {
@@ -101,4 +105,147 @@ TEST(Files, ListingOrderIsAlphabeticalIgnoringCaseAndAccents)
         writeBytes(dir / name, "x");
     EXPECT_EQ(listFiles(dir.path(), "*.mid"), (std::vector<std::string>{"anjo.mid", "Árvore.mid", "Bola.mid", "ébano.mid",
                                                                         "Éden.mid", "Papai.mid", "Zebra.mid"}));
+}
+
+// [SECTION] Reading only regular files
+
+namespace {
+
+// Fails the test (by ending the process) rather than hanging when a read waits on a FIFO.
+struct Watchdog {
+    Watchdog() { ::alarm(20); }
+    ~Watchdog() { ::alarm(0); }
+};
+
+std::string errorOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+} // namespace
+
+TEST(Files, ReadsOnlyRegularFilesAndNeverWaitsOnAFifo)
+{
+    TempDir dir;
+    writeBytes(dir / "cartao.icd", "[NETCARD]\r\n");
+    std::filesystem::create_symlink(dir / "cartao.icd", dir / "link.icd");
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "pasta.ini");
+
+    const Watchdog watchdog;
+    EXPECT_EQ(readFile(dir / "cartao.icd"), "[NETCARD]\r\n");
+    EXPECT_EQ(readFile(dir / "link.icd"), "[NETCARD]\r\n");
+    EXPECT_EQ(readFileIfExists(dir / "cartao.icd"), std::optional<std::string>("[NETCARD]\r\n"));
+    EXPECT_EQ(readFileIfExists(dir / "nada.ini"), std::nullopt);
+    EXPECT_EQ(readFileIfExists(dir / "nada" / "x.ini"), std::nullopt);
+
+    const struct {
+        const char* why;
+        std::filesystem::path name;
+    } refused[] = {
+        {"a FIFO", dir / "fifo.ini"},
+        {"a folder", dir / "pasta.ini"},
+        {"a character device", "/dev/zero"},
+        {"a terminal-like device", "/dev/tty"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(errorOf([&] { readFile(c.name); }), "Cannot open file " + c.name.string()) << c.why;
+        EXPECT_EQ(errorOf([&] { readFileIfExists(c.name); }), "Cannot open file " + c.name.string()) << c.why;
+    }
+    EXPECT_EQ(errorOf([&] { readFile(dir / "nada.ini"); }), "Cannot open file " + (dir / "nada.ini").string());
+
+    // Not even written over: a FIFO is not replaced by a file.
+    EXPECT_EQ(errorOf([&] { writeFileAtomically(dir / "fifo.ini", "x"); }),
+              "Unable to write to " + (dir / "fifo.ini").string());
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo.ini"));
+}
+
+// [SECTION] Writing through links
+
+namespace {
+
+std::size_t entriesIn(const std::filesystem::path& folder)
+{
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                  std::filesystem::directory_iterator()));
+}
+
+} // namespace
+
+TEST(Files, WritingThroughALinkReplacesItsTargetInTheTargetsFolder)
+{
+    const struct {
+        const char* why;
+        std::filesystem::path link;     // relative to the folder 'links'
+        std::filesystem::path target;   // what the link says
+    } cases[] = {
+        {"absolute target", "cartao.pcd", ""},
+        {"relative target", "rel.pcd", "../cartoes/cartao.pcd"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::filesystem::create_directories(dir / "links");
+        std::filesystem::create_directories(dir / "cartoes");
+        writeBytes(dir / "cartoes" / "cartao.pcd", "antigo");
+        ::chmod((dir / "cartoes" / "cartao.pcd").c_str(), 0640);
+        const auto link = dir / "links" / c.link;
+        std::filesystem::create_symlink(c.target.empty() ? dir / "cartoes" / "cartao.pcd" : c.target, link);
+
+        writeFileAtomically(link, "novo");
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.why;
+        EXPECT_EQ(readBytes(dir / "cartoes" / "cartao.pcd"), "novo") << c.why;
+        EXPECT_EQ(std::filesystem::status(dir / "cartoes" / "cartao.pcd").permissions(),
+                  std::filesystem::perms(0640)) << c.why;
+        EXPECT_EQ(entriesIn(dir / "links"), 1u) << c.why << ": a temporary file left beside the link";
+        EXPECT_EQ(entriesIn(dir / "cartoes"), 1u) << c.why << ": a temporary file left beside the target";
+    }
+
+    // A chain of links, and a link to a file that does not exist yet: the final target is written.
+    TempDir dir;
+    std::filesystem::create_symlink(dir / "b", dir / "a");
+    std::filesystem::create_symlink("c", dir / "b");
+    writeFileAtomically(dir / "a", "fim");
+    EXPECT_EQ(readBytes(dir / "c"), "fim");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "a"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "b"));
+
+    // A loop has no target.
+    std::filesystem::create_symlink("laco2", dir / "laco1");
+    std::filesystem::create_symlink("laco1", dir / "laco2");
+    EXPECT_EQ(errorOf([&] { writeFileAtomically(dir / "laco1", "x"); }),
+              "Unable to write to " + (dir / "laco1").string());
+
+    // Asked to, the link itself is replaced and its target left alone.
+    writeFileAtomically(dir / "a", "sozinho", LinkHandling::Replace);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "a"));
+    EXPECT_EQ(readBytes(dir / "a"), "sozinho");
+    EXPECT_EQ(readBytes(dir / "c"), "fim");
+}
+
+TEST(Files, ALinkIntoAReadOnlyFolderIsRefusedAndTheTargetKept)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "protegida");
+    writeBytes(dir / "protegida" / "cartao.pcd", "antigo");
+    ::chmod((dir / "protegida" / "cartao.pcd").c_str(), 0666);
+    ::chmod((dir / "protegida").c_str(), 0555);
+    ::chmod(dir.path().c_str(), 0777);
+    std::filesystem::create_symlink(dir / "protegida" / "cartao.pcd", dir / "cartao.pcd");
+    // The file itself is writable, but a new file cannot be made beside it to replace it at once.
+    EXPECT_EQ(runAsNobody([&] {
+                  return errorOf([&] { writeFileAtomically(dir / "cartao.pcd", "novo"); }) ==
+                                 "Unable to write to " + (dir / "cartao.pcd").string()
+                             ? 0
+                             : 1;
+              }),
+              0);
+    EXPECT_EQ(readBytes(dir / "protegida" / "cartao.pcd"), "antigo");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "cartao.pcd"));
+    EXPECT_EQ(entriesIn(dir.path()), 2u);
+    ::chmod((dir / "protegida").c_str(), 0755);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -259,6 +260,114 @@ TEST(IniBatch, FailedCommitLeavesTheFileAsItWas)
     ini.writeString("a", "k", "v");
     EXPECT_THROW(batch.commit(), Error);
     EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+// [SECTION] Files that begin with a UTF-8 byte-order mark
+
+TEST(IniUtf8, ReadsNamesAndValuesConvertedToWindows1252)
+{
+    TempDir dir;
+    // "Coração", a section name with accents, a character outside Windows-1252 with a base letter
+    // in it ("Ā") and one without ("☃"), and a CR LF, LF and lone CR mix.
+    writeBytes(dir / "f.ini", "\xEF\xBB\xBF[Se\xC3\xA7\xC3\xA3o]\r\nTexto=Cora\xC3\xA7\xC3\xA3o\nOutro=\xC4\x80 \xE2\x98\x83\r"
+                              "Euro=\xE2\x82\xAC 5\r\n");
+    const IniFile ini(dir / "f.ini");
+    EXPECT_EQ(ini.readSections(), (std::vector<std::string>{"Se\xE7\xE3o"}));
+    EXPECT_EQ(ini.readString("SE\xC7\xC3O", "texto", ""), "Cora\xE7\xE3o");
+    EXPECT_EQ(ini.readString("Se\xE7\xE3o", "Outro", ""), "A ?");
+    EXPECT_EQ(ini.readString("Se\xE7\xE3o", "Euro", ""), "\x80 5");
+    // The same bytes without the mark are Windows-1252 as they stand.
+    writeBytes(dir / "g.ini", "[a]\r\nTexto=Cora\xC3\xA7\xC3\xA3o\r\n");
+    EXPECT_EQ(IniFile(dir / "g.ini").readString("a", "Texto", ""), "Cora\xC3\xA7\xC3\xA3o");
+}
+
+TEST(IniUtf8, WritesKeepTheMarkAndWriteUtf8)
+{
+    TempDir dir;
+    const std::string outras = "; coment\xC3\xA1rio \xE2\x98\x83\r\n[Outra]\r\nNome=\xE2\x98\x83\r\n";
+    writeBytes(dir / "f.ini", "\xEF\xBB\xBF" + outras + "[NETCARD]\r\nTexto=velho\r\n");
+    IniFile ini(dir / "f.ini");
+    ini.writeString("NETCARD", "Texto", "Cora\xE7\xE3o \x80");     // replaced in place
+    ini.writeString("NETCARD", "N\xFAmero", "1");                  // a new key
+    ini.writeString("Se\xE7\xE3o", "x", "\xE9");                    // a new section
+    EXPECT_EQ(readBytes(dir / "f.ini"), "\xEF\xBB\xBF" + outras +
+                                            "[NETCARD]\r\nTexto=Cora\xC3\xA7\xC3\xA3o \xE2\x82\xAC\r\n"
+                                            "N\xC3\xBAmero=1\r\n[Se\xC3\xA7\xC3\xA3o]\r\nx=\xC3\xA9\r\n");
+    // And it reads back as written.
+    EXPECT_EQ(ini.readString("netcard", "TEXTO", ""), "Cora\xE7\xE3o \x80");
+    EXPECT_EQ(ini.readString("se\xE7\xE3o", "X", ""), "\xE9");
+    // A line it does not understand stays, with its character outside Windows-1252.
+    EXPECT_EQ(ini.readString("Outra", "Nome", ""), "?");
+}
+
+// [SECTION] Only regular files
+
+TEST(IniRead, AFifoFolderOrDeviceIsAnErrorNotAHang)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "lumiral.ini").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "pasta.ini");
+    ::alarm(20);   // a read that waits for a writer ends the test program instead of hanging it
+    for (const std::filesystem::path& name : {dir / "lumiral.ini", dir / "pasta.ini", std::filesystem::path("/dev/zero")}) {
+        IniFile ini(name);
+        try {
+            ini.readString("Internet", "EnderecoSite", "");
+            ADD_FAILURE() << name << ": no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + name.string());
+        }
+        EXPECT_THROW(IniFile::Snapshot snapshot(ini), Error) << name;
+        EXPECT_THROW(ini.writeString("a", "k", "v"), Error) << name;
+    }
+    ::alarm(0);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "lumiral.ini"));
+}
+
+// [SECTION] Snapshots
+
+TEST(IniSnapshot, ReadsOnceAndSeesItsOwnWritesOnly)
+{
+    TempDir dir;
+    writeBytes(dir / "f.ini", "[a]\r\nk=1\r\n");
+    IniFile ini(dir / "f.ini");
+    {
+        const IniFile::Snapshot snapshot(ini);
+        writeBytes(dir / "f.ini", "[a]\r\nk=changed elsewhere\r\n");
+        EXPECT_EQ(ini.readString("a", "k", ""), "1");   // read when the snapshot began
+        {
+            const IniFile::Snapshot nested(ini);         // shares the first one
+            EXPECT_EQ(ini.readString("a", "k", ""), "1");
+        }
+        EXPECT_EQ(ini.readString("a", "k", ""), "1");
+        // A write still reaches the file at once, built on the snapshot.
+        ini.writeString("a", "j", "2");
+        EXPECT_EQ(readBytes(dir / "f.ini"), "[a]\r\nk=1\r\nj=2\r\n");
+        EXPECT_EQ(ini.readInteger("a", "j", 0), 2);
+    }
+    writeBytes(dir / "f.ini", "[a]\r\nk=3\r\n");
+    EXPECT_EQ(ini.readString("a", "k", ""), "3");   // without a snapshot, every read sees the disk
+}
+
+TEST(IniSnapshot, AFailedWriteLeavesReadsToTheDisk)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "d");
+    writeBytes(dir / "d" / "f.ini", "[a]\r\nk=1\r\n");
+    ::chmod((dir / "d").c_str(), 0555);
+    ::chmod(dir.path().c_str(), 0755);
+    const int code = runAsNobody([&] {
+        IniFile ini(dir / "d" / "f.ini");
+        const IniFile::Snapshot snapshot(ini);
+        try {
+            ini.writeString("a", "k", "2");
+            return 1;
+        } catch (const Error&) {
+        }
+        // The failed value is not seen: it never reached the file.
+        return ini.readString("a", "k", "") == "1" ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+    ::chmod((dir / "d").c_str(), 0755);
 }
 
 } // namespace
