@@ -176,6 +176,17 @@ void load(const std::filesystem::path& fileName, DocumentData& doc)
     }
 }
 
+// The file as a write starts from it: what cannot be read cannot be written either, and says so
+// as a write does.
+void loadForWriting(const std::filesystem::path& fileName, DocumentData& doc)
+{
+    try {
+        load(fileName, doc);
+    } catch (const Error&) {
+        throw Error(formatMessage("Unable to write to %s", std::filesystem::absolute(fileName).string()));
+    }
+}
+
 // Writes the whole document beside the file and renames it over the file.
 void save(const std::filesystem::path& fileName, const DocumentData& doc)
 {
@@ -292,7 +303,7 @@ void IniFile::modify(Change&& change)
         return;
     }
     DocumentData doc;
-    load(m_fileName, doc);
+    loadForWriting(m_fileName, doc);
     if (change(doc))
         save(m_fileName, doc);
 }
@@ -313,7 +324,7 @@ IniFile::Batch::Batch(IniFile& file) : m_file(file)
 {
     if (!m_file.m_batch) {
         auto doc = std::make_shared<Document>();
-        load(m_file.m_fileName, *doc);
+        loadForWriting(m_file.m_fileName, *doc);
         m_file.m_batch = std::move(doc);
         m_dirty = true;
     }

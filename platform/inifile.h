@@ -13,7 +13,8 @@
 // - Reads see the file as it is on disk: nothing is cached between calls, unless a Snapshot is
 //   held for several reads that belong together (opening a card reads its file once).
 // - Only a regular file is read: a folder, a FIFO or a device at the file's name, or a file that
-//   cannot be read, throws Error("Cannot open file <full file name>"); a missing file reads as empty.
+//   cannot be read, throws Error("Cannot open file <full file name>") when read and
+//   Error("Unable to write to <full file name>") when written; a missing file reads as empty.
 // - A file that begins with a UTF-8 byte-order mark is read as UTF-8: names and values come out
 //   in Windows-1252, converted as typed text is (a character outside it becomes its base letter or
 //   "?"). Writes into such a file keep its mark and write their lines in UTF-8; the lines they do

@@ -317,7 +317,12 @@ TEST(IniRead, AFifoFolderOrDeviceIsAnErrorNotAHang)
             EXPECT_EQ(std::string(e.what()), "Cannot open file " + name.string());
         }
         EXPECT_THROW(IniFile::Snapshot snapshot(ini), Error) << name;
-        EXPECT_THROW(ini.writeString("a", "k", "v"), Error) << name;
+        try {
+            ini.writeString("a", "k", "v");
+            ADD_FAILURE() << name << ": no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + name.string());
+        }
     }
     ::alarm(0);
     EXPECT_TRUE(std::filesystem::is_fifo(dir / "lumiral.ini"));
