@@ -1,10 +1,28 @@
 #!/usr/bin/env bash
 # Builds Lumiral with its tests and runs every test; exits non-zero when one fails.
+# Then builds the whole suite a second time with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/) and runs it again, the fuzz runs aside (they are
+# sanitized already): any finding fails. LUMIRAL_NO_SANITIZERS=1 skips that second pass.
 # Installs what it needs first (Debian packages, as root). Needs no display and no sound card.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+repo=$(pwd)
 bash tools/setup-deps.sh --tests
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIRAL_TESTS=ON
 cmake --build build -j"$(nproc)"
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)")
+
+if [ "${LUMIRAL_NO_SANITIZERS:-0}" = 1 ]; then
+    exit 0
+fi
+# -O1 keeps the stacks readable and the build short; the benchmarks are not built.
+CC=clang-14 CXX=clang++-14 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+    -DLUMIRAL_TESTS=ON -DLUMIRAL_SANITIZE=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+cmake --build build-asan -j"$(nproc)"
+cd build-asan
+# LeakSanitizer hears only of what fontconfig and Qt keep until the process ends (tools/lsan.supp).
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+export LSAN_OPTIONS=suppressions=$repo/tools/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -LE fuzz

@@ -1,0 +1,81 @@
+// libFuzzer target for the INI layer and the two card-file readers: the bytes become a file that
+// is read as an INI file, as an internet card and as a printed card, then written over and read
+// again. A damaged file may only end in our Error; an internet card saved and opened again keeps
+// its numbers and fields.
+#include "internet/cartaonet.h"
+#include "platform/errors.h"
+#include "platform/inifile.h"
+#include "printed/paginas.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const std::filesystem::path& folder()
+{
+    static const std::filesystem::path path = [] {
+        char pattern[] = "/tmp/fuzz-ini-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        if (!made)
+            std::abort();
+        return std::filesystem::path(made);
+    }();
+    return path;
+}
+
+void write(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size)
+{
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f || (size > 0 && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::filesystem::path file = folder() / "cartao.ini";
+    const std::filesystem::path work = folder() / "TEMP.TMP";
+    write(file, data, size);
+    std::filesystem::remove(work);
+
+    try {
+        // The INI layer on its own: every section and every key it lists.
+        IniFile ini(file);
+        {
+            const IniFile::Snapshot snapshot(ini);
+            for (const std::string& section : ini.readSections()) {
+                for (const auto& [key, value] : ini.readSectionValues(section)) {
+                    if (!ini.valueExists(section, key))
+                        std::abort();   // a listed key that cannot be found
+                    (void)value;
+                    (void)ini.readInteger(section, key, 0);
+                }
+            }
+        }
+
+        // The printed card: its three pages with both readers, and opened into a working file.
+        for (int pagina = 0; pagina < NumeroPaginas; ++pagina) {
+            (void)LePagina(ini, pagina, Leitor::Editor);
+            (void)LePagina(ini, pagina, Leitor::Impressao);
+        }
+        IniFile trabalho(work);
+        CopiaPaginas(ini, trabalho);
+        (void)LePagina(trabalho, Capa, Leitor::Editor);
+
+        // The internet card, saved over itself and opened again.
+        const CartaoNet lido = LeCartaoNet(file);
+        GravaCartaoNet(file, lido);
+        const CartaoNet relido = LeCartaoNet(file);
+        if (relido.corTexto != lido.corTexto || relido.musica != lido.musica || relido.imagem != lido.imagem ||
+            relido.nome != lido.nome || relido.remetente != lido.remetente || relido.destinatario != lido.destinatario)
+            std::abort();
+    } catch (const Error&) {
+    }
+    return 0;
+}
