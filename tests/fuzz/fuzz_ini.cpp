@@ -1,7 +1,7 @@
 // libFuzzer target for the INI layer and the two card-file readers: the bytes become a file that
 // is read as an INI file, as an internet card and as a printed card, then written over and read
 // again. A damaged file may only end in our Error; an internet card saved and opened again keeps
-// its numbers and fields.
+// its numbers and fields once it has been through the file once.
 #include "internet/cartaonet.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
@@ -68,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CopiaPaginas(ini, trabalho);
         (void)LePagina(trabalho, Capa, Leitor::Editor);
 
-        // The internet card, saved over itself and opened again.
+        // The internet card, saved over itself and opened again, twice. The first round may lose
+        // what the profile functions give but cannot keep (blanks before a NUL or at the 2047-byte
+        // cut are trimmed once written); from then on the card must come back unchanged.
+        GravaCartaoNet(file, LeCartaoNet(file));
         const CartaoNet lido = LeCartaoNet(file);
         GravaCartaoNet(file, lido);
         const CartaoNet relido = LeCartaoNet(file);
