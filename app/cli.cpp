@@ -9,6 +9,7 @@
 #include "internet/exportasite.h"
 #include "internet/listas.h"
 #include "internet/paginacartao.h"
+#include "internet/paginacompleta.h"
 #include "platform/errors.h"
 #include "platform/wmf/metafile.h"
 #include "platform/fonts.h"
@@ -100,8 +101,11 @@ const Comando kComandos[] = {
      [](const Argumentos& args) {
          if (args.size() != 1)
              return 2;
-         for (const std::string& arquivo : ExportaSite(args[0]))
+         std::vector<std::string> avisos;
+         for (const std::string& arquivo : ExportaSite(args[0], &avisos))
              std::printf("%s\n", arquivo.c_str());
+         for (const std::string& aviso : avisos)
+             std::fprintf(stderr, "lumiral-cli export-site: warning: %s\n", aviso.c_str());
          return 0;
      }},
     {"html", "html CARD.ICD OUT.htm", "write the web page of an internet card file, as it is mailed",
@@ -112,7 +116,7 @@ const Comando kComandos[] = {
          if (!std::filesystem::is_regular_file(args[0], ec))
              throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(args[0]).string()));
          const ConfiguracaoInternet config = LeConfiguracaoInternet();
-         GravaPaginaCartao(args[1], PaginaDoCartao(LeCartaoNet(args[0]), ListaImagens(), ListaMusicas(), config.enderecoSite));
+         GravaPaginaCartao(args[1], PaginaParaEnvio(LeCartaoNet(args[0]), ListaImagens(), ListaMusicas(), config));
          return 0;
      }},
     {"render", "render PICTURE OUT.png [WIDTHxHEIGHT]",

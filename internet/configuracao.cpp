@@ -104,5 +104,8 @@ ConfiguracaoInternet LeConfiguracaoInternet(const std::filesystem::path& arquivo
     leChave(ini, "EnderecoSite", config.enderecoSite, [](std::string_view v) { return problemaEndereco(v, true); });
     leChave(ini, "EnderecoRevista", config.enderecoRevista, [](std::string_view v) { return problemaEndereco(v, false); });
     leChave(ini, "ServidorSMTP", config.servidorSmtp, problemaServidor);
+    // Switches, read as the profile functions read a Boolean: an integer, non-zero meaning on.
+    config.paginaCompleta = ini.readBool(SecaoConfiguracaoInternet, "PaginaCompleta", false);
+    config.audioNoSite = ini.readBool(SecaoConfiguracaoInternet, "AudioNoSite", false);
     return config;
 }

@@ -10,6 +10,8 @@
 //   EnderecoSite=http://www.editoravandrel.com.br/           absolute http(s) address ending in "/"
 //   EnderecoRevista=http://www.editoravandrel.com.br/revista/ absolute http(s) address
 //   ServidorSMTP=smtp.editoravandrel.com.br                  host, host:port or [IPv6]:port
+//   PaginaCompleta=0    1: the page carries its background, picture and melody (no site needed)
+//   AudioNoSite=0       1: the page that fetches from the site also offers the melody as audio
 // A missing file or key keeps the built-in value. A key that is present must hold a valid value:
 // the addresses go into the page and the mail as they are, so one that would break them (empty,
 // no http:// or https:// with a host, blanks, control characters, non-ASCII, " ' < > \, or a site
@@ -18,6 +20,8 @@ struct ConfiguracaoInternet {
     std::string enderecoSite;
     std::string enderecoRevista;
     std::string servidorSmtp;
+    bool paginaCompleta = false;
+    bool audioNoSite = false;
 
     bool operator==(const ConfiguracaoInternet&) const = default;
 };

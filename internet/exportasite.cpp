@@ -2,6 +2,7 @@
 
 #include "common/uteis.h"
 #include "internet/listas.h"
+#include "internet/musicaweb.h"
 #include "internet/paginacartao.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
@@ -9,13 +10,14 @@
 
 #include <QString>
 #include <map>
+#include <optional>
 
 namespace {
 
 struct Copia {
     std::filesystem::path origem;
     std::string destino;   // relative, UTF-8, "/" separated
-    std::string bytes;
+    std::optional<std::string> bytes;   // read from 'origem' unless made here
 };
 
 std::string utf8(std::string_view cp1252)
@@ -71,7 +73,7 @@ void criaPastas(const std::filesystem::path& base, std::string_view relativo)
 
 } // namespace
 
-std::vector<std::string> ExportaSite(const std::filesystem::path& destino)
+std::vector<std::string> ExportaSite(const std::filesystem::path& destino, std::vector<std::string>* avisos)
 {
     if (destino.empty())
         throw Error("No folder was given for the site");
@@ -79,7 +81,7 @@ std::vector<std::string> ExportaSite(const std::filesystem::path& destino)
     verificaNomesArquivos(PastaMusicasNet, "*.mid", "melody");
 
     std::vector<Copia> copias;
-    copias.push_back({ArquivoPrograma("site\\fundo.jpg"), CaminhoFundoSite, {}});
+    copias.push_back({ArquivoPrograma("site\\fundo.jpg"), CaminhoFundoSite, std::nullopt});
 
     // Site name -> what goes there, to refuse two files on one name (Anjo.jpg and anjo.jpg, or a
     // picture called "fundo").
@@ -91,18 +93,30 @@ std::vector<std::string> ExportaSite(const std::filesystem::path& destino)
         const auto [onde, novo] = usados.emplace(nome, quem);
         if (!novo)
             throw Error(quem + " and " + onde->second + " would both be " + nome + " on the site");
-        copias.push_back({std::move(origem), nome, {}});
+        copias.push_back({std::move(origem), nome, std::nullopt});
     };
     for (const std::string& imagem : ListaImagens())
         acrescenta(imagem, "picture", ArquivoImagem(imagem), CaminhoImagensSite, ".jpg");
     const std::vector<std::string> musicas = ListaMusicas();
-    for (std::size_t i = 1; i < musicas.size(); ++i)
+    for (std::size_t i = 1; i < musicas.size(); ++i) {
         acrescenta(musicas[i], "melody", ArquivoMusica(musicas[i]), CaminhoMusicasSite, ".mid");
+        // The same melody for the browsers of today, beside it; one that does not play is left out.
+        try {
+            std::string ogg = MusicaWeb(ArquivoMusica(musicas[i]));
+            acrescenta(musicas[i], "melody", ArquivoMusica(musicas[i]), CaminhoMusicasSite, ExtensaoMusicaWeb);
+            copias.back().bytes = std::move(ogg);
+        } catch (const Error& e) {
+            if (avisos)
+                avisos->push_back(std::string("no ") + ExtensaoMusicaWeb + " for the melody \"" + utf8(musicas[i]) +
+                                  "\": " + e.what());
+        }
+    }
 
     // Every file read before the first one is written: a file that cannot be read stops the
     // export with nothing written.
     for (Copia& copia : copias)
-        copia.bytes = readFile(copia.origem);
+        if (!copia.bytes)
+            copia.bytes = readFile(copia.origem);
 
     std::error_code ec;
     std::filesystem::create_directories(destino, ec);
@@ -115,7 +129,7 @@ std::vector<std::string> ExportaSite(const std::filesystem::path& destino)
     std::vector<std::string> escritos;
     for (const Copia& copia : copias) {
         // The file itself is replaced by a rename, so a link at its name is never followed.
-        writeFileAtomically(base / copia.destino, copia.bytes, LinkHandling::Replace);
+        writeFileAtomically(base / copia.destino, *copia.bytes, LinkHandling::Replace);
         escritos.push_back(copia.destino);
     }
     return escritos;

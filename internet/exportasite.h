@@ -10,6 +10,8 @@
 //   cartoes/natal/imagens/fundo.jpg
 //   cartoes/natal/imagens/<NomeWeb(picture)>.jpg
 //   cartoes/natal/musicas/<NomeWeb(melody)>.mid
+//   cartoes/natal/musicas/<NomeWeb(melody)>.ogg   the same melody as Ogg Opus (MusicaWeb), for
+//                                                  the pages' <audio> element
 // File names on the site are the web names in UTF-8 (what browsers ask for).
 
 // Copies those files into the folder 'destino' (created if needed), replacing files of the same
@@ -20,5 +22,6 @@
 // that is not a plain file name (empty, "." or "..", with "/", "\" or a control character), or two
 // entries sharing one web name gives an Error and writes nothing. A folder inside 'destino' that
 // leads elsewhere (a link) gives an Error and writes nothing more; a link in place of a file is
-// replaced, its target left alone.
-std::vector<std::string> ExportaSite(const std::filesystem::path& destino);
+// replaced, its target left alone. A melody that cannot be played gets no ".ogg"; a line saying so
+// goes into 'avisos' when given.
+std::vector<std::string> ExportaSite(const std::filesystem::path& destino, std::vector<std::string>* avisos = nullptr);

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 RUN_PKGS=(build-essential cmake ninja-build pkg-config qt6-base-dev libjpeg62-turbo-dev
-          libfluidsynth-dev libasound2-dev fluidsynth timgm6mb-soundfont fonts-liberation fonts-dejavu-core
+          libfluidsynth-dev libasound2-dev libsndfile1-dev fluidsynth timgm6mb-soundfont fonts-liberation fonts-dejavu-core
           fonts-dancingscript fonts-kaushanscript fonts-lobstertwo fonts-leckerli-one
           fonts-kristi fonts-comfortaa fonts-breip fonts-blankenburg fonts-dkg-handwriting
           qt6-translations-l10n xvfb xauth)

@@ -1,0 +1,151 @@
+#include "internet/paginacompleta.h"
+
+#include "common/uteis.h"
+#include "internet/listas.h"
+#include "internet/musicaweb.h"
+#include "internet/paginacartao.h"
+#include "platform/errors.h"
+#include "platform/midifile.h"
+
+#include <QByteArray>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+std::string leArquivo(const std::filesystem::path& arquivo)
+{
+    std::error_code ec;
+    std::ifstream in(arquivo, std::ios::binary);
+    if (!in || !std::filesystem::is_regular_file(arquivo, ec))
+        throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(arquivo).string()));
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(arquivo).string()));
+    return bytes;
+}
+
+std::string enderecoDados(const char* tipo, const std::string& bytes)
+{
+    return std::string("data:") + tipo + ";base64," +
+           QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
+}
+
+// Replaces the value of the attribute that starts right after 'marca' (up to its closing quote).
+bool trocaAtributo(std::string& linha, std::string_view marca, const std::string& valor)
+{
+    const auto inicio = linha.find(marca);
+    if (inicio == std::string::npos)
+        return false;
+    const auto de = inicio + marca.size();
+    const auto ate = linha.find('"', de);
+    if (ate == std::string::npos)
+        return false;
+    linha.replace(de, ate - de, valor);
+    return true;
+}
+
+constexpr std::string_view kMarcaFundo = "<BODY BACKGROUND=\"";
+constexpr std::string_view kMarcaImagem = "<TR><TD><CENTER><img src=\"";
+constexpr std::string_view kInicioScript = "<script language=\"JavaScript\">";
+constexpr std::string_view kFimScript = "</script>";
+
+std::size_t linhaDaImagem(const std::vector<std::string>& linhas)
+{
+    for (std::size_t i = 0; i < linhas.size(); ++i)
+        if (linhas[i].rfind(kMarcaImagem, 0) == 0)
+            return i;
+    throw Error("The card's page has no picture row");
+}
+
+// The chosen melody's file, when there is one that plays.
+std::optional<std::filesystem::path> musicaQueToca(const CartaoNet& cartao, const std::vector<std::string>& listaMusicas)
+{
+    if (cartao.musica <= 0 || static_cast<std::size_t>(cartao.musica) >= listaMusicas.size())
+        return std::nullopt;
+    const std::filesystem::path arquivo = ArquivoMusica(listaMusicas[static_cast<std::size_t>(cartao.musica)]);
+    try {
+        MidiFile::load(arquivo);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    return arquivo;
+}
+
+// The web name as it goes into the page's addresses, taken from the page's own MIDI line so that
+// the two addresses always agree.
+std::string enderecoOggNoSite(const std::vector<std::string>& linhas)
+{
+    constexpr std::string_view marca = "{document.writeln('<embed src=\"";
+    for (const std::string& linha : linhas) {
+        if (linha.rfind(marca, 0) != 0)
+            continue;
+        const auto de = marca.size();
+        const auto ate = linha.find(".mid\"", de);
+        if (ate != std::string::npos)
+            return linha.substr(de, ate - de) + ExtensaoMusicaWeb;
+    }
+    throw Error("The card's page has no melody");
+}
+
+} // namespace
+
+std::string LinhaAudioCartao(const std::string& endereco)
+{
+    return "<TR><TD><CENTER><FONT FACE=\"Arial\" SIZE=\"-1\"><B>&#9835; Ou&ccedil;a a m&uacute;sica do "
+           "cart&atilde;o</B></FONT><BR><audio controls loop src=\"" +
+           endereco +
+           "\">Seu navegador n&atilde;o toca a m&uacute;sica do cart&atilde;o.</audio></CENTER></TD></TR>";
+}
+
+std::vector<std::string> PaginaParaEnvio(const CartaoNet& cartao, const std::vector<std::string>& listaImagens,
+                                         const std::vector<std::string>& listaMusicas,
+                                         const ConfiguracaoInternet& config)
+{
+    std::vector<std::string> linhas = PaginaDoCartao(cartao, listaImagens, listaMusicas, config.enderecoSite);
+    if (!config.paginaCompleta && !config.audioNoSite)
+        return linhas;
+
+    const std::optional<std::filesystem::path> musica = musicaQueToca(cartao, listaMusicas);
+    if (!config.paginaCompleta) {
+        if (musica)
+            linhas.insert(linhas.begin() + static_cast<std::ptrdiff_t>(linhaDaImagem(linhas)) + 1,
+                          LinhaAudioCartao(enderecoOggNoSite(linhas)));
+        return linhas;
+    }
+
+    // Everything the page shows, inside it.
+    const std::string fundo = enderecoDados("image/jpeg", leArquivo(ArquivoPrograma("site\\fundo.jpg")));
+    const std::string imagem =
+        enderecoDados("image/jpeg", leArquivo(ArquivoImagem(listaImagens[static_cast<std::size_t>(cartao.imagem)])));
+    std::optional<std::string> audio;
+    if (musica) {
+        try {
+            audio = enderecoDados(TipoMusicaWeb, MusicaWeb(*musica));
+        } catch (const Error&) {
+            // A melody that does not play leaves the card without its control, as the editor
+            // leaves it silent.
+        }
+    }
+
+    std::vector<std::string> completa;
+    bool noScript = false;
+    for (std::string& linha : linhas) {
+        if (linha == kInicioScript)
+            noScript = true;
+        if (noScript) {
+            noScript = linha != kFimScript;
+            continue;
+        }
+        if (linha.find(kMarcaFundo) != std::string::npos && !trocaAtributo(linha, kMarcaFundo, fundo))
+            throw Error("The card's page has no background");
+        const bool ehImagem = linha.rfind(kMarcaImagem, 0) == 0;
+        if (ehImagem && !trocaAtributo(linha, kMarcaImagem, imagem))
+            throw Error("The card's page has no picture row");
+        completa.push_back(std::move(linha));
+        if (ehImagem && audio)
+            completa.push_back(LinhaAudioCartao(*audio));
+    }
+    return completa;
+}
