@@ -9,6 +9,7 @@
 #include "internet/envio.h"
 #include "internet/listas.h"
 #include "internet/paginacartao.h"
+#include "internet/paginacompleta.h"
 #include "platform/errors.h"
 #include "platform/smtp.h"
 
@@ -65,7 +66,7 @@ int ComandoEnvia(const std::vector<std::string>& args)
     }
 
     const std::filesystem::path pagina = ArquivoPaginaCartao();
-    GravaPaginaCartao(pagina, PaginaDoCartao(cartao, ListaImagens(), ListaMusicas(), internet.enderecoSite));
+    GravaPaginaCartao(pagina, PaginaParaEnvio(cartao, ListaImagens(), ListaMusicas(), internet));
 
     imprime(stdout, QString::fromUtf8(StatusConectando));
     smtp.postMessage = MensagemDoCartao(cartao, internet, pagina);

@@ -5,26 +5,13 @@
 #include "internet/musicaweb.h"
 #include "internet/paginacartao.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/midifile.h"
 
 #include <QByteArray>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace {
-
-std::string leArquivo(const std::filesystem::path& arquivo)
-{
-    std::error_code ec;
-    std::ifstream in(arquivo, std::ios::binary);
-    if (!in || !std::filesystem::is_regular_file(arquivo, ec))
-        throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(arquivo).string()));
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(arquivo).string()));
-    return bytes;
-}
 
 std::string enderecoDados(const char* tipo, const std::string& bytes)
 {
@@ -116,9 +103,9 @@ std::vector<std::string> PaginaParaEnvio(const CartaoNet& cartao, const std::vec
     }
 
     // Everything the page shows, inside it.
-    const std::string fundo = enderecoDados("image/jpeg", leArquivo(ArquivoPrograma("site\\fundo.jpg")));
+    const std::string fundo = enderecoDados("image/jpeg", readFile(ArquivoPrograma("site\\fundo.jpg")));
     const std::string imagem =
-        enderecoDados("image/jpeg", leArquivo(ArquivoImagem(listaImagens[static_cast<std::size_t>(cartao.imagem)])));
+        enderecoDados("image/jpeg", readFile(ArquivoImagem(listaImagens[static_cast<std::size_t>(cartao.imagem)])));
     std::optional<std::string> audio;
     if (musica) {
         try {

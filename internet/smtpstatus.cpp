@@ -1,6 +1,7 @@
 #include "internet/smtpstatus.h"
 
 #include "internet/paginacartao.h"
+#include "internet/paginacompleta.h"
 #include "platform/fonts.h"
 #include "platform/messagebox.h"
 #include "platform/passworddialog.h"
@@ -98,7 +99,7 @@ void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const C
 
     const std::filesystem::path pagina = ArquivoPaginaCartao();
     try {
-        GravaPaginaCartao(pagina, PaginaDoCartao(cartao, listaImagens, listaMusicas, internet.enderecoSite));
+        GravaPaginaCartao(pagina, PaginaParaEnvio(cartao, listaImagens, listaMusicas, internet));
     } catch (...) {
         smtp.clearPassword();
         throw;

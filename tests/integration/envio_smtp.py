@@ -57,7 +57,7 @@ def porta_livre():
 
 def pasta_programa(base, ini=""):
     pasta = tempfile.mkdtemp(dir=base)
-    for sub in ("netimg", "netmidi"):
+    for sub in ("netimg", "netmidi", "site"):
         shutil.copytree(os.path.join(ASSETS, sub), os.path.join(pasta, sub))
     if ini:
         with open(os.path.join(pasta, "lumiral.ini"), "w", encoding="cp1252", newline="\r\n") as f:
@@ -197,6 +197,19 @@ def main():
             check(r.returncode == 0 and len(s.guarda.envelopes) == 1, "server from lumiral.ini: %s" % r.stderr)
             if s.guarda.envelopes:
                 confere_mensagem(s.guarda.envelopes[0], pasta, "maria@example.com", "Seu Nome")
+
+        # With PaginaCompleta=1 the mail carries the self-contained page: pictures and melody inside it.
+        with Servidor() as s:
+            pasta = pasta_programa(base, "[Internet]\nPaginaCompleta=1\n")
+            cartao(pasta)
+            r = envia(pasta, s.endereco)
+            check(r.returncode == 0 and len(s.guarda.envelopes) == 1, "self-contained page sent: %s" % r.stderr)
+            if s.guarda.envelopes:
+                confere_mensagem(s.guarda.envelopes[0], pasta, "maria@example.com", "João da Conceição")
+                with open(os.path.join(pasta, "cartao.htm"), "rb") as f:
+                    pagina = f.read()
+                check(pagina.count(b"data:image/jpeg;base64,") == 2 and b"<audio controls loop src=\"data:audio/" in pagina
+                      and b"editoravandrel.com.br/cartoes" not in pagina, "the sent page is the self-contained one")
 
         # Faults a script meets.
         pasta = pasta_programa(base)
