@@ -5,13 +5,12 @@
 #include "platform/fonts.h"
 #include "platform/guard.h"
 #include "platform/imagebox.h"
+#include "platform/modalwindow.h"
 #include "platform/timer.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 
 TformMainNatal* formMainNatal = nullptr;
 
@@ -71,11 +70,7 @@ void TformMainNatal::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!centrada) {
         centrada = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect area = frameGeometry();
-            area.moveCenter(screen->availableGeometry().center());
-            move(area.topLeft());
-        }
+        centerOnScreen(*this);
     }
 }
 

@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,7 +26,6 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -215,7 +213,7 @@ void DefineCampo(QLineEdit* edit, const std::string& texto)
 } // namespace
 
 TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaTocador fabrica)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : ModalWindow(parent),
       nmsmtp(std::make_unique<SmtpClient>()), argumentos(std::move(argumentosPrograma)),
       fabricaTocador(std::move(fabrica))
 {
@@ -353,27 +351,9 @@ void TformInet::FormCreate()
         throw Error(formatMessage("There is no picture (*.jpg) in the folder %s", ArquivoPrograma(PastaImagensNet).string()));
 }
 
-void TformInet::showEvent(QShowEvent* event)
+void TformInet::shown()
 {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = frameGeometry();
-        area.moveCenter(screen->availableGeometry().center());
-        move(area.topLeft());
-    }
-    guarded(this, [this] { buttonNovoClick(); });
-}
-
-void TformInet::keyPressEvent(QKeyEvent* event)
-{
-    // The window is left only through "Voltar ao menu": Escape does not close it.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    buttonNovoClick();
 }
 
 void TformInet::buttonSairClick()

@@ -1,7 +1,8 @@
 #pragma once
 #include "internet/cartaonet.h"
 
-#include <QDialog>
+#include "platform/modalwindow.h"
+
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -30,7 +31,7 @@ using FabricaTocador = std::function<std::unique_ptr<MidiPlayer>()>;
 // The chosen melody plays while it stays chosen: a 300 ms timer, running for the window's whole
 // life (also while it is hidden), starts it again once it has ended. Every failure of the player
 // is ignored: without a sound device the window simply stays silent.
-class TformInet : public QDialog {
+class TformInet : public ModalWindow {
     Q_OBJECT
 public:
     // Builds the window and runs FormCreate (its errors are shown; the window is made all the
@@ -99,8 +100,8 @@ public:
     const std::vector<std::string>& ListaMusicas() const { return listaMusicas; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // Each showing starts a new card.
+    void shown() override;
 
 private:
     void MostraCartao(const CartaoNet& cartao);

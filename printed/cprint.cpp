@@ -30,7 +30,6 @@
 #include <QPrinter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -102,7 +101,7 @@ void SoltaBarra(QScrollBar* barra)
 } // namespace
 
 TformImpresso::TformImpresso(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : ModalWindow(parent)
 {
     setWindowTitle(QStringLiteral("Lumiral Impressos"));
     setFixedSize(542, 380);
@@ -291,27 +290,9 @@ void TformImpresso::FormCreate()
     LimpaCartao(*iniTrabalho);
 }
 
-void TformImpresso::showEvent(QShowEvent* event)
+void TformImpresso::shown()
 {
-    QDialog::showEvent(event);
-    if (event->spontaneous())
-        return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = frameGeometry();
-        area.moveCenter(screen->availableGeometry().center());
-        move(area.topLeft());
-    }
-    guarded(this, [this] { buttonNovoClick(); });
-}
-
-void TformImpresso::keyPressEvent(QKeyEvent* event)
-{
-    // The window is left only through "Voltar ao menu": Escape does not close it.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    buttonNovoClick();
 }
 
 bool TformImpresso::eventFilter(QObject* watched, QEvent* event)

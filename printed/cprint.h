@@ -1,5 +1,6 @@
 #pragma once
-#include <QDialog>
+#include "platform/modalwindow.h"
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -25,7 +26,7 @@ struct ConfigPagina;
 // Every change of a control stores the page being edited into the working file and redraws the
 // preview (DesenhaPagina); typing only marks a redraw as pending, and the redraw timer performs it
 // once a second while typing goes on, then once more before it stops.
-class TformImpresso : public QDialog {
+class TformImpresso : public ModalWindow {
     Q_OBJECT
 public:
     // Builds the window and runs FormCreate (its errors are shown; the window is made all the same).
@@ -85,8 +86,8 @@ public:
     ConfigPagina PaginaDosControles() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // Each showing starts a new card.
+    void shown() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
