@@ -1,8 +1,10 @@
 #include "common/uteis.h"
 #include "internet/cnet.h"
 #include "internet/envio.h"
+#include "internet/listas.h"
 #include "internet/paginacartao.h"
 #include "internet/smtpstatus.h"
+#include "platform/files.h"
 #include "platform/passworddialog.h"
 #include "platform/smtp.h"
 #include "tests/support/smtpfalso.h"
@@ -285,6 +287,34 @@ TEST_F(Envio, ALoginAsksForThePasswordFirstAndACancelThereStopsQuietly)
     EXPECT_FALSE(std::filesystem::exists(ArquivoPaginaCartao()));
     EXPECT_EQ(servidor.log(), "");
     EXPECT_TRUE(editor.isEnabled());
+}
+
+// The page attached is the one the settings ask for: with PaginaCompleta the recipient gets the
+// pictures and the melody inside it, and the mail carries exactly that file.
+TEST_F(Envio, TheAttachedPageFollowsTheSettings)
+{
+    copyAssets(pasta.path(), "netimg");
+    copyAssets(pasta.path(), "netmidi");
+    copyAssets(pasta.path(), "site");
+    card.musica = 5;
+    for (const bool completa : {false, true}) {
+        SCOPED_TRACE(completa);
+        SmtpFalso servidor("ok");
+        ConfiguracaoInternet internet = PadraoConfiguracaoInternet();
+        internet.paginaCompleta = completa;
+        ConfiguracaoEnvio envio;
+        envio.servidor = servidor.endereco();
+        EnviaCartao(&editor, status, smtp, card, ListaImagens(), ListaMusicas(), internet, envio, envioFalhou,
+                    conectado);
+        EXPECT_EQ(textos().back(), Enviado);
+        const std::string pagina = readFile(ArquivoPaginaCartao());
+        EXPECT_EQ(pagina.find("data:image/jpeg;base64,") != std::string::npos, completa);
+        EXPECT_EQ(pagina.find("<audio controls loop src=\"data:audio/ogg;base64,") != std::string::npos, completa);
+        // The attachment is that file, base64 in lines of 76: a line from its middle is in the message.
+        const QByteArray base64 = QByteArray::fromStdString(pagina).toBase64();
+        const qsizetype meio = base64.size() / 2 / 76 * 76;
+        EXPECT_NE(servidor.message().find(base64.mid(meio, 76).toStdString() + "\r\n"), std::string::npos);
+    }
 }
 
 // The editor's button, with the server from lumiral.ini or from the program's first argument.
