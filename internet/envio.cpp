@@ -84,6 +84,64 @@ std::string ServidorDoEnvio(const ConfiguracaoInternet& config, const std::vecto
     return argumentos.empty() ? config.servidorSmtp : argumentos.front();
 }
 
+std::optional<MailLogin> LoginDoEnvio(const ConfiguracaoEnvio& config)
+{
+    if (config.usuario.empty())
+        return std::nullopt;
+    try {
+        const SmtpServer servidor = parseSmtpServer(config.servidor, PortaPadrao(config.seguranca));
+        return MailLogin{servidor.host, servidor.port, config.usuario};
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+PasswordRequest PedidoDeSenha(const ConfiguracaoEnvio& config, bool podeLembrar)
+{
+    PasswordRequest pedido;
+    pedido.title = u(TituloSenha);
+    pedido.prompt = QStringLiteral("Senha de %1 no servidor %2:")
+                        .arg(QString::fromStdString(config.usuario), QString::fromStdString(config.servidor));
+    pedido.rememberText = u(TextoLembrarSenha);
+    pedido.rememberAllowed = podeLembrar;
+    pedido.rememberUnavailable = u(TextoSemChaveiro);
+    return pedido;
+}
+
+std::optional<SenhaDoEnvio> ObtemSenha(const ConfiguracaoEnvio& config, Keyring& chaveiro,
+                                       const std::function<std::optional<PasswordAnswer>(bool podeLembrar)>& pergunta)
+{
+    const std::optional<MailLogin> login = LoginDoEnvio(config);
+    const bool podeLembrar = login && chaveiro.available();
+    if (podeLembrar) {
+        if (std::optional<std::string> guardada = chaveiro.lookup(*login)) {
+            SenhaDoEnvio senha;
+            senha.resposta.password = *guardada;
+            senha.doChaveiro = true;
+            std::fill(guardada->begin(), guardada->end(), '\0');
+            return senha;
+        }
+    }
+    std::optional<PasswordAnswer> resposta = pergunta(podeLembrar);
+    if (!resposta)
+        return std::nullopt;
+    SenhaDoEnvio senha;
+    senha.resposta = std::move(*resposta);
+    senha.resposta.remember = senha.resposta.remember && podeLembrar;
+    return senha;
+}
+
+void ConcluiSenha(const ConfiguracaoEnvio& config, Keyring& chaveiro, const SenhaDoEnvio& senha, SmtpLogin resultado)
+{
+    const std::optional<MailLogin> login = LoginDoEnvio(config);
+    if (!login)
+        return;
+    if (senha.doChaveiro && resultado == SmtpLogin::Refused)
+        chaveiro.remove(*login);
+    else if (!senha.doChaveiro && senha.resposta.remember && resultado == SmtpLogin::Accepted)
+        chaveiro.store(*login, senha.resposta.password);
+}
+
 std::vector<std::string> TextoEmail(const ConfiguracaoInternet& config)
 {
     return {

@@ -1,7 +1,9 @@
 #pragma once
 #include "internet/cartaonet.h"
 #include "internet/configuracao.h"
+#include "platform/keyring.h"
 #include "platform/messagebox.h"
+#include "platform/passworddialog.h"
 #include "platform/smtp.h"
 
 #include <QString>
@@ -60,8 +62,9 @@ struct Aviso {
 //   Usuario=login                         log in with this name (only with starttls or tls)
 //   Autoridades=/path/ca.pem              further certificate authorities to trust, besides the
 //                                         system's (a company's own authority)
-// The password is never kept in the file: the editor asks for it, lumiral-cli reads it from the
-// environment variable LUMIRAL_SMTP_SENHA.
+// The password is never kept in the file: the editor asks for it (and keeps it in the desktop's
+// keyring when the user ticks "lembrar"), lumiral-cli reads it from the environment variable
+// LUMIRAL_SMTP_SENHA.
 struct ConfiguracaoEnvio {
     std::string servidor;                          // "host", "host:port", "[v6]:port"
     SmtpSecurity seguranca = SmtpSecurity::None;
@@ -85,6 +88,40 @@ std::uint16_t PortaPadrao(SmtpSecurity seguranca);
 
 // The server of the sending: the program's first argument when there is one, else the setting.
 std::string ServidorDoEnvio(const ConfiguracaoInternet& config, const std::vector<std::string>& argumentos);
+
+// ---------------------------------------------------------------------------------------------
+// The password of the login
+
+inline constexpr const char* TituloSenha = "Senha do e-mail";
+inline constexpr const char* TextoLembrarSenha = "Lembrar a senha neste computador";
+inline constexpr const char* TextoSemChaveiro =
+    "Não há um chaveiro de senhas disponível nesta sessão: a senha será pedida a cada envio.";
+
+// The key of the sending's login in the keyring: the server as it will be reached (host and
+// port), and the user. Nothing without a login, or when the server text cannot be read (the
+// connect step then fails on it).
+std::optional<MailLogin> LoginDoEnvio(const ConfiguracaoEnvio& config);
+
+// The dialog that asks for the password of the login; the checkbox "lembrar" is greyed out when
+// there is no keyring.
+PasswordRequest PedidoDeSenha(const ConfiguracaoEnvio& config, bool podeLembrar);
+
+// The password of one sending and where it came from.
+struct SenhaDoEnvio {
+    PasswordAnswer resposta;    // the password, and "lembrar" when typed with the box ticked
+    bool doChaveiro = false;    // remembered, not typed
+};
+
+// The password for the login of 'config': the one the keyring remembers, else the one the user
+// types in 'pergunta' (told whether the keyring can remember it). Nothing when the user cancelled.
+std::optional<SenhaDoEnvio> ObtemSenha(const ConfiguracaoEnvio& config, Keyring& chaveiro,
+                                       const std::function<std::optional<PasswordAnswer>(bool podeLembrar)>& pergunta);
+
+// After the connect step, with the client's verdict on the login: a typed password with
+// "lembrar" is kept once the server has accepted it; a remembered one that the server refused is
+// forgotten, so that the next sending asks again instead of failing the same way. Any other case
+// leaves the keyring alone (a network failure says nothing about the password).
+void ConcluiSenha(const ConfiguracaoEnvio& config, Keyring& chaveiro, const SenhaDoEnvio& senha, SmtpLogin resultado);
 
 // ---------------------------------------------------------------------------------------------
 // The mail

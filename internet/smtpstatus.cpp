@@ -3,6 +3,7 @@
 #include "internet/paginacartao.h"
 #include "internet/paginacompleta.h"
 #include "platform/fonts.h"
+#include "platform/keyring.h"
 #include "platform/messagebox.h"
 #include "platform/passworddialog.h"
 #include "platform/smtp.h"
@@ -87,14 +88,14 @@ void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const C
         return;
     }
     ConfiguraCliente(smtp, envio);
+    std::optional<SenhaDoEnvio> senha;
     if (!envio.usuario.empty()) {
-        std::optional<std::string> senha = runPasswordDialog(
-            editor, QStringLiteral("Senha do e-mail"),
-            QStringLiteral("Senha de %1 no servidor %2:")
-                .arg(QString::fromStdString(envio.usuario), QString::fromStdString(envio.servidor)));
+        senha = ObtemSenha(envio, keyring(), [&](bool podeLembrar) {
+            return runPasswordDialog(editor, PedidoDeSenha(envio, podeLembrar));
+        });
         if (!senha)
             return;
-        smtp.password = std::move(*senha);
+        smtp.password = senha->resposta.password;
     }
 
     const std::filesystem::path pagina = ArquivoPaginaCartao();
@@ -121,6 +122,8 @@ void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const C
 
     ExecutaEnvio(smtp, envio, envioFalhou, conectado,
                  [editor](const Aviso& aviso) { messageBox(editor, aviso.texto, aviso.titulo, aviso.icone); });
+    if (senha)
+        ConcluiSenha(envio, keyring(), *senha, smtp.login());
 
     status.close();
     if (!envioFalhou) {

@@ -105,6 +105,7 @@ struct SmtpClient::Impl {
     bool busy = false;
     bool aborted = false;
     bool session = false;                     // greeted and ready for mail
+    SmtpLogin login = SmtpLogin::NotTried;
 
     // Marks one operation: no second one may start inside it.
     struct Operation {
@@ -312,24 +313,36 @@ struct SmtpClient::Impl {
             std::fill(line.begin(), line.end(), '\0');
         } else if (offersAuth("LOGIN")) {
             command("AUTH LOGIN");
-            expect(334);
+            authReply(334);
             command(base64(q.authUser));
-            expect(334);
+            authReply(334);
             std::string line = base64(q.password);
             command(line);
             std::fill(line.begin(), line.end(), '\0');
         } else {
             fail("The mail server offers no login that this program knows (PLAIN or LOGIN)");
         }
+        authReply(235);
+        login = SmtpLogin::Accepted;
+    }
+
+    // A reply inside the login; any other code than the one wanted ends it, and a 5xx one says
+    // the user name or the password was refused.
+    void authReply(int wanted)
+    {
         const SmtpReply reply = readReply(q.replyTimeOut);
-        if (reply.code != 235)
-            fail("The mail server did not accept the user name and password: " + std::to_string(reply.code));
+        if (reply.code == wanted)
+            return;
+        if (reply.code >= 500)
+            login = SmtpLogin::Refused;
+        fail("The mail server did not accept the user name and password: " + std::to_string(reply.code));
     }
 
     void connect()
     {
         Operation op(*this);
         drop();
+        login = SmtpLogin::NotTried;
         const std::string host = q.host;
         if (host.empty())
             throw Error("No mail server is set");
@@ -467,6 +480,7 @@ void SmtpClient::sendMail() { d->sendMail(); }
 void SmtpClient::disconnect() { d->disconnect(); }
 void SmtpClient::abort() { d->abort(); }
 bool SmtpClient::busy() const { return d->busy; }
+SmtpLogin SmtpClient::login() const { return d->login; }
 
 bool SmtpClient::connected() const
 {

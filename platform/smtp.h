@@ -29,6 +29,11 @@ SmtpServer parseSmtpServer(std::string_view text, std::uint16_t defaultPort);
 // of the system's store (or of extraCaFile); otherwise connecting fails. AUTH happens only over TLS.
 enum class SmtpSecurity { None, StartTls, Tls };
 
+// What became of the login at the last connect: not tried (no user, or the connection ended
+// before), accepted, or refused for good by the server (a 5xx reply to AUTH: the user name or the
+// password is wrong). A temporary refusal (4xx) is not a refusal of the password.
+enum class SmtpLogin { NotTried, Accepted, Refused };
+
 // Our SMTP client. Each operation waits for the network in a nested event loop, so windows keep
 // repainting and timers keep running; an operation that fails throws Error. abort() may be called
 // from inside such a loop (a "Cancel" button): the operation under way then throws at once.
@@ -80,6 +85,7 @@ public:
 
     bool connected() const;
     bool busy() const;
+    SmtpLogin login() const;
 
     void clearPassword();
 

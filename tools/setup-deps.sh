@@ -9,10 +9,11 @@ RUN_PKGS=(build-essential cmake ninja-build pkg-config qt6-base-dev libjpeg62-tu
           libfluidsynth-dev libasound2-dev libsndfile1-dev fluidsynth timgm6mb-soundfont fonts-liberation fonts-dejavu-core
           fonts-dancingscript fonts-kaushanscript fonts-lobstertwo fonts-leckerli-one
           fonts-kristi fonts-comfortaa fonts-breip fonts-blankenburg fonts-dkg-handwriting
-          qt6-translations-l10n xvfb xauth)
+          qt6-translations-l10n xvfb xauth libsecret-1-dev libsecret-1-0)
 TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev python3-aiosmtpd chromium poppler-utils sox
            clang-14 libclang-rt-14-dev python3-mido imagemagick python3-pil
-           desktop-file-utils appstream dpkg-dev xdotool libjpeg-turbo-progs cups-daemon)
+           desktop-file-utils appstream dpkg-dev xdotool libjpeg-turbo-progs cups-daemon
+           gnome-keyring dbus-daemon dbus-bin)
 
 pkgs=("${RUN_PKGS[@]}")
 if [ "${1:-}" = "--tests" ]; then pkgs+=("${TEST_PKGS[@]}"); fi

@@ -10,6 +10,9 @@
 #include "tests/support/smtpfalso.h"
 #include "tests/support/testutil.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -275,9 +278,9 @@ TEST_F(Envio, ALoginAsksForThePasswordFirstAndACancelThereStopsQuietly)
 {
     SmtpFalso servidor("ok");
     QStringList perguntas;
-    const PasswordDialogHandler antes = setPasswordDialogHandler([&](QWidget*, const QString& pergunta) {
-        perguntas << pergunta;
-        return std::nullopt;
+    const PasswordDialogHandler antes = setPasswordDialogHandler([&](QWidget*, const PasswordRequest& pedido) {
+        perguntas << pedido.prompt;
+        return std::optional<PasswordAnswer>();
     });
     envia(servidor.endereco(), ConfiguracaoEnvio{"", SmtpSecurity::StartTls, "ana", ""});
     setPasswordDialogHandler(antes);
@@ -351,6 +354,54 @@ TEST_F(Envio, TheEditorsButtonSendsThroughTheConfiguredServerOrTheArgument)
     EXPECT_EQ(configurado.log(), argumento.log());
     EXPECT_EQ(configurado.log(), "HELO Editora Vandrel\nMAIL FROM:<ana@example.com>\nRCPT TO:<bia@example.com>\nDATA\n"
                                  "<message>\nQUIT\n");
+}
+
+// The real password dialog: typed characters hidden, and the box "lembrar" that counts only when
+// the keyring can remember (greyed out otherwise, with the reason as its tip).
+TEST(DialogoSenha, TheBoxRemembersOnlyWhenTheKeyringCan)
+{
+    const QString digitada = QString::fromUtf8("s3nh@ \xc3\xa9");
+    for (const bool pode : {true, false}) {
+        SCOPED_TRACE(pode);
+        const PasswordRequest pedido =
+            PedidoDeSenha(ConfiguracaoEnvio{"smtp.example.org", SmtpSecurity::StartTls, "ana", ""}, pode);
+        bool visto = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialogo = QApplication::activeModalWidget();
+            ASSERT_NE(dialogo, nullptr);
+            auto* senha = dialogo->findChild<QLineEdit*>(QStringLiteral("password"));
+            auto* lembrar = dialogo->findChild<QCheckBox*>(QStringLiteral("remember"));
+            ASSERT_TRUE(senha && lembrar);
+            EXPECT_EQ(dialogo->windowTitle(), QString::fromUtf8(TituloSenha));
+            EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+            EXPECT_EQ(lembrar->text(), QString::fromUtf8(TextoLembrarSenha));
+            EXPECT_FALSE(lembrar->isChecked());
+            EXPECT_EQ(lembrar->isEnabled(), pode);
+            EXPECT_EQ(lembrar->toolTip(), pode ? QString() : QString::fromUtf8(TextoSemChaveiro));
+            QTest::keyClicks(senha, QStringLiteral("s3nh@ "));
+            QKeyEvent acento(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xc3\xa9"));
+            QApplication::sendEvent(senha, &acento);
+            QTest::mouseClick(lembrar, Qt::LeftButton);   // does nothing on a greyed-out box
+            visto = true;
+            QTest::keyClick(senha, Qt::Key_Return);
+        });
+        const std::optional<PasswordAnswer> resposta = runPasswordDialog(nullptr, pedido);
+        ASSERT_TRUE(visto);
+        ASSERT_TRUE(resposta);
+        EXPECT_EQ(resposta->password, digitada.toStdString());
+        EXPECT_EQ(resposta->remember, pode);
+    }
+
+    // Cancelled, even with the box ticked: nothing.
+    QTimer::singleShot(0, [] {
+        QWidget* dialogo = QApplication::activeModalWidget();
+        ASSERT_NE(dialogo, nullptr);
+        QTest::keyClicks(dialogo->findChild<QLineEdit*>(QStringLiteral("password")), QStringLiteral("x"));
+        dialogo->findChild<QCheckBox*>(QStringLiteral("remember"))->setChecked(true);
+        QTest::keyClick(dialogo, Qt::Key_Escape);
+    });
+    EXPECT_EQ(runPasswordDialog(nullptr, PedidoDeSenha(ConfiguracaoEnvio{"s", SmtpSecurity::Tls, "ana", ""}, true)),
+              std::nullopt);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ import tempfile
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
-CLI, ASSETS = sys.argv[1], sys.argv[2]
+CLI = ASSETS = None   # from the command line, in main()
 SENHA = "s3nh@ certa é"
 NAO_LOCALIZADO = ("Servidor não localizado. Para enviar o cartão é necessário estar conectado à internet. "
                   "Conecte-se à Internet e tente novamente.")
@@ -44,6 +44,8 @@ class Guarda:
 
 
 def autentica(server, session, envelope, mechanism, auth_data):
+    if isinstance(auth_data, LoginPassword) and auth_data.password == b"temporaria":
+        return AuthResult(success=False, handled=False, message="454 4.7.0 Temporary authentication failure")
     ok = isinstance(auth_data, LoginPassword) and auth_data.login == b"ana" and \
         auth_data.password == SENHA.encode()
     return AuthResult(success=ok, handled=False)
@@ -147,15 +149,15 @@ def contexto(cert, key):
 class Servidor:
     """aiosmtpd on 127.0.0.1: plain, STARTTLS required, or TLS from the first byte."""
 
-    def __init__(self, modo="plano", cert=None, key=None):
-        self.guarda = Guarda()
+    def __init__(self, modo="plano", cert=None, key=None, guarda=None, **extra):
+        self.guarda = guarda or Guarda()
         self.porta = porta_livre()
-        kw = {}
+        kw = dict(extra)
         if modo == "starttls":
-            kw = dict(tls_context=contexto(cert, key), require_starttls=True, authenticator=autentica,
+            kw.update(tls_context=contexto(cert, key), require_starttls=True, authenticator=autentica,
                       auth_require_tls=True)
         elif modo == "tls":
-            kw = dict(ssl_context=contexto(cert, key), authenticator=autentica, auth_require_tls=False)
+            kw.update(ssl_context=contexto(cert, key), authenticator=autentica, auth_require_tls=False)
         self.controller = Controller(self.guarda, hostname="127.0.0.1", port=self.porta, **kw)
         self.controller.start()
 
@@ -171,6 +173,8 @@ class Servidor:
 
 
 def main():
+    global CLI, ASSETS
+    CLI, ASSETS = sys.argv[1], sys.argv[2]
     base = tempfile.mkdtemp(prefix="lumiral-envio-")
     try:
         # Plain SMTP: two sendings, an accented name, a recipient with a display name.
@@ -271,4 +275,5 @@ def main():
     print("all checks passed")
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,7 @@
 #include "common/uteis.h"
 #include "internet/envio.h"
 #include "platform/errors.h"
+#include "tests/support/chaveiromemoria.h"
 #include "tests/support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,110 @@ TEST(MensagemDoCartao, TheCardsFieldsTheElevenLinesAndOneAttachment)
               "(um ícone no fim da mensagem).\r\n\r\n"
               "Para saber mais sobre nós, visite:\r\nEditora Vandrel\r\nhttp://site.example/\r\nQuiralto\r\n"
               "http://site.example/revista/\r\n\r\nBoas Festas!\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The password of the login and the keyring
+
+const ConfiguracaoEnvio ComLogin{"Smtp.Example.org", SmtpSecurity::StartTls, "ana", ""};
+
+TEST(SenhaDoEnvio, TheLoginIsTheServerAsReachedAndTheUser)
+{
+    const struct {
+        ConfiguracaoEnvio config;
+        std::optional<MailLogin> login;
+        const char* porque;
+    } casos[] = {
+        {ComLogin, MailLogin{"Smtp.Example.org", 587, "ana"}, "STARTTLS's default port"},
+        {{"smtp.example.org", SmtpSecurity::Tls, "ana", ""}, MailLogin{"smtp.example.org", 465, "ana"}, "TLS's default port"},
+        {{"smtp.example.org:2525", SmtpSecurity::Tls, "ana", ""}, MailLogin{"smtp.example.org", 2525, "ana"}, "a port given"},
+        {{"[::1]:2525", SmtpSecurity::Tls, "ana", ""}, MailLogin{"::1", 2525, "ana"}, "an IPv6 address"},
+        {{"smtp.example.org", SmtpSecurity::StartTls, "", ""}, std::nullopt, "no login, nothing to remember"},
+        {{"smtp.example.org:0", SmtpSecurity::StartTls, "ana", ""}, std::nullopt, "a server that cannot be reached"},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(LoginDoEnvio(caso.config), caso.login) << caso.porque;
+}
+
+// A remembered password is used without asking; otherwise the user is asked, and told whether
+// the keyring can remember.
+TEST(SenhaDoEnvio, ObtemSenhaTakesTheRememberedPasswordOrAsks)
+{
+    const std::string chave = ChaveiroMemoria::chave(*LoginDoEnvio(ComLogin));
+    const struct {
+        bool disponivel;
+        bool guardada;
+        std::optional<PasswordAnswer> resposta;   // of the dialog
+        int perguntas;
+        std::optional<bool> podeLembrar;          // told to the dialog
+        std::optional<std::string> senha;
+        bool doChaveiro;
+        bool lembrar;
+        const char* porque;
+    } casos[] = {
+        {true, true, PasswordAnswer("digitada", false), 0, std::nullopt, "guardada", true, false, "remembered: no dialog"},
+        {true, false, PasswordAnswer("digitada", true), 1, true, "digitada", false, true, "nothing remembered: asked"},
+        {true, false, std::nullopt, 1, true, std::nullopt, false, false, "the dialog cancelled"},
+        {false, true, PasswordAnswer("digitada", true), 1, false, "digitada", false, false,
+         "no keyring: asked, and a tick cannot ask to remember"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.porque);
+        ChaveiroMemoria chaveiro(caso.disponivel);
+        if (caso.guardada)
+            chaveiro.senhas[chave] = "guardada";
+        int perguntas = 0;
+        std::optional<bool> podeLembrar;
+        const std::optional<SenhaDoEnvio> senha = ObtemSenha(ComLogin, chaveiro, [&](bool pode) {
+            ++perguntas;
+            podeLembrar = pode;
+            return caso.resposta;
+        });
+        EXPECT_EQ(perguntas, caso.perguntas);
+        EXPECT_EQ(podeLembrar, caso.podeLembrar);
+        ASSERT_EQ(senha.has_value(), caso.senha.has_value());
+        if (senha) {
+            EXPECT_EQ(senha->resposta.password, *caso.senha);
+            EXPECT_EQ(senha->doChaveiro, caso.doChaveiro);
+            EXPECT_EQ(senha->resposta.remember, caso.lembrar);
+        }
+        if (!caso.disponivel) {
+            EXPECT_TRUE(chaveiro.chamadas.empty()) << "a keyring that is not there is not asked";
+        }
+    }
+}
+
+// What the keyring holds after the connect step, for each origin of the password and each verdict
+// on the login.
+TEST(SenhaDoEnvio, ConcluiSenhaKeepsOnlyAcceptedPasswordsAndForgetsRefusedOnes)
+{
+    const std::string chave = ChaveiroMemoria::chave(*LoginDoEnvio(ComLogin));
+    const struct {
+        bool doChaveiro;
+        bool lembrar;
+        SmtpLogin resultado;
+        std::optional<std::string> depois;   // in the keyring afterwards
+        const char* porque;
+    } casos[] = {
+        {false, true, SmtpLogin::Accepted, "nova", "typed with the box ticked and accepted: kept"},
+        {false, true, SmtpLogin::Refused, "antiga", "a refused password is never kept"},
+        {false, true, SmtpLogin::NotTried, "antiga", "never tried (no connection): not known to be right"},
+        {false, false, SmtpLogin::Accepted, "antiga", "box not ticked: the keyring is left alone"},
+        {true, false, SmtpLogin::Refused, std::nullopt, "remembered and refused: forgotten, so the next sending asks"},
+        {true, false, SmtpLogin::NotTried, "antiga", "remembered, server not reached: still remembered"},
+        {true, false, SmtpLogin::Accepted, "antiga", "remembered and accepted: nothing to do"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.porque);
+        ChaveiroMemoria chaveiro;
+        chaveiro.senhas[chave] = "antiga";
+        SenhaDoEnvio senha;
+        senha.resposta = PasswordAnswer(caso.doChaveiro ? "antiga" : "nova", caso.lembrar);
+        senha.doChaveiro = caso.doChaveiro;
+        ConcluiSenha(ComLogin, chaveiro, senha, caso.resultado);
+        const auto i = chaveiro.senhas.find(chave);
+        EXPECT_EQ(i == chaveiro.senhas.end() ? std::nullopt : std::optional<std::string>(i->second), caso.depois);
+    }
 }
 
 } // namespace

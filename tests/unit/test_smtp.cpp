@@ -3,6 +3,7 @@
 #include "platform/smtp.h"
 #include "platform/smtpreply.h"
 #include "tests/support/smtpfalso.h"
+#include "tests/support/smtptls.h"
 #include "tests/support/testutil.h"
 
 #include <QElapsedTimer>
@@ -467,6 +468,60 @@ TEST(SmtpClient, StartTlsRefusesRepliesSlippedInBeforeTheEncryption)
         EXPECT_NE(std::string(e.what()).find("before the encryption"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(smtp.connected());
+}
+
+// The client's verdict on the login, which decides whether a remembered password is forgotten:
+// only a lasting refusal of the server counts, and every connect starts afresh.
+TEST(SmtpClient, TheLoginIsAcceptedRefusedOrNotTried)
+{
+    SmtpTls ambos;
+    SmtpTls soLogin(true);
+    const struct {
+        SmtpTls* server;
+        std::string password;
+        bool connects;
+        SmtpLogin login;
+        const char* porque;
+    } casos[] = {
+        {&ambos, SmtpTls::Senha, true, SmtpLogin::Accepted, "AUTH PLAIN, right password"},
+        {&ambos, "errada", false, SmtpLogin::Refused, "AUTH PLAIN, 535"},
+        {&ambos, "temporaria", false, SmtpLogin::NotTried, "AUTH PLAIN, 454 is no verdict on the password"},
+        {&soLogin, SmtpTls::Senha, true, SmtpLogin::Accepted, "AUTH LOGIN, right password"},
+        {&soLogin, "errada", false, SmtpLogin::Refused, "AUTH LOGIN, 535 after the password"},
+    };
+    SmtpClient smtp;
+    smtp.userId = "Editora Vandrel";
+    smtp.security = SmtpSecurity::StartTls;
+    smtp.authUser = "ana";
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.porque);
+        smtp.host = "127.0.0.1";
+        smtp.port = caso.server->port();
+        smtp.extraCaFile = caso.server->caFile();
+        smtp.password = caso.password;
+        bool connected = true;
+        try {
+            smtp.connect();
+        } catch (const Error& e) {
+            connected = false;
+            EXPECT_EQ(std::string(e.what()).find(caso.password), std::string::npos) << "the password in an error";
+        }
+        EXPECT_EQ(connected, caso.connects);
+        EXPECT_EQ(smtp.login(), caso.login);
+        if (connected)
+            smtp.disconnect();
+    }
+
+    // A connect that never reaches the login says nothing about the password.
+    smtp.password = "errada";
+    smtp.port = ambos.port();
+    smtp.extraCaFile = ambos.caFile();
+    EXPECT_THROW(smtp.connect(), Error);
+    ASSERT_EQ(smtp.login(), SmtpLogin::Refused);
+    SmtpFalso mudo("recusa-saudacao");
+    smtp.port = mudo.port();
+    EXPECT_THROW(smtp.connect(), Error);
+    EXPECT_EQ(smtp.login(), SmtpLogin::NotTried);
 }
 
 } // namespace
