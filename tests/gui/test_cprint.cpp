@@ -40,61 +40,6 @@ constexpr QRgb Vermelho = 0xFFFF0000;   // metafileSolido(0x0000FF)
 constexpr QRgb Azul = 0xFF0000FF;       // metafileSolido(0xFF0000)
 constexpr QRgb Verde = 0xFF00FF00;      // metafileSolido(0x00FF00)
 
-// What a user's pick in a list does: the selection changes and the list says it was activated.
-void escolhe(QComboBox* combo, int indice)
-{
-    combo->setCurrentIndex(indice);
-    emit combo->activated(indice);
-}
-
-// Typing: each character as a key press of the keyboard (characters beyond ASCII as text).
-void digita(QWidget* widget, const QString& texto)
-{
-    for (const QChar c : texto) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-QStringList itens(const QComboBox* combo)
-{
-    QStringList lista;
-    for (int i = 0; i < combo->count(); ++i)
-        lista += combo->itemText(i);
-    return lista;
-}
-
-// Answers the file and colour dialogs while it lives, and remembers how they were asked for.
-class Dialogos {
-public:
-    Dialogos()
-    {
-        m_arquivo = setFileDialogHandler([this](QWidget*, const FileDialogSettings& s) {
-            pedidos.push_back(s);
-            return respostaArquivo;
-        });
-        m_cor = setColorDialogHandler([this](QWidget*, int rgb) {
-            coresIniciais.push_back(rgb);
-            return respostaCor;
-        });
-    }
-    ~Dialogos()
-    {
-        setFileDialogHandler(std::move(m_arquivo));
-        setColorDialogHandler(std::move(m_cor));
-    }
-    std::optional<QString> respostaArquivo;
-    std::optional<int> respostaCor;
-    std::vector<FileDialogSettings> pedidos;
-    std::vector<int> coresIniciais;
-
-private:
-    FileDialogHandler m_arquivo;
-    ColorDialogHandler m_cor;
-};
-
 class EditorImpresso : public ::testing::Test {
 protected:
     void SetUp() override

@@ -1,5 +1,7 @@
 #include "tests/support/testutil.h"
 
+#include <QComboBox>
+#include <QTest>
 #include <cstdlib>
 #include <fstream>
 #include <sys/wait.h>
@@ -72,4 +74,46 @@ int runAsNobody(const std::function<int()>& body)
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+void escolhe(QComboBox* combo, int indice)
+{
+    combo->setCurrentIndex(indice);
+    emit combo->activated(indice);
+}
+
+void digita(QWidget* widget, const QString& texto)
+{
+    for (const QChar c : texto) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+QStringList itens(const QComboBox* combo)
+{
+    QStringList lista;
+    for (int i = 0; i < combo->count(); ++i)
+        lista += combo->itemText(i);
+    return lista;
+}
+
+Dialogos::Dialogos()
+{
+    m_arquivo = setFileDialogHandler([this](QWidget*, const FileDialogSettings& s) {
+        pedidos.push_back(s);
+        return respostaArquivo;
+    });
+    m_cor = setColorDialogHandler([this](QWidget*, int rgb) {
+        coresIniciais.push_back(rgb);
+        return respostaCor;
+    });
+}
+
+Dialogos::~Dialogos()
+{
+    setFileDialogHandler(std::move(m_arquivo));
+    setColorDialogHandler(std::move(m_cor));
 }

@@ -1,12 +1,18 @@
 #pragma once
+#include "platform/dialogs.h"
 #include "platform/messagebox.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QComboBox;
+class QWidget;
 
 // A fresh folder under /tmp, removed with the object.
 class TempDir {
@@ -51,3 +57,32 @@ void copyAssets(const std::filesystem::path& target, std::string_view only = {})
 // Becomes an unprivileged user in a child process to run 'body'; returns its exit code.
 // Root ignores file permissions, so tests of unwritable files run their writes this way.
 int runAsNobody(const std::function<int()>& body);
+
+// ---------------------------------------------------------------------------------------------
+// Driving windows as a user would
+
+// What a user's pick in a list does: the selection changes and the list says it was activated.
+void escolhe(QComboBox* combo, int indice);
+
+// Typing: each character as a key press of the keyboard (characters beyond ASCII as text).
+void digita(QWidget* widget, const QString& texto);
+
+// The texts of a list's entries, in order.
+QStringList itens(const QComboBox* combo);
+
+// Answers the file and colour dialogs while it lives, and remembers how they were asked for.
+class Dialogos {
+public:
+    Dialogos();
+    ~Dialogos();
+    Dialogos(const Dialogos&) = delete;
+    Dialogos& operator=(const Dialogos&) = delete;
+    std::optional<QString> respostaArquivo;
+    std::optional<int> respostaCor;
+    std::vector<FileDialogSettings> pedidos;
+    std::vector<int> coresIniciais;
+
+private:
+    FileDialogHandler m_arquivo;
+    ColorDialogHandler m_cor;
+};
