@@ -4,25 +4,13 @@
 #include "internet/paginacartao.h"
 #include "platform/mailmessage.h"
 #include "platform/smtp.h"
+#include "tests/bench/bench_support.h"
 
-#include <QGuiApplication>
 #include <QProcess>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
-
-void garanteAplicacao()
-{
-    if (!QGuiApplication::instance()) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char nome[] = "bench_lumiral";
-        static char* argv[] = {nome, nullptr};
-        static QGuiApplication app(argc, argv);
-    }
-}
 
 // A card with a text of the size the editor allows, and its page written to a temporary file.
 struct Carta {

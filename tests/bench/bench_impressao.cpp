@@ -3,11 +3,10 @@
 #include "platform/printer.h"
 #include "printed/impressao.h"
 #include "printed/paginas.h"
+#include "tests/bench/bench_support.h"
 
-#include <QGuiApplication>
 #include <QPrinter>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -15,18 +14,6 @@
 // shipped clip-art and border, the texts fitted from 200 points down) and the PDF written, at
 // the resolution given as the argument. The counter pdf_bytes is the size of the file.
 namespace {
-
-void garanteAplicacao()
-{
-    static int argc = 1;
-    static char nome[] = "bench_lumiral";
-    static char* argv[] = {nome, nullptr};
-    if (!QGuiApplication::instance()) {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static QGuiApplication app(argc, argv);
-    }
-}
 
 void BM_ImprimeCartaoPadraoEmPdf(benchmark::State& state)
 {

@@ -1,11 +1,10 @@
 #include "platform/picture.h"
+#include "tests/bench/bench_support.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <spawn.h>
@@ -72,14 +71,7 @@ const fs::path& largePhoto()
 
 void preview(benchmark::State& state, const fs::path& file)
 {
-    static int argc = 1;
-    static char name[] = "bench_lumiral";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static QGuiApplication app(argc, argv);
-    }
+    garanteAplicacao();
     if (file.empty()) {
         state.SkipWithError("the photo could not be made (ImageMagick's convert)");
         return;

@@ -6,29 +6,16 @@
 #include "printed/desenho.h"
 #include "printed/escolhas.h"
 #include "printed/paginas.h"
+#include "tests/bench/bench_support.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
 // One preview redraw as the editor makes it: the page is stored into the working file, then drawn
 // into the 265 × 334 preview image (background, picture, text fitted from 100 points down).
 namespace {
-
-void garanteAplicacao()
-{
-    static int argc = 1;
-    static char nome[] = "bench_lumiral";
-    static char* argv[] = {nome, nullptr};
-    if (!QGuiApplication::instance()) {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static QGuiApplication app(argc, argv);
-    }
-}
 
 void redesenha(benchmark::State& state, int pagina, const ConfigPagina& config)
 {

@@ -1,11 +1,10 @@
 #include "platform/wmf/metafile.h"
+#include "tests/bench/bench_support.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,18 +13,6 @@
 // of the 265 × 334 preview (265 × 267), each border over the whole preview; and loading plus
 // playing a few metafiles written by other programs.
 namespace {
-
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_lumiral";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static QGuiApplication app(argc, argv);
-    }
-}
 
 std::vector<std::filesystem::path> metafilesIn(const std::filesystem::path& folder)
 {
@@ -43,7 +30,7 @@ std::vector<std::filesystem::path> metafilesIn(const std::filesystem::path& fold
 
 void play(benchmark::State& state, const std::filesystem::path& file, QRectF target)
 {
-    ensureApplication();
+    garanteAplicacao();
     const Metafile metafile = Metafile::load(file);
     QImage image(265, 334, QImage::Format_RGB32);
     for (auto _ : state) {
@@ -55,7 +42,7 @@ void play(benchmark::State& state, const std::filesystem::path& file, QRectF tar
 
 void loadAndPlay(benchmark::State& state, const std::filesystem::path& file)
 {
-    ensureApplication();
+    garanteAplicacao();
     QImage image(265, 267, QImage::Format_RGB32);
     for (auto _ : state) {
         const Metafile metafile = Metafile::load(file);

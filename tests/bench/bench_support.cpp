@@ -1,0 +1,16 @@
+#include "tests/bench/bench_support.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+
+void garanteAplicacao()
+{
+    static int argc = 1;
+    static char nome[] = "bench_lumiral";
+    static char* argv[] = {nome, nullptr};
+    if (!QGuiApplication::instance()) {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static QGuiApplication app(argc, argv);
+    }
+}
