@@ -299,7 +299,6 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
 
     // Runs from creation to destruction, whether the window is shown or not.
     mediaTimer = new Timer(this, 300, true);
-    mediaTimer->setParent(this);   // it goes with the window and never ticks for a dead one
     mediaTimer->onTimer = [this] { mediaTimerTimer(); };
 
     guarded(this, [this] { FormCreate(); });

@@ -2,7 +2,9 @@
 
 #include "platform/guard.h"
 
-Timer::Timer(QWidget* errorParent, int intervalMs, bool enabled) : m_errorParent(errorParent)
+#include <QWidget>
+
+Timer::Timer(QWidget* owner, int intervalMs, bool enabled) : QObject(owner), m_errorParent(owner)
 {
     m_timer.setInterval(intervalMs);
     m_timer.setTimerType(Qt::PreciseTimer);

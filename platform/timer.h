@@ -9,11 +9,13 @@ class QWidget;
 // - enabling a timer that is already enabled changes nothing (the period runs on; QTimer::start
 //   would restart it);
 // - the interval can change while it runs (the next tick then comes one new interval later);
-// - each tick runs the handler through the error guard, errors shown over 'errorParent'.
+// - each tick runs the handler through the error guard, errors shown over 'owner'.
+// The owning window is the timer's parent: the timer goes with it and never ticks for a window
+// that is gone.
 class Timer : public QObject {
     Q_OBJECT
 public:
-    explicit Timer(QWidget* errorParent, int intervalMs = 1000, bool enabled = false);
+    explicit Timer(QWidget* owner, int intervalMs = 1000, bool enabled = false);
 
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_timer.isActive(); }
