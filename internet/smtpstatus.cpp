@@ -5,14 +5,13 @@
 #include "platform/fonts.h"
 #include "platform/keyring.h"
 #include "platform/messagebox.h"
+#include "platform/modalwindow.h"
 #include "platform/passworddialog.h"
 #include "platform/smtp.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 TformStatus* formStatus = nullptr;
 
@@ -68,11 +67,7 @@ void TformStatus::closeEvent(QCloseEvent* event)
 
 void TformStatus::showEvent(QShowEvent* event)
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = frameGeometry();
-        area.moveCenter(screen->availableGeometry().center());
-        move(area.topLeft());
-    }
+    centerOnScreen(*this);
     QDialog::showEvent(event);
 }
 
