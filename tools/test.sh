@@ -2,7 +2,8 @@
 # Builds Lumiral with its tests and runs every test; exits non-zero when one fails.
 # Then builds the whole suite a second time with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/) and runs it again, the fuzz runs aside (they are
-# sanitized already): any finding fails. LUMIRAL_NO_SANITIZERS=1 skips that second pass.
+# sanitized already): any finding fails, also one in a program that a test runs with its stderr
+# hidden; the reports are printed after the run. LUMIRAL_NO_SANITIZERS=1 skips that second pass.
 # Installs what it needs first (Debian packages, as root). Needs no display and no sound card.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,8 +22,24 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=
     -DLUMIRAL_TESTS=ON -DLUMIRAL_SANITIZE=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
 cmake --build build-asan -j"$(nproc)"
 cd build-asan
-# LeakSanitizer hears only of what fontconfig and Qt keep until the process ends (tools/lsan.supp).
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
+# Every sanitized process writes its findings into one folder, whether its test shows its stderr
+# or not (several run our programs with stderr thrown away, one as the user nobody, hence 1777);
+# a finding also ends the process with exit code 86, which no test expects. Any report fails.
+reports=$(mktemp -d)
+chmod 1777 "$reports"
+# LeakSanitizer hears only of what libraries outside Lumiral keep until the process ends
+# (tools/lsan.supp); tools/asan.supp holds what AddressSanitizer takes for faults inside system
+# libraries that are not.
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:exitcode=86:log_path=$reports/report:suppressions=$repo/tools/asan.supp
 export LSAN_OPTIONS=suppressions=$repo/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -LE fuzz
+status=0
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -LE fuzz || status=$?
+for report in "$reports"/report.*; do
+    [ -e "$report" ] || continue
+    echo "=== sanitizer report $(basename "$report")"
+    cat "$report"
+    status=1
+done
+rm -rf "$reports"
+exit "$status"
