@@ -3,6 +3,7 @@
 #include "platform/smtpreply.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QSslConfiguration>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <memory>
+#include <optional>
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Server names
@@ -85,6 +88,12 @@ std::string printable(const SmtpReply& reply)
     return out;
 }
 
+SmtpResolver& resolver()
+{
+    static SmtpResolver r;
+    return r;
+}
+
 std::string base64(std::string_view bytes)
 {
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
@@ -154,7 +163,9 @@ struct SmtpClient::Impl {
     // Runs the nested event loop until done() holds. Throws when aborted, when the connection
     // breaks or garbles, or when ms pass (with progress, each chunk of our data that the
     // connection takes starts the time again).
-    void waitUntil(const std::function<bool()>& done, int ms, const std::string& timeoutText, bool progress = false)
+    // Without watchSocket (a name lookup of our own), the socket is not looked at.
+    void waitUntil(const std::function<bool()>& done, int ms, const std::string& timeoutText, bool progress = false,
+                   bool watchSocket = true)
     {
         QEventLoop wait;
         QTimer timer;
@@ -195,7 +206,7 @@ struct SmtpClient::Impl {
                 return;
             if (!protocolError.empty())
                 fail(protocolError);
-            if (s->state() == QAbstractSocket::UnconnectedState || !socketError.empty())
+            if (watchSocket && (s->state() == QAbstractSocket::UnconnectedState || !socketError.empty()))
                 fail(socketError.empty() ? "The connection to the mail server was closed"
                                          : "The connection to the mail server failed: " + socketError);
             if (timedOut)
@@ -369,14 +380,35 @@ struct SmtpClient::Impl {
             socket->setPeerVerifyName(QString::fromStdString(host));
         }
 
+        std::function<void()> stopLookup;
         try {
+            // Lookup and connection share timeOut.
+            QElapsedTimer clock;
+            clock.start();
+            auto remaining = [&] { return std::max<int>(1, q.timeOut - static_cast<int>(clock.elapsed())); };
+            QString target = QString::fromStdString(host);
+            if (resolver() && QHostAddress(target).isNull()) {
+                auto found = std::make_shared<std::optional<std::vector<std::string>>>();
+                QEventLoop** waiting = &loop;
+                stopLookup = resolver()(host, [found, waiting](std::vector<std::string> addresses) {
+                    *found = std::move(addresses);
+                    if (*waiting)
+                        (*waiting)->quit();
+                });
+                waitUntil([&] { return found->has_value(); }, remaining(), "The mail server could not be reached in time",
+                          false, false);
+                stopLookup = nullptr;
+                if ((*found)->empty())
+                    fail("The mail server's name was not found: " + host);
+                target = QString::fromStdString((*found)->front());
+            }
             if (q.security == SmtpSecurity::Tls) {
-                socket->connectToHostEncrypted(QString::fromStdString(host), q.port);
-                waitUntil([&] { return socket->isEncrypted(); }, q.timeOut,
+                socket->connectToHostEncrypted(target, q.port, QString::fromStdString(host));
+                waitUntil([&] { return socket->isEncrypted(); }, remaining(),
                           "The mail server could not be reached in time");
             } else {
-                socket->connectToHost(QString::fromStdString(host), q.port);
-                waitUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; }, q.timeOut,
+                socket->connectToHost(target, q.port);
+                waitUntil([&] { return socket->state() == QAbstractSocket::ConnectedState; }, remaining(),
                           "The mail server could not be reached in time");
             }
             expect(220);
@@ -398,6 +430,8 @@ struct SmtpClient::Impl {
             if (aborted)
                 fail("The operation was cancelled");
         } catch (...) {
+            if (stopLookup)
+                stopLookup();
             drop();
             throw;
         }
@@ -480,6 +514,13 @@ void SmtpClient::sendMail() { d->sendMail(); }
 void SmtpClient::disconnect() { d->disconnect(); }
 void SmtpClient::abort() { d->abort(); }
 bool SmtpClient::busy() const { return d->busy; }
+
+SmtpResolver setSmtpResolver(SmtpResolver r)
+{
+    SmtpResolver old = std::move(resolver());
+    resolver() = std::move(r);
+    return old;
+}
 SmtpLogin SmtpClient::login() const { return d->login; }
 
 bool SmtpClient::connected() const

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where a mail server is: a host name or address and a port.
 struct SmtpServer {
@@ -20,6 +21,14 @@ struct SmtpServer {
 // default port applies when none is written. An empty host, a port outside 1..65535 or text after
 // it throws Error.
 SmtpServer parseSmtpServer(std::string_view text, std::uint16_t defaultPort);
+
+// The name lookup, for tests: given a host name and a function to call with the addresses found
+// (none: no such host), it starts a lookup and returns a function that stops it; after that stop,
+// 'found' must not be called. Unset (the program's case), the socket looks names up itself.
+using SmtpResolver = std::function<std::function<void()>(const std::string& host,
+                                                         std::function<void(std::vector<std::string>)> found)>;
+// Returns the resolver set before; an empty one restores the socket's own lookup.
+SmtpResolver setSmtpResolver(SmtpResolver resolver);
 
 // How the connection is protected.
 //   None:     plain SMTP, greeting with HELO.

@@ -19,7 +19,16 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -225,6 +234,142 @@ TEST_F(Envio, CancelarClosesTheWindowAtOnceAndTheInterruptedStepShowsItsMessage)
         EXPECT_TRUE(std::filesystem::exists(ArquivoPaginaCartao()));
         confereFim();
     }
+}
+
+// A port on 127.0.0.1 where a TCP connect stays in progress: a listener whose queue of one is
+// full and which never accepts; Linux then drops further SYNs, and the connecting side waits.
+class ConexaoPendente {
+public:
+    ConexaoPendente()
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::bind(m_escuta, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(m_escuta, 0) != 0 ||
+            ::getsockname(m_escuta, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        m_porta = ntohs(a.sin_port);
+        m_fila = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(m_fila, reinterpret_cast<sockaddr*>(&a), n) != 0)
+            m_porta = 0;
+    }
+    ~ConexaoPendente()
+    {
+        ::close(m_fila);
+        ::close(m_escuta);
+    }
+    std::uint16_t porta() const { return m_porta; }
+
+    // Whether a connect to the port really stays in progress (tried for 300 ms).
+    bool conexaoFica() const
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(m_porta);
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const int r = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        pollfd p{s, POLLOUT, 0};
+        const bool fica = r != 0 && errno == EINPROGRESS && ::poll(&p, 1, 300) == 0;
+        ::close(s);
+        return fica;
+    }
+
+    // Our connections to the port still waiting for the other side (SYN sent, no answer).
+    int pendentes() const
+    {
+        std::ifstream tcp("/proc/net/tcp");
+        std::string linha;
+        std::getline(tcp, linha);
+        char porta[8];
+        std::snprintf(porta, sizeof porta, ":%04X", m_porta);
+        int n = 0;
+        while (std::getline(tcp, linha)) {
+            std::istringstream campos(linha);
+            std::string sl, local, remoto, estado;
+            campos >> sl >> local >> remoto >> estado;
+            if (remoto == "0100007F" + std::string(porta) && estado == "02")
+                ++n;
+        }
+        return n;
+    }
+
+private:
+    int m_escuta = -1;
+    int m_fila = -1;
+    std::uint16_t m_porta = 0;
+};
+
+// "Cancelar" while the connect step has not even reached a server: the TCP connect still in
+// progress, or the name still being looked up (a resolver that never answers). The cancel ends
+// the step at once with its message, leaves nothing open, and the next sending goes through.
+TEST_F(Envio, CancelarEndsAConnectOrANameLookupStillInProgress)
+{
+    ConexaoPendente pendente;
+    ASSERT_NE(pendente.porta(), 0);
+    ASSERT_TRUE(pendente.conexaoFica()) << "this system does not keep a connect to a full queue waiting";
+    SmtpFalso ok("ok");
+
+    std::vector<std::string> procurados;
+    int parados = 0;
+    const SmtpResolver antes = setSmtpResolver([&](const std::string& host, std::function<void(std::vector<std::string>)> achou) {
+        procurados.push_back(host);
+        if (host == "servidor.teste")
+            QTimer::singleShot(10, [achou] { achou({"127.0.0.1"}); });
+        return std::function<void()>([&parados] { ++parados; });   // "lento.teste" never answers
+    });
+
+    const struct {
+        std::string servidor;
+        std::function<bool()> emCurso;   // the step is where the case says, at the moment of the click
+        const char* porque;
+    } casos[] = {
+        {"127.0.0.1:" + std::to_string(pendente.porta()), [&] { return pendente.pendentes() == 1; },
+         "TCP connect in progress"},
+        {"lento.teste:" + std::to_string(ok.port()), [&] { return procurados.size() == 1 && parados == 0; },
+         "name lookup in progress"},
+    };
+    smtp.timeOut = 60000;   // only the cancel ends these
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.porque);
+        caixas.messages.clear();
+        procurados.clear();
+        parados = 0;
+        bool emCurso = false;
+        int tiques = 0;
+        QTimer melodia;
+        QObject::connect(&melodia, &QTimer::timeout, [&] {
+            if (++tiques != 5)
+                return;
+            emCurso = caso.emCurso();
+            EXPECT_EQ(status.labelStatus->text(), QString::fromUtf8(StatusConectando));
+            QTest::mouseClick(status.Button1, Qt::LeftButton);
+        });
+        melodia.start(60);
+        envia(caso.servidor);
+        melodia.stop();
+        EXPECT_TRUE(emCurso);
+        EXPECT_EQ(tiques, 5) << "the wait went on after the cancel";
+        EXPECT_EQ(textos(), std::vector<QString>{NaoLocalizado});
+        EXPECT_TRUE(envioFalhou);
+        EXPECT_EQ(pendente.pendentes(), 0) << "the pending connect is closed";
+        EXPECT_EQ(parados, caso.servidor.rfind("lento", 0) == 0 ? 1 : 0) << "the lookup is stopped";
+        confereFim();
+
+        // Ready for the next sending, through a name that the resolver finds.
+        caixas.messages.clear();
+        envia("servidor.teste:" + std::to_string(ok.port()));
+        EXPECT_EQ(textos(), std::vector<QString>{Enviado});
+        confereFim();
+    }
+    setSmtpResolver(antes);
+    EXPECT_EQ(ok.log(), "HELO Editora Vandrel\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n"
+                        "<message>\nQUIT\n"
+                        "HELO Editora Vandrel\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n"
+                        "<message>\nQUIT\n")
+        << "the cancelled lookup never went on to connect";
 }
 
 TEST_F(Envio, CheckedFieldsStopBeforeAnythingIsWrittenOrSent)
