@@ -1,5 +1,6 @@
 #include "internet/cnet.h"
 
+#include "common/editores.h"
 #include "common/uteis.h"
 #include "internet/configuracao.h"
 #include "internet/envio.h"
@@ -35,11 +36,6 @@ TformInet* formInet = nullptr;
 namespace {
 
 constexpr const char* TextoNovoCartao = "A Editora Vandrel lhe deseja um Feliz Natal!";
-
-QString utf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 bool quebraDeLinha(QChar c)
 {
@@ -166,19 +162,6 @@ std::vector<std::string> LinhasMostradas(const QPlainTextEdit& memo)
     for (const QString& linha : linhas)
         resultado.push_back(toCp1252(linha));
     return resultado;
-}
-
-// The text the box shows for the stored lines. A last line that is empty needs a line break of
-// its own after it, or reading the box back would not count it.
-QString TextoDasLinhas(const std::vector<std::string>& linhas)
-{
-    QStringList pedacos;
-    for (const std::string& linha : linhas)
-        pedacos += fromCp1252(linha);
-    QString texto = pedacos.join(QLatin1Char('\n'));
-    if (!linhas.empty() && linhas.back().empty())
-        texto += QLatin1Char('\n');
-    return texto;
 }
 
 QColor corQt(int rgb)
@@ -323,11 +306,7 @@ void TformInet::FormCreate()
         mediaPlayer.reset();
     }
 
-    // The dialogs start in the program folder, named without its trailing separator.
-    std::string pasta = PastaPrograma();
-    while (pasta.size() > 1 && pasta.back() == '/')
-        pasta.pop_back();
-    pastaDialogos = utf8(pasta);
+    pastaDialogos = PastaDialogos();
 
     if (argumentos.size() >= 2)
         hostSmtp = argumentos.at(1).toStdString();

@@ -1,5 +1,6 @@
 #include "printed/cprint.h"
 
+#include "common/editores.h"
 #include "common/uteis.h"
 #include "platform/cp1252.h"
 #include "platform/dialogs.h"
@@ -40,11 +41,6 @@ TformImpresso* formImpresso = nullptr;
 
 namespace {
 
-QString utf8(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The lines of the text box as the card stores them: a final empty line after a last line break
 // is no line, so an empty box has none. Lines are split at paragraph and line separators alike.
 std::vector<std::string> LinhasDoTexto(const QPlainTextEdit& memo)
@@ -61,8 +57,6 @@ std::vector<std::string> LinhasDoTexto(const QPlainTextEdit& memo)
     return linhas;
 }
 
-// The text the box shows for the stored lines. A last line that is empty needs a line break of
-// its own after it, or reading the box back would not count it.
 // A text as the box will show it once stored and read back: each character outside Windows-1252
 // in its stored form (a base letter or "?"); line and paragraph breaks stay as they are.
 QString ComoSeraGuardado(const QString& texto)
@@ -75,17 +69,6 @@ QString ComoSeraGuardado(const QString& texto)
         resultado += quebra ? um : fromCp1252(toCp1252(um));
     }
     return resultado;
-}
-
-QString TextoDasLinhas(const std::vector<std::string>& linhas)
-{
-    QStringList pedacos;
-    for (const std::string& linha : linhas)
-        pedacos += fromCp1252(linha);
-    QString texto = pedacos.join(QLatin1Char('\n'));
-    if (!linhas.empty() && linhas.back().empty())
-        texto += QLatin1Char('\n');
-    return texto;
 }
 
 // An error box is about to take the mouse from a scroll bar whose arrow or page area may be held
@@ -267,11 +250,7 @@ TformImpresso::~TformImpresso() = default;
 
 void TformImpresso::FormCreate()
 {
-    // The dialogs start in the program folder, named without its trailing separator.
-    std::string pasta = PastaPrograma();
-    while (pasta.size() > 1 && pasta.back() == '/')
-        pasta.pop_back();
-    pastaDialogos = utf8(pasta);
+    pastaDialogos = PastaDialogos();
 
     {
         const QSignalBlocker bloqueio(memoTexto);

@@ -1,3 +1,4 @@
+#include "common/editores.h"
 #include "common/uteis.h"
 #include "tests/support/testutil.h"
 
@@ -32,4 +33,42 @@ TEST(PastaPrograma, FollowsTheFolderItIsGivenWithTrailingSeparator)
     EXPECT_EQ(PastaPrograma(), dir.path().string() + "/");
     EXPECT_EQ(ArquivoPrograma("dados\\cartao.bmp"), dir / "Dados" / "Cartao.BMP");
     EXPECT_EQ(ArquivoPrograma("TEMP.TMP"), dir / "TEMP.TMP");
+}
+
+TEST(PastaDialogos, IsTheProgramFolderWithoutItsTrailingSeparator)
+{
+    const std::string antes = PastaPrograma();
+    TempDir dir;
+    std::filesystem::create_directories(dir / "Cart\xC3\xB5" "es");   // UTF-8 on the disk
+    const struct {
+        std::filesystem::path pasta;
+        QString dialogos;
+    } cases[] = {
+        {dir.path(), QString::fromStdString(dir.path().string())},
+        {dir / "Cart\xC3\xB5" "es", QString::fromStdString(dir.path().string()) + QString::fromUtf8("/Cart\xC3\xB5" "es")},
+        {"/", "/"},   // the root keeps its only separator
+    };
+    for (const auto& c : cases) {
+        DefinePastaPrograma(c.pasta);
+        EXPECT_EQ(PastaDialogos(), c.dialogos) << c.pasta;
+    }
+    DefinePastaPrograma(antes);
+}
+
+TEST(TextoDasLinhas, ShowsTheStoredLinesSoThatTheBoxGivesThemBack)
+{
+    const struct {
+        std::vector<std::string> linhas;
+        const char* texto;   // UTF-8
+    } cases[] = {
+        {{}, ""},
+        {{"Feliz Natal"}, "Feliz Natal"},
+        {{"Feliz", "Natal"}, "Feliz\nNatal"},
+        {{"", "b"}, "\nb"},
+        {{"a", ""}, "a\n\n"},   // an empty last line needs a break of its own
+        {{""}, "\n"},
+        {{"Cora\xE7\xE3o \x80"}, "Cora\xC3\xA7\xC3\xA3o \xE2\x82\xAC"},   // Windows-1252 bytes shown
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextoDasLinhas(c.linhas), QString::fromUtf8(c.texto)) << c.texto;
 }
