@@ -189,19 +189,7 @@ namespace {
 // long side runs from corner to corner.
 std::string metafileTriangulo()
 {
-    std::string bytes;
-    const auto u16 = [&](std::uint16_t v) {
-        bytes.push_back(static_cast<char>(v & 0xFF));
-        bytes.push_back(static_cast<char>(v >> 8));
-    };
-    const std::uint16_t placeable[10] = {0xCDD7, 0x9AC6, 0, 0, 0, 100, 100, 96, 0, 0};
-    std::uint16_t checksum = 0;
-    for (std::uint16_t w : placeable) {
-        u16(w);
-        checksum ^= w;
-    }
-    u16(checksum);
-    const std::vector<std::vector<std::uint16_t>> records = {
+    return metafileDeRegistros({
         {5, 0, 0x020B, 0, 0},                        // SetWindowOrg
         {5, 0, 0x020C, 100, 100},                    // SetWindowExt
         {7, 0, 0x02FC, 0, 0x00FF, 0, 0},             // CreateBrushIndirect, solid red
@@ -210,21 +198,7 @@ std::string metafileTriangulo()
         {4, 0, 0x012D, 1},                           // SelectObject 1
         {10, 0, 0x0324, 3, 0, 0, 100, 0, 0, 100},    // Polygon (0,0) (100,0) (0,100)
         {3, 0, 0x0000},                              // EOF
-    };
-    std::uint32_t words = 9;
-    std::uint16_t largest = 0;
-    for (const auto& r : records) {
-        words += r[0];
-        largest = std::max(largest, r[0]);
-    }
-    for (std::uint16_t w : {std::uint16_t(1), std::uint16_t(9), std::uint16_t(0x0300),
-                            static_cast<std::uint16_t>(words & 0xFFFF), static_cast<std::uint16_t>(words >> 16),
-                            std::uint16_t(2), largest, std::uint16_t(0), std::uint16_t(0)})
-        u16(w);
-    for (const auto& r : records)
-        for (std::uint16_t w : r)
-            u16(w);
-    return bytes;
+    });
 }
 
 // The colours of an image and how many pixels have each.
