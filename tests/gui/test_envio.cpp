@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/passworddialog.h"
 #include "platform/smtp.h"
+#include "tests/support/partesenvio.h"
 #include "tests/support/smtpfalso.h"
 #include "tests/support/testutil.h"
 
@@ -37,18 +38,12 @@ const QString NaoEnviado = QString::fromUtf8(MensagemCartaoNaoEnviado);
 const QString Enviado = QString::fromUtf8(MensagemCartaoEnviado);
 
 // A program folder, an editor window, the status window and a client, as the program has them.
-class Envio : public ::testing::Test {
+class Envio : public ::testing::Test, protected PartesDoEnvio {
 protected:
     void SetUp() override
     {
         DefinePastaPrograma(pasta.path());
-        editor.setFixedSize(300, 200);
-        editor.show();
         smtp.replyTimeOut = 1500;
-        card.texto = {"Feliz Natal"};
-        card.nome = "Jo\xe3o";
-        card.remetente = "joao@example.com";
-        card.destinatario = "maria@example.com";
     }
 
     // Runs "Enviar o cartão" to its end.
@@ -60,13 +55,7 @@ protected:
     }
 
     // The box texts, and what must hold after every sending.
-    std::vector<QString> textos() const
-    {
-        std::vector<QString> out;
-        for (const auto& m : caixas.messages)
-            out.push_back(m.text);
-        return out;
-    }
+    std::vector<QString> textos() const { return caixas.texts(); }
     void confereFim()
     {
         EXPECT_TRUE(editor.isEnabled());
@@ -75,12 +64,6 @@ protected:
     }
 
     TempDir pasta;
-    QWidget editor;
-    TformStatus status;
-    SmtpClient smtp;
-    CartaoNet card;
-    bool envioFalhou = false;
-    bool conectado = false;
     MessageRecorder caixas;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/keyring.h"
 #include "platform/passworddialog.h"
 #include "platform/smtp.h"
+#include "tests/support/partesenvio.h"
 #include "tests/support/smtptls.h"
 #include "tests/support/testutil.h"
 
@@ -61,7 +62,7 @@ private:
 
 // A program folder with [Envio] asking for a login on the test's server, the editor, the status
 // window and a client, as the program has them.
-class Envio {
+class Envio : public PartesDoEnvio {
 public:
     explicit Envio(SmtpTls& servidor)
     {
@@ -69,12 +70,6 @@ public:
         writeBytes(pasta / "lumiral.ini", "[Envio]\r\nSeguranca=starttls\r\nUsuario=ana\r\nAutoridades=" +
                                               servidor.caFile() + "\r\n");
         config = LeConfiguracaoEnvio(pasta / "lumiral.ini", servidor.endereco());
-        editor.setFixedSize(300, 200);
-        editor.show();
-        card.texto = {"Feliz Natal"};
-        card.nome = "Jo\xe3o";
-        card.remetente = "joao@example.com";
-        card.destinatario = "maria@example.com";
     }
 
     // "Enviar o cartão" to its end; the message boxes it showed.
@@ -85,20 +80,11 @@ public:
                     envioFalhou, conectado);
         EXPECT_TRUE(editor.isEnabled());
         EXPECT_FALSE(status.isVisible());
-        std::vector<QString> out;
-        for (const auto& m : caixas.messages)
-            out.push_back(m.text);
-        return out;
+        return caixas.texts();
     }
 
     TempDir pasta;
     ConfiguracaoEnvio config;
-    QWidget editor;
-    TformStatus status;
-    SmtpClient smtp;
-    CartaoNet card;
-    bool envioFalhou = false;
-    bool conectado = false;
 };
 
 // ---------------------------------------------------------------------------------------------

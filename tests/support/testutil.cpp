@@ -55,6 +55,14 @@ MessageRecorder::~MessageRecorder()
     setMessageBoxDetailHandler(std::move(m_previousDetail));
 }
 
+std::vector<QString> MessageRecorder::texts() const
+{
+    std::vector<QString> out;
+    for (const Message& m : messages)
+        out.push_back(m.text);
+    return out;
+}
+
 void copyAssets(const std::filesystem::path& target, std::string_view only)
 {
     const std::filesystem::path source = std::filesystem::path(LUMIRAL_ASSETS) / std::string(only);

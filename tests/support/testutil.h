@@ -43,6 +43,8 @@ public:
     MessageRecorder();
     ~MessageRecorder();
     std::vector<Message> messages;
+    // The texts of the boxes shown so far, in order.
+    std::vector<QString> texts() const;
     // Called as each box is shown, while the code that shows it waits for OK.
     std::function<void(const Message&)> onMessage;
 
