@@ -1,4 +1,5 @@
 #include "internet/envio.h"
+#include "platform/wipe.h"
 
 #include "internet/paginacartao.h"
 #include "platform/cp1252.h"
@@ -118,7 +119,7 @@ std::optional<SenhaDoEnvio> ObtemSenha(const ConfiguracaoEnvio& config, Keyring&
             SenhaDoEnvio senha;
             senha.resposta.password = *guardada;
             senha.doChaveiro = true;
-            std::fill(guardada->begin(), guardada->end(), '\0');
+            wipeSecret(*guardada);
             return senha;
         }
     }

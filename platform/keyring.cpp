@@ -1,4 +1,5 @@
 #include "platform/keyring.h"
+#include "platform/wipe.h"
 
 // GLib's headers first: Qt's keywords (signals, slots) must not be macros while they are read.
 #include <libsecret/secret.h>
@@ -33,12 +34,6 @@ const SecretSchema* mailLoginSchema()
         return s;
     }();
     return &schema;
-}
-
-void wipe(std::string& s)
-{
-    std::fill(s.begin(), s.end(), '\0');
-    s.clear();
 }
 
 std::string lowerAscii(std::string s)
@@ -76,8 +71,8 @@ struct Call {
     Call() : cancellable(g_cancellable_new()) {}
     ~Call()
     {
-        wipe(password);
-        wipe(found);
+        wipeSecret(password);
+        wipeSecret(found);
         g_object_unref(cancellable);
     }
     Call(const Call&) = delete;
@@ -158,7 +153,7 @@ void storeWork(Call& call)
     GError* error = nullptr;
     call.ok = secret_password_storev_sync(mailLoginSchema(), attributes.table, SECRET_COLLECTION_DEFAULT,
                                           label.c_str(), call.password.c_str(), call.cancellable, &error);
-    wipe(call.password);
+    wipeSecret(call.password);
     if (error) {
         call.ok = false;
         g_error_free(error);
@@ -195,7 +190,7 @@ public:
         if (!runBounded(call, lookupWork, timeoutMs) || !call->hasFound)
             return std::nullopt;
         std::string password = call->found;
-        wipe(call->found);
+        wipeSecret(call->found);
         return password;
     }
 

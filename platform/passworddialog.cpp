@@ -1,4 +1,5 @@
 #include "platform/passworddialog.h"
+#include "platform/wipe.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -18,7 +19,7 @@ PasswordDialogHandler& handler()
 
 PasswordAnswer::~PasswordAnswer()
 {
-    std::fill(password.begin(), password.end(), '\0');
+    wipeSecret(password);
 }
 
 PasswordDialogHandler setPasswordDialogHandler(PasswordDialogHandler newHandler)

@@ -1,4 +1,5 @@
 #include "platform/smtp.h"
+#include "platform/wipe.h"
 
 #include "platform/smtpreply.h"
 
@@ -319,9 +320,9 @@ struct SmtpClient::Impl {
             token.push_back('\0');
             token += q.password;
             std::string line = "AUTH PLAIN " + base64(token);
-            std::fill(token.begin(), token.end(), '\0');
+            wipeSecret(token);
             command(line);
-            std::fill(line.begin(), line.end(), '\0');
+            wipeSecret(line);
         } else if (offersAuth("LOGIN")) {
             command("AUTH LOGIN");
             authReply(334);
@@ -329,7 +330,7 @@ struct SmtpClient::Impl {
             authReply(334);
             std::string line = base64(q.password);
             command(line);
-            std::fill(line.begin(), line.end(), '\0');
+            wipeSecret(line);
         } else {
             fail("The mail server offers no login that this program knows (PLAIN or LOGIN)");
         }
@@ -530,6 +531,5 @@ bool SmtpClient::connected() const
 
 void SmtpClient::clearPassword()
 {
-    std::fill(password.begin(), password.end(), '\0');
-    password.clear();
+    wipeSecret(password);
 }
