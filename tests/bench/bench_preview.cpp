@@ -71,6 +71,58 @@ void BM_PreviewLinhaEnorme(benchmark::State& state)
     redesenha(state, PaginaTexto, config);
 }
 
+// The redraw right after the user chooses another picture in the list: the preview showed the
+// page's default picture (or, for the default itself, the first picture of the list), then draws
+// with 'escolhida'.
+// Only that redraw is timed.
+void escolhe(benchmark::State& state, int pagina, int escolhida)
+{
+    garanteAplicacao();
+    DefinePastaPrograma(LUMIRAL_ASSETS);
+    char pattern[] = "/tmp/lumiral-bench-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(pattern);
+    IniFile trabalho(dir / "TEMP.TMP");
+    const IniFile bordas(ArquivoPrograma("BORDAS\\BORDAS.INI"));
+    const QStringList entradas = EntradasFiguras(listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf"));
+    const auto caminho = [&](int i) {
+        return ArquivoPrograma(std::string(PastaFiguras(pagina)) + "\\" + entradas[i].toStdString() + ".wmf");
+    };
+    ConfigPagina antes = PadraoPagina(pagina, Leitor::Editor);
+    if (antes.figura == escolhida)
+        antes.figura = 1;   // after "Nenhuma"
+    ConfigPagina depois = PadraoPagina(pagina, Leitor::Editor);
+    depois.figura = escolhida;
+    QImage imagem(LarguraPreview, AlturaPreview, QImage::Format_RGB32);
+    Picture figura;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            GravaPagina(trabalho, pagina, antes);
+            ImageCanvas canvas(imagem);
+            DesenhaPreview(canvas, imagem.width(), imagem.height(), pagina, antes, caminho(antes.figura), bordas, figura);
+        }
+        state.ResumeTiming();
+        GravaPagina(trabalho, pagina, depois);
+        ImageCanvas canvas(imagem);
+        DesenhaPreview(canvas, imagem.width(), imagem.height(), pagina, depois, caminho(escolhida), bordas, figura);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+const bool registrados = [] {
+    for (const int pagina : {Capa, PaginaTexto}) {
+        const std::filesystem::path pasta = std::filesystem::path(LUMIRAL_ASSETS) / PastaFiguras(pagina);
+        const QStringList entradas = EntradasFiguras(listFiles(pasta, "*.wmf"));
+        for (int i = 0; i < entradas.size(); ++i) {
+            if (SemFigura(entradas[i].toStdString()))
+                continue;
+            const std::string nome = std::string("BM_PreviewEscolhe/") + (pagina == Capa ? "Capa/" : "Borda/") + entradas[i].toStdString();
+            benchmark::RegisterBenchmark(nome.c_str(), escolhe, pagina, i)->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
+
 } // namespace
 
 BENCHMARK(BM_PreviewCapaPadrao)->Unit(benchmark::kMillisecond);
