@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 QColor colorFromRgb(int rgb)
 {
@@ -148,13 +149,59 @@ bool allWhite(const QImage& image, const QRect& area)
     return true;
 }
 
-// The last picture smoothed onto white, as it came out: while the user types, the preview draws
-// the same picture into the same white rectangle at every redraw, and smoothing it anew each
-// time would cost more than the rest of the redraw.
-struct Layer {
-    std::weak_ptr<const Graphic> graphic;
-    QImage image;
+// Pictures smoothed onto white as they came out, the most recently used first: while the user
+// types, the preview draws the same picture into the same white rectangle at every redraw, and
+// the editor prepares the other pictures of its list in idle time, so that choosing one copies it.
+// Smoothing a picture anew each time would cost more than the rest of the redraw. A layer is
+// dropped once its picture is no longer held anywhere. Drawing happens on the user-interface
+// thread only.
+class Layers {
+public:
+    const QImage& get(const Picture& picture, QSize size, QImage::Format format)
+    {
+        const std::shared_ptr<const Graphic>& graphic = picture.graphic();
+        const auto found = std::find_if(m_layers.begin(), m_layers.end(), [&](const Layer& layer) {
+            return layer.graphic.lock() == graphic && layer.image.size() == size && layer.image.format() == format;
+        });
+        if (found != m_layers.end()) {
+            std::rotate(m_layers.begin(), found, found + 1);
+            return m_layers.front().image;
+        }
+        QImage drawn(size, format);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            picture.draw(painter, QRectF(0, 0, size.width(), size.height()));
+        }
+        ++m_played;
+        std::erase_if(m_layers, [](const Layer& layer) { return layer.graphic.expired(); });
+        if (m_layers.size() >= kMost)
+            m_layers.pop_back();
+        m_layers.insert(m_layers.begin(), {graphic, std::move(drawn)});
+        return m_layers.front().image;
+    }
+
+    int played() const { return m_played; }
+
+private:
+    // Every clip-art and border the program ships, with room to spare: a preview-sized layer
+    // takes about 350 KB.
+    static constexpr std::size_t kMost = 64;
+
+    struct Layer {
+        std::weak_ptr<const Graphic> graphic;
+        QImage image;
+    };
+    std::vector<Layer> m_layers;
+    int m_played = 0;
 };
+
+Layers& layers()
+{
+    static Layers all;
+    return all;
+}
 
 } // namespace
 
@@ -169,20 +216,19 @@ bool PainterCanvas::stretchDrawFromLayer(const Rect& r, const Picture& picture)
         m_painter.hasClipping() || m_painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
         !allWhite(*image, area))
         return false;
-    static Layer layer;   // drawing happens on the user-interface thread only
-    const std::shared_ptr<const Graphic>& graphic = picture.graphic();
-    if (layer.graphic.lock() != graphic || layer.image.size() != area.size() || layer.image.format() != image->format()) {
-        QImage drawn(area.size(), image->format());
-        drawn.fill(Qt::white);
-        {
-            QPainter painter(&drawn);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            picture.draw(painter, QRectF(0, 0, area.width(), area.height()));
-        }
-        layer = {graphic, std::move(drawn)};
-    }
-    m_painter.drawImage(area.topLeft(), layer.image);
+    m_painter.drawImage(area.topLeft(), layers().get(picture, area.size(), image->format()));
     return true;
+}
+
+void PainterCanvas::prepareSmoothLayer(const Picture& picture, QSize size, QImage::Format format)
+{
+    if (!picture.empty() && !size.isEmpty())
+        layers().get(picture, size, format);
+}
+
+int PainterCanvas::smoothLayersPlayed()
+{
+    return layers().played();
 }
 
 void PainterCanvas::stretchDraw(const Rect& r, const Picture& picture)

@@ -2,6 +2,8 @@
 #include "platform/canvas.h"
 
 #include <QColor>
+#include <QImage>
+#include <QSize>
 #include <string>
 
 class FontCache;
@@ -38,6 +40,14 @@ public:
     // lines and text are drawn as before either way.
     void setSmoothPictures(bool smooth) { m_smoothPictures = smooth; }
     bool smoothPictures() const { return m_smoothPictures; }
+
+    // Smooths 'picture' onto white at 'size' ahead of time, unless it is so already: a later
+    // stretchDraw of it into a white rectangle of that size on a 'format' image, with smoothing
+    // on, copies the result instead of playing the picture. Kept while the picture is held
+    // somewhere, among the most recently used.
+    static void prepareSmoothLayer(const Picture& picture, QSize size, QImage::Format format);
+    // How many times a picture has been smoothed onto a layer since start-up.
+    static int smoothLayersPlayed();
 
 private:
     bool stretchDrawFromLayer(const Rect& r, const Picture& picture);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -112,6 +113,35 @@ Loader loaderByContents(const std::filesystem::path& fileName)
     return nullptr;
 }
 
+// The pictures decoded from files while some Picture still holds them, to share instead of
+// decoding a file again. Pictures are loaded on the user-interface thread only.
+struct Decoded {
+    Picture::Stamp stamp;
+    std::weak_ptr<const Graphic> graphic;
+};
+
+std::vector<Decoded>& decoded()
+{
+    static std::vector<Decoded> list;
+    return list;
+}
+
+std::shared_ptr<const Graphic> findDecoded(const Picture::Stamp& stamp)
+{
+    for (const Decoded& d : decoded()) {
+        if (d.stamp == stamp)
+            return d.graphic.lock();
+    }
+    return nullptr;
+}
+
+void keepDecoded(const Picture::Stamp& stamp, const std::shared_ptr<const Graphic>& graphic)
+{
+    std::vector<Decoded>& list = decoded();
+    std::erase_if(list, [&](const Decoded& d) { return d.graphic.expired() || d.stamp == stamp; });
+    list.push_back({stamp, graphic});
+}
+
 } // namespace
 
 void Picture::loadFromFile(const std::filesystem::path& fileName)
@@ -122,16 +152,24 @@ void Picture::loadFromFile(const std::filesystem::path& fileName)
 void Picture::loadFromFile(const std::filesystem::path& fileName, QSize target)
 {
     std::error_code ec;
-    const auto stamp = std::filesystem::status(fileName, ec);
-    const bool regular = !ec && std::filesystem::is_regular_file(stamp);
+    const auto status = std::filesystem::status(fileName, ec);
+    const bool regular = !ec && std::filesystem::is_regular_file(status);
     const std::uintmax_t bytes = regular ? std::filesystem::file_size(fileName, ec) : 0;
     const auto modified = regular && !ec ? std::filesystem::last_write_time(fileName, ec) : std::filesystem::file_time_type();
-    const bool known = regular && !ec;
-    if (known && m_graphic && fileName == m_path && target == m_target && bytes == m_bytes && modified == m_modified &&
-        ::access(fileName.c_str(), R_OK) == 0)
+    const bool known = regular && !ec && ::access(fileName.c_str(), R_OK) == 0;
+    const Stamp stamp{fileName, target, bytes, modified};
+    if (known && m_graphic && stamp == m_stamp)
         return;
 
     clear();
+    if (known) {
+        if (auto held = findDecoded(stamp)) {
+            m_graphic = std::move(held);
+            m_fileName = fileName.filename().string();
+            m_stamp = stamp;
+            return;
+        }
+    }
     Loader load = loaderByContents(fileName);
     std::string extension = fileName.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -145,10 +183,8 @@ void Picture::loadFromFile(const std::filesystem::path& fileName, QSize target)
     m_graphic = load(fileName, target);
     m_fileName = fileName.filename().string();
     if (known) {
-        m_path = fileName;
-        m_target = target;
-        m_bytes = bytes;
-        m_modified = modified;
+        m_stamp = stamp;
+        keepDecoded(stamp, m_graphic);
     }
 }
 
@@ -156,7 +192,7 @@ void Picture::clear()
 {
     m_graphic.reset();
     m_fileName.clear();
-    m_path.clear();
+    m_stamp = {};
 }
 
 QSize Picture::size() const

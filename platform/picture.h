@@ -30,9 +30,10 @@ public:
     //  - Error("Cannot open file <full name>") when the file is missing or unreadable;
     //  - Error("Unknown picture file extension (.xyz)") for a format we do not read;
     //  - an Error naming the file and what is wrong with it for a damaged picture.
-    // Loading again the file that is loaded, while it is unchanged (the same regular file, size and
-    // modification time) and readable, keeps the decoded picture instead of decoding it anew: the
-    // preview loads its picture at every redraw.
+    // A file that a picture still held (this one or another) decoded, readable and unchanged since
+    // (the same regular file, size and modification time), is not decoded anew: the picture shares
+    // the decoded one. The preview loads its picture at every redraw, and the editor holds the
+    // other pictures of its lists ready.
     void loadFromFile(const std::filesystem::path& fileName);
     // The same for a picture that will be drawn at 'target' pixels: a photo is decoded at a
     // reduced scale and smoothed down to exactly that size, so drawing it into a target-sized
@@ -53,12 +54,17 @@ public:
 
     const std::shared_ptr<const Graphic>& graphic() const { return m_graphic; }
 
+    // What was loaded, to know the same file again: the file as it was then and the target size.
+    struct Stamp {
+        std::filesystem::path path;
+        QSize target;
+        std::uintmax_t bytes = 0;
+        std::filesystem::file_time_type modified;
+        bool operator==(const Stamp&) const = default;
+    };
+
 private:
     std::shared_ptr<const Graphic> m_graphic;
     std::string m_fileName;
-    // What was loaded, to know the same file again.
-    std::filesystem::path m_path;
-    QSize m_target;
-    std::uintmax_t m_bytes = 0;
-    std::filesystem::file_time_type m_modified;
+    Stamp m_stamp;
 };

@@ -18,11 +18,13 @@
 #include "printed/escolhas.h"
 #include "printed/impressao.h"
 #include "printed/paginas.h"
+#include "printed/preparofiguras.h"
 #include "printed/visualizaimpressao.h"
 
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QCoreApplication>
@@ -189,6 +191,7 @@ TformImpresso::TformImpresso(QWidget* parent)
 
     timerUpdate = new Timer(this, 1000, false);
     timerUpdate->onTimer = [this] { timerUpdateTimer(); };
+    preparoFiguras = new PreparoFiguras(this);
 
     QWidget* ordem[] = {comboEditaArea, buttonImprime, scrollTamanho, comboFonte, comboAlinhaTexto,
                         buttonCorTextoTitulo, ComboBordaImagem, memoTexto, buttonSalvemOCartao,
@@ -271,7 +274,17 @@ void TformImpresso::FormCreate()
 
 void TformImpresso::shown()
 {
+    if (iniBordas)
+        preparoFiguras->Inicia(imageWorkPlace->image().size(), imageWorkPlace->image().format(), *iniBordas);
     buttonNovoClick();
+}
+
+void TformImpresso::hideEvent(QHideEvent* event)
+{
+    // Minimised, the window comes back as it was; closed, the next showing starts over.
+    if (!event->spontaneous())
+        preparoFiguras->Para();
+    ModalWindow::hideEvent(event);
 }
 
 bool TformImpresso::eventFilter(QObject* watched, QEvent* event)

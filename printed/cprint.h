@@ -16,6 +16,7 @@ class QWidget;
 class ImageBox;
 class IniFile;
 class Picture;
+class PreparoFiguras;
 class Timer;
 struct ConfigPagina;
 
@@ -76,6 +77,8 @@ public:
     QPushButton* buttonNovo;
     ImageBox* imageWorkPlace;
     Timer* timerUpdate;
+    // Gets every picture of the lists ready in idle time while the window is shown.
+    PreparoFiguras* preparoFiguras;
 
     // The hidden file list: the picture files of the current page's folder, sorted.
     const std::vector<std::string>& FileList() const { return fileList; }
@@ -88,6 +91,7 @@ public:
 protected:
     // Each showing starts a new card.
     void shown() override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

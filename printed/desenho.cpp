@@ -39,6 +39,20 @@ bool SemFigura(std::string_view nome)
     return nome.empty() || nome == "Nenhuma";
 }
 
+std::filesystem::path ArquivoDaFigura(const std::filesystem::path& caminhoFigura)
+{
+    return resolveRelative(caminhoFigura.parent_path(), caminhoFigura.filename().string());
+}
+
+Rect RetanguloFiguraPreview(int largura, int altura, int pagina, const std::string& nome, const IniFile& bordas)
+{
+    if (!PaginaComBorda(pagina))
+        return RetanguloCapa(largura, altura);
+    // File names are UTF-8; the catalogue's section names are Windows-1252.
+    const std::string secao = toCp1252(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));
+    return RetanguloBorda(largura, altura, LePosicaoBorda(bordas, secao));
+}
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Text
 
@@ -108,20 +122,12 @@ void DesenhaPreview(Canvas& canvas, int largura, int altura, int pagina, const C
     canvas.setBrushColor(0xFFFFFF);
     canvas.fillRect({0, 0, largura, altura});
 
-    // File names are UTF-8; the catalogue's section names are Windows-1252.
     const std::string nome = NomeFigura(caminhoFigura.string());
     if (!SemFigura(nome)) {
         // The name comes from the list entry as the path spells it; only the file is found
         // regardless of letter case.
-        figura.loadFromFile(resolveRelative(caminhoFigura.parent_path(), caminhoFigura.filename().string()));
-        Rect retangulo;
-        if (PaginaComBorda(pagina)) {
-            const std::string secao = toCp1252(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));
-            retangulo = RetanguloBorda(largura, altura, LePosicaoBorda(bordas, secao));
-        } else {
-            retangulo = RetanguloCapa(largura, altura);
-        }
-        canvas.stretchDraw(retangulo, figura);
+        figura.loadFromFile(ArquivoDaFigura(caminhoFigura));
+        canvas.stretchDraw(RetanguloFiguraPreview(largura, altura, pagina, nome, bordas), figura);
     }
 
     canvas.setBrushClear();

@@ -92,6 +92,14 @@ std::string NomeFigura(std::string_view caminho);
 // "Nenhuma" (exactly, letter case included) and the empty name mean that the page has no picture.
 bool SemFigura(std::string_view nome);
 
+// The file that the picture path 'caminhoFigura' names: its folder as given, its name looked for
+// regardless of letter case.
+std::filesystem::path ArquivoDaFigura(const std::filesystem::path& caminhoFigura);
+
+// Where the preview of a page of W × H draws the picture named 'nome' (UTF-8, as NomeFigura gives
+// it): the cover's rectangle, or on pages 1 and 2 the one the border catalogue gives for the name.
+Rect RetanguloFiguraPreview(int largura, int altura, int pagina, const std::string& nome, const IniFile& bordas);
+
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Text
 

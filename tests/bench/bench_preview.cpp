@@ -6,40 +6,69 @@
 #include "printed/desenho.h"
 #include "printed/escolhas.h"
 #include "printed/paginas.h"
+#include "printed/preparofiguras.h"
 #include "tests/bench/bench_support.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <unistd.h>
 
-// One preview redraw as the editor makes it: the page is stored into the working file, then drawn
-// into the 265 × 334 preview image (background, picture, text fitted from 100 points down).
 namespace {
 
-void redesenha(benchmark::State& state, int pagina, const ConfigPagina& config)
-{
-    garanteAplicacao();
-    DefinePastaPrograma(LUMIRAL_ASSETS);
-    char pattern[] = "/tmp/lumiral-bench-XXXXXX";
-    const std::filesystem::path dir = ::mkdtemp(pattern);
-    IniFile trabalho(dir / "TEMP.TMP");
-    const IniFile bordas(ArquivoPrograma("BORDAS\\BORDAS.INI"));
-    const QStringList entradas = EntradasFiguras(listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf"));
-    if (config.figura < 0 || config.figura >= entradas.size()) {
-        state.SkipWithError("the shipped pictures are missing");
-        return;
+// The preview as the editor holds it: the working file (in a folder of its own), the border
+// catalogue, the page's picture list and the 265 × 334 preview image.
+struct Previa {
+    explicit Previa(int pagina_)
+        : pagina(pagina_),
+          dir(criaPasta()),
+          trabalho(dir / "TEMP.TMP"),
+          bordas(ArquivoPrograma("BORDAS\\BORDAS.INI")),
+          entradas(EntradasFiguras(listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf"))),
+          imagem(LarguraPreview, AlturaPreview, QImage::Format_RGB32)
+    {
     }
-    const auto caminho =
-        ArquivoPrograma(std::string(PastaFiguras(pagina)) + "\\" + entradas[config.figura].toStdString() + ".wmf");
-    QImage imagem(LarguraPreview, AlturaPreview, QImage::Format_RGB32);
-    Picture figura;
-    for (auto _ : state) {
+    ~Previa() { std::filesystem::remove_all(dir); }
+
+    static std::filesystem::path criaPasta()
+    {
+        garanteAplicacao();
+        DefinePastaPrograma(LUMIRAL_ASSETS);
+        char pattern[] = "/tmp/lumiral-bench-XXXXXX";
+        return ::mkdtemp(pattern);
+    }
+    bool temFigura(int i) const { return i >= 0 && i < entradas.size(); }
+    // One redraw: the page is stored into the working file, then drawn into the preview
+    // (background, picture, text fitted from 100 points down).
+    void redesenha(const ConfigPagina& config)
+    {
+        const auto caminho = ArquivoPrograma(std::string(PastaFiguras(pagina)) + "\\" +
+                                             entradas[config.figura].toStdString() + ".wmf");
         GravaPagina(trabalho, pagina, config);
         ImageCanvas canvas(imagem);
         DesenhaPreview(canvas, imagem.width(), imagem.height(), pagina, config, caminho, bordas, figura);
     }
-    std::filesystem::remove_all(dir);
+
+    const int pagina;
+    const std::filesystem::path dir;
+    IniFile trabalho;
+    const IniFile bordas;
+    const QStringList entradas;
+    QImage imagem;
+    Picture figura;
+};
+
+// The same redraw again and again, as while the user types.
+void redesenha(benchmark::State& state, int pagina, const ConfigPagina& config)
+{
+    Previa previa(pagina);
+    if (!previa.temFigura(config.figura)) {
+        state.SkipWithError("the shipped pictures are missing");
+        return;
+    }
+    for (auto _ : state)
+        previa.redesenha(config);
 }
 
 void BM_PreviewCapaPadrao(benchmark::State& state)
@@ -71,42 +100,44 @@ void BM_PreviewLinhaEnorme(benchmark::State& state)
     redesenha(state, PaginaTexto, config);
 }
 
-// The redraw right after the user chooses another picture in the list: the preview showed the
-// page's default picture (or, for the default itself, the first picture of the list), then draws
-// with 'escolhida'.
-// Only that redraw is timed.
+// Gets the pictures ready as the editor does in idle time once it is shown.
+void preparaTudo(PreparoFiguras& preparo, const QImage& previa, const IniFile& bordas)
+{
+    preparo.Inicia(previa.size(), previa.format(), bordas);
+    while (!preparo.Concluido())
+        QCoreApplication::processEvents();
+}
+
+// The redraw right after the user chooses another picture in the list, the pictures made ready
+// as the editor makes them: the preview showed the page's default picture (or, for the default
+// itself, the first picture of the list), then draws with 'escolhida'. Only that redraw is timed.
 void escolhe(benchmark::State& state, int pagina, int escolhida)
 {
-    garanteAplicacao();
-    DefinePastaPrograma(LUMIRAL_ASSETS);
-    char pattern[] = "/tmp/lumiral-bench-XXXXXX";
-    const std::filesystem::path dir = ::mkdtemp(pattern);
-    IniFile trabalho(dir / "TEMP.TMP");
-    const IniFile bordas(ArquivoPrograma("BORDAS\\BORDAS.INI"));
-    const QStringList entradas = EntradasFiguras(listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf"));
-    const auto caminho = [&](int i) {
-        return ArquivoPrograma(std::string(PastaFiguras(pagina)) + "\\" + entradas[i].toStdString() + ".wmf");
-    };
+    Previa previa(pagina);
     ConfigPagina antes = PadraoPagina(pagina, Leitor::Editor);
     if (antes.figura == escolhida)
         antes.figura = 1;   // after "Nenhuma"
     ConfigPagina depois = PadraoPagina(pagina, Leitor::Editor);
     depois.figura = escolhida;
-    QImage imagem(LarguraPreview, AlturaPreview, QImage::Format_RGB32);
-    Picture figura;
+    PreparoFiguras preparo;
+    preparaTudo(preparo, previa.imagem, previa.bordas);
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            GravaPagina(trabalho, pagina, antes);
-            ImageCanvas canvas(imagem);
-            DesenhaPreview(canvas, imagem.width(), imagem.height(), pagina, antes, caminho(antes.figura), bordas, figura);
-        }
+        previa.redesenha(antes);
         state.ResumeTiming();
-        GravaPagina(trabalho, pagina, depois);
-        ImageCanvas canvas(imagem);
-        DesenhaPreview(canvas, imagem.width(), imagem.height(), pagina, depois, caminho(escolhida), bordas, figura);
+        previa.redesenha(depois);
     }
-    std::filesystem::remove_all(dir);
+}
+
+// All the work done in idle time after the editor is shown, from nothing ready.
+void BM_PreparoFiguras(benchmark::State& state)
+{
+    Previa previa(Capa);
+    PreparoFiguras preparo;
+    for (auto _ : state) {
+        preparaTudo(preparo, previa.imagem, previa.bordas);
+        preparo.Para();
+    }
 }
 
 const bool registrados = [] {
@@ -116,7 +147,8 @@ const bool registrados = [] {
         for (int i = 0; i < entradas.size(); ++i) {
             if (SemFigura(entradas[i].toStdString()))
                 continue;
-            const std::string nome = std::string("BM_PreviewEscolhe/") + (pagina == Capa ? "Capa/" : "Borda/") + entradas[i].toStdString();
+            const std::string nome =
+                std::string("BM_PreviewEscolhe/") + (pagina == Capa ? "Capa/" : "Borda/") + entradas[i].toStdString();
             benchmark::RegisterBenchmark(nome.c_str(), escolhe, pagina, i)->Unit(benchmark::kMillisecond);
         }
     }
@@ -125,6 +157,7 @@ const bool registrados = [] {
 
 } // namespace
 
+BENCHMARK(BM_PreparoFiguras)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewCapaPadrao)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewPaginaTextoPadrao)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewTextoSoNoTamanho3)->Unit(benchmark::kMillisecond);

@@ -3,10 +3,12 @@
 #include "platform/errors.h"
 #include "platform/imagebox.h"
 #include "platform/inifile.h"
+#include "platform/paintercanvas.h"
 #include "platform/timer.h"
 #include "platform/translations.h"
 #include "printed/cprint.h"
 #include "printed/paginas.h"
+#include "printed/preparofiguras.h"
 #include "tests/support/captions.h"
 #include "tests/support/testutil.h"
 #include "tests/support/wmffixture.h"
@@ -706,6 +708,49 @@ TEST_F(EditorImpresso, BrokenPictureGivesABlankPageAndOneError)
     EXPECT_FALSE(form->timerUpdate->isEnabled());
     EXPECT_FALSE(form->RedesenhoPendente());
     EXPECT_EQ(valor(0, "Texto"), "KFeliz Natal!");
+}
+
+// Once the shown editor has had some idle time, choosing any picture of either list copies an
+// image made ready then instead of playing the picture. A picture that does not load is passed
+// over without a word, and reported when chosen.
+TEST_F(EditorImpresso, PicturesAreReadyBeforeTheyAreChosen)
+{
+    writeBytes(dir / "cliparts" / "Quebrada.wmf", "this is no metafile");
+    auto form = mostraEditor();
+    for (int vez = 0; vez < 1000 && !form->preparoFiguras->Concluido(); ++vez)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(form->preparoFiguras->Concluido());
+    EXPECT_TRUE(mensagens.messages.empty());
+
+    const int prontas = PainterCanvas::smoothLayersPlayed();
+    for (const int pagina : {0, 1, 2}) {
+        escolhe(form->comboEditaArea, pagina);
+        for (int i = 0; i < form->ComboBordaImagem->count(); ++i) {
+            if (form->ComboBordaImagem->itemText(i) != "Quebrada")
+                escolhe(form->ComboBordaImagem, i);
+        }
+    }
+    EXPECT_EQ(PainterCanvas::smoothLayersPlayed(), prontas) << "a picture was played when chosen";
+    EXPECT_TRUE(mensagens.messages.empty());
+    escolhe(form->comboEditaArea, 0);
+    escolhe(form->ComboBordaImagem, 1);
+    EXPECT_EQ(pixel(*form, 132, 100), Vermelho);
+
+    // A picture that came after the showing is played when chosen, then copied while it stays.
+    writeBytes(dir / "bordas" / "B8.wmf", metafileSolido(0x00FF00));
+    escolhe(form->comboEditaArea, 1);
+    const int b8 = static_cast<int>(itens(form->ComboBordaImagem).indexOf("B8"));
+    ASSERT_GT(b8, 0);
+    escolhe(form->ComboBordaImagem, b8);
+    QTest::keyClicks(form->memoTexto, "Oi");
+    form->timerUpdateTimer();
+    EXPECT_EQ(PainterCanvas::smoothLayersPlayed(), prontas + 1);
+    EXPECT_EQ(pixel(*form, 132, 100), Verde);
+
+    escolhe(form->comboEditaArea, 0);
+    escolhe(form->ComboBordaImagem, static_cast<int>(itens(form->ComboBordaImagem).indexOf("Quebrada")));
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_NE(mensagens.messages[0].text.indexOf("Quebrada.wmf"), -1);
 }
 
 TEST_F(EditorImpresso, ArrowKeysMoveTheBarsAsTheirArrowsDo)

@@ -1,6 +1,7 @@
 #include "platform/fontcache.h"
 #include "platform/fonts.h"
 #include "platform/imagecanvas.h"
+#include "platform/paintercanvas.h"
 #include "platform/picture.h"
 #include "platform/printercanvas.h"
 #include "platform/recordingcanvas.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
@@ -257,7 +259,7 @@ TEST(ImageCanvas, PicturesAreSmoothedAndOtherDrawingIsNot)
     EXPECT_EQ(count.at(qRgb(0, 0, 0)), 40);
 }
 
-// A smoothed picture drawn again into white is copied from the last drawing; the copy must be what
+// A smoothed picture drawn again into white is copied from an earlier drawing; the copy must be what
 // playing it gives, must follow the file when it changes, and must not be used where the image is
 // not white under the picture.
 TEST(ImageCanvas, RepeatedPicturesMatchAFreshPlayback)
@@ -309,6 +311,73 @@ TEST(ImageCanvas, RepeatedPicturesMatchAFreshPlayback)
     EXPECT_EQ(blue.pixel(48, 28), qRgb(0, 0, 255));
     EXPECT_EQ(blue.pixel(1, 1), qRgb(255, 0, 0));
     EXPECT_EQ(colours(blue).count(qRgb(255, 255, 255)), 0u);
+}
+
+// The editor gets every picture of its lists ready ahead of time: a picture loaded again from its
+// unchanged file, by another Picture, is then copied whatever was drawn in between, and comes out
+// as playing it would.
+TEST(ImageCanvas, PreparedPicturesAreCopiedNotPlayed)
+{
+    TempDir dir;
+    writeBytes(dir / "t.wmf", metafileTriangulo());
+    writeBytes(dir / "s.wmf", metafileSolido(0x00FF00));
+    const QSize size(50, 30);
+    const auto played = [&](const char* name) {
+        Picture picture;
+        picture.loadFromFile(dir / name);
+        QImage image = whiteImage(60, 60);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            picture.draw(painter, QRectF(QPointF(5, 7), size));
+        }
+        return image;
+    };
+    const QImage triangle = played("t.wmf");
+    const QImage square = played("s.wmf");
+
+    std::vector<Picture> ready(2);
+    ready[0].loadFromFile(dir / "t.wmf");
+    ready[1].loadFromFile(dir / "s.wmf");
+    const int before = PainterCanvas::smoothLayersPlayed();
+    for (const Picture& picture : ready)
+        PainterCanvas::prepareSmoothLayer(picture, size, QImage::Format_RGB32);
+    EXPECT_EQ(PainterCanvas::smoothLayersPlayed(), before + 2);
+
+    Picture chosen;   // the editor's own
+    for (const char* name : {"t.wmf", "s.wmf", "t.wmf", "s.wmf"}) {
+        chosen.loadFromFile(dir / name);
+        EXPECT_EQ(chosen.graphic(), ready[name[0] == 's'].graphic()) << name << " is decoded again";
+        QImage image = whiteImage(60, 60);
+        {
+            ImageCanvas canvas(image);
+            canvas.stretchDraw({5, 7, 55, 37}, chosen);
+        }
+        EXPECT_EQ(image, name[0] == 't' ? triangle : square) << name;
+    }
+    EXPECT_EQ(PainterCanvas::smoothLayersPlayed(), before + 2) << "a prepared picture was played";
+
+    // Another size is played, once.
+    for (int vez = 0; vez < 2; ++vez) {
+        QImage image = whiteImage(60, 60);
+        ImageCanvas canvas(image);
+        canvas.stretchDraw({5, 7, 45, 37}, chosen);
+    }
+    EXPECT_EQ(PainterCanvas::smoothLayersPlayed(), before + 3);
+
+    // A file changed since is decoded and played anew; the pictures that hold the old one keep it.
+    const auto then = std::filesystem::last_write_time(dir / "t.wmf");
+    writeBytes(dir / "t.wmf", metafileSolido(0x0000FF));
+    std::filesystem::last_write_time(dir / "t.wmf", then + std::chrono::hours(1));
+    chosen.loadFromFile(dir / "t.wmf");
+    EXPECT_NE(chosen.graphic(), ready[0].graphic());
+    QImage image = whiteImage(60, 60);
+    {
+        ImageCanvas canvas(image);
+        canvas.stretchDraw({5, 7, 55, 37}, chosen);
+    }
+    EXPECT_EQ(image.pixel(30, 20), qRgb(255, 0, 0));
+    EXPECT_EQ(PainterCanvas::smoothLayersPlayed(), before + 4);
 }
 
 TEST(PrinterCanvas, DrawsInPrinterPixelsAtItsResolution)
