@@ -44,13 +44,16 @@ std::filesystem::path ArquivoDaFigura(const std::filesystem::path& caminhoFigura
     return resolveRelative(caminhoFigura.parent_path(), caminhoFigura.filename().string());
 }
 
+PosicaoBorda PosicaoDaBorda(const IniFile& bordas, const std::string& nome)
+{
+    return LePosicaoBorda(bordas, toCp1252(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size()))));
+}
+
 Rect RetanguloFiguraPreview(int largura, int altura, int pagina, const std::string& nome, const IniFile& bordas)
 {
     if (!PaginaComBorda(pagina))
         return RetanguloCapa(largura, altura);
-    // File names are UTF-8; the catalogue's section names are Windows-1252.
-    const std::string secao = toCp1252(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));
-    return RetanguloBorda(largura, altura, LePosicaoBorda(bordas, secao));
+    return RetanguloBorda(largura, altura, PosicaoDaBorda(bordas, nome));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -96,6 +96,10 @@ bool SemFigura(std::string_view nome);
 // regardless of letter case.
 std::filesystem::path ArquivoDaFigura(const std::filesystem::path& caminhoFigura);
 
+// The catalogue's place of the border named 'nome' (UTF-8, as NomeFigura gives it from a file
+// name): its section is the name in Windows-1252.
+PosicaoBorda PosicaoDaBorda(const IniFile& bordas, const std::string& nome);
+
 // Where the preview of a page of W × H draws the picture named 'nome' (UTF-8, as NomeFigura gives
 // it): the cover's rectangle, or on pages 1 and 2 the one the border catalogue gives for the name.
 Rect RetanguloFiguraPreview(int largura, int altura, int pagina, const std::string& nome, const IniFile& bordas);

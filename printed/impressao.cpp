@@ -1,7 +1,6 @@
 #include "printed/impressao.h"
 
 #include "common/uteis.h"
-#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
 #include "platform/printer.h"
@@ -152,9 +151,7 @@ PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int
         impressa.figura.loadFromFile(ArquivoPrograma(PastaFiguras(pagina)) / arquivo);
         if (PaginaComBorda(pagina)) {
             // The catalogue's section is the file name without its last four characters.
-            const std::string nome = NomeFigura(arquivo);
-            impressa.posicao = LePosicaoBorda(
-                bordas, toCp1252(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size()))));
+            impressa.posicao = PosicaoDaBorda(bordas, NomeFigura(arquivo));
         }
     }
     return impressa;
