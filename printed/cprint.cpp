@@ -441,7 +441,7 @@ std::filesystem::path TformImpresso::CaminhoFigura() const
 {
     const int pagina = comboEditaArea->currentIndex();
     const QString entrada = ComboBordaImagem->currentIndex() < 0 ? QString() : ComboBordaImagem->currentText();
-    return ArquivoPrograma(PastaFiguras(pagina)) / (entrada.toStdString() + ".wmf");
+    return CaminhoDaEntrada(pagina, entrada);
 }
 
 void TformImpresso::DesenhaPagina(const std::filesystem::path& caminhoFigura)

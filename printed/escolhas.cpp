@@ -1,5 +1,8 @@
 #include "printed/escolhas.h"
 
+#include "common/uteis.h"
+#include "printed/paginas.h"
+
 #include <algorithm>
 
 QStringList ListaFontes(const QStringList& nomesInstalados)
@@ -32,4 +35,9 @@ QStringList EntradasFiguras(const std::vector<std::string>& arquivos)
         entradas.append(nome);
     }
     return entradas;
+}
+
+std::filesystem::path CaminhoDaEntrada(int pagina, const QString& entrada)
+{
+    return ArquivoPrograma(PastaFiguras(pagina)) / (entrada.toStdString() + ".wmf");
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,3 +20,7 @@ int IndiceFonte(const QStringList& lista, const QString& fonte);
 // names in the file system's UTF-8) without its last four characters. Entry k ≥ 1 is file k − 1.
 inline constexpr const char* EntradaNenhuma = "Nenhuma";
 QStringList EntradasFiguras(const std::vector<std::string>& arquivos);
+
+// The picture path of a list entry of page 'pagina', as the preview takes it: the page's picture
+// folder and the entry with ".wmf" (see DesenhaPreview for how "Nenhuma" and letter case go).
+std::filesystem::path CaminhoDaEntrada(int pagina, const QString& entrada);

@@ -29,13 +29,12 @@ void PreparoFiguras::Inicia(QSize tamanho, QImage::Format formatoPreview, const 
     // A folder or a catalogue that cannot be read is the editor's to report.
     for (const int pagina : {Capa, PaginaTexto}) {
         try {
-            const std::filesystem::path pasta = ArquivoPrograma(PastaFiguras(pagina));
-            for (const QString& entrada : EntradasFiguras(listFiles(pasta, "*.wmf"))) {
+            for (const QString& entrada : EntradasFiguras(listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf"))) {
                 const std::string nome = entrada.toStdString();
                 if (SemFigura(nome))
                     continue;
                 const Rect r = RetanguloFiguraPreview(tamanho.width(), tamanho.height(), pagina, nome, bordas);
-                pendentes.push_back({ArquivoDaFigura(pasta / (nome + ".wmf")), QSize(r.width(), r.height())});
+                pendentes.push_back({ArquivoDaFigura(CaminhoDaEntrada(pagina, entrada)), QSize(r.width(), r.height())});
             }
         } catch (const std::exception&) {
         }

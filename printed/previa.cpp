@@ -18,7 +18,7 @@ QImage PreviewDaPagina(const IniFile& cartao, int pagina, const QStringList& fon
     config.fonte = fonte < 0 ? std::string() : toCp1252(fontes[fonte]);
 
     const QString entrada = config.figura < 0 ? QString() : entradas[config.figura];
-    const auto caminho = ArquivoPrograma(PastaFiguras(pagina)) / (entrada.toStdString() + ".wmf");
+    const auto caminho = CaminhoDaEntrada(pagina, entrada);
 
     QImage imagem(LarguraPreview, AlturaPreview, QImage::Format_RGB32);
     imagem.fill(Qt::white);

@@ -43,11 +43,10 @@ struct Previa {
     // (background, picture, text fitted from 100 points down).
     void redesenha(const ConfigPagina& config)
     {
-        const auto caminho = ArquivoPrograma(std::string(PastaFiguras(pagina)) + "\\" +
-                                             entradas[config.figura].toStdString() + ".wmf");
         GravaPagina(trabalho, pagina, config);
         ImageCanvas canvas(imagem);
-        DesenhaPreview(canvas, imagem.width(), imagem.height(), pagina, config, caminho, bordas, figura);
+        DesenhaPreview(canvas, imagem.width(), imagem.height(), pagina, config,
+                       CaminhoDaEntrada(pagina, entradas[config.figura]), bordas, figura);
     }
 
     const int pagina;
