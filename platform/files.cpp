@@ -204,6 +204,66 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& fileNam
     return readRegular(fileName, true);
 }
 
+namespace {
+
+bool writeAll(int fd, const char* p, std::size_t left, off_t offset)
+{
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, p, left, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// Makes a rename or a removal in the folder durable. Best effort: the file is already in place
+// when this runs, and some file systems cannot sync a folder.
+void syncFolder(const std::filesystem::path& dir)
+{
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+enum class InPlace { Done, Untouched, Damaged };
+
+// Writes 'bytes' into the file 'old' describes, through its own inode, so that every hard link to
+// it sees the new contents. The bytes beyond the old end go first: should the disk be full, the
+// file is cut back to its old size and its old contents are whole. Only then are the old bytes
+// overwritten, which takes no new space.
+InPlace rewriteInPlace(const std::filesystem::path& fileName, const struct stat& old, std::string_view bytes)
+{
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return InPlace::Untouched;
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != old.st_dev || now.st_ino != old.st_ino) {
+        ::close(fd);
+        return InPlace::Untouched;
+    }
+    const std::size_t oldSize = static_cast<std::size_t>(now.st_size);
+    const std::size_t head = std::min(oldSize, bytes.size());
+    if (!writeAll(fd, bytes.data() + head, bytes.size() - head, static_cast<off_t>(head))) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(oldSize));
+        ::close(fd);
+        return InPlace::Untouched;
+    }
+    bool ok = writeAll(fd, bytes.data(), head, 0);
+    ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    return ok ? InPlace::Done : InPlace::Damaged;
+}
+
+} // namespace
+
 void writeFileAtomically(const std::filesystem::path& requested, std::string_view bytes, LinkHandling links)
 {
     const auto failed = [&requested]() {
@@ -231,33 +291,41 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
     if (fd < 0)
         throw failed();
 
-    bool ok = true;
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    bool ok = writeAll(fd, bytes.data(), bytes.size(), 0);
     mode_t mode = 0666;
     if (existed) {
         mode = old.st_mode & 07777;
+        // The new file belongs to whoever owned the old one, as far as the saver may say so: root
+        // keeps any owner, a user at least the group when he is in it. The mode is set after,
+        // because a change of owner clears the set-id bits.
+        [[maybe_unused]] const bool owner =
+            ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode &= ~mask;
     }
     ok = ok && ::fchmod(fd, mode) == 0;
+    // On the disk before it takes the old file's place: a crash right after the rename must not
+    // find an empty file there.
+    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
+    if (ok && existed && old.st_nlink > 1) {
+        // A file with several names (hard links) stays one file: a rename would give the new
+        // contents to this name only. The complete copy beside it, already on the disk, is what
+        // is left to recover from should the rewrite stop half-way; once it is done, it goes.
+        const InPlace result = rewriteInPlace(fileName, old, bytes);
+        if (result != InPlace::Damaged)
+            ::unlink(temp.c_str());
+        if (result != InPlace::Done)
+            throw failed();
+        syncFolder(dir);
+        return;
+    }
     ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         throw failed();
     }
+    syncFolder(dir);
 }

@@ -4,6 +4,9 @@
 #include <QTest>
 #include <cstdlib>
 #include <fstream>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,6 +85,69 @@ int runAsNobody(const std::function<int()>& body)
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+int writesOf(const std::filesystem::path& folder, const std::string& name, const std::function<void()>& body)
+{
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::inotify_add_watch(fd, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+        ::close(fd);
+        return -1;
+    }
+    body();
+    int count = 0;
+    alignas(inotify_event) char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && name == event->name)
+                ++count;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(fd);
+    return count;
+}
+
+SmallDisk::SmallDisk(std::size_t bytes)
+{
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    m_mounted = ::mount("tmpfs", m_dir.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount2(m_dir.path().c_str(), MNT_DETACH);
+}
+
+std::size_t SmallDisk::freeBlocks() const
+{
+    struct statvfs st {};
+    if (::statvfs(m_dir.path().c_str(), &st) != 0)
+        return 0;
+    return static_cast<std::size_t>(st.f_bavail);
+}
+
+std::size_t SmallDisk::blockSize() const
+{
+    struct statvfs st {};
+    if (::statvfs(m_dir.path().c_str(), &st) != 0)
+        return 0;
+    return static_cast<std::size_t>(st.f_bsize);
+}
+
+void SmallDisk::fillLeaving(std::size_t blocks)
+{
+    const std::size_t now = freeBlocks();
+    if (now < blocks)
+        return;
+    writeBytes(m_dir / ".enchimento", std::string((now - blocks) * blockSize(), 'x'));
 }
 
 void escolhe(QComboBox* combo, int indice)

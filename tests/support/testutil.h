@@ -60,6 +60,34 @@ void copyAssets(const std::filesystem::path& target, std::string_view only = {})
 // Root ignores file permissions, so tests of unwritable files run their writes this way.
 int runAsNobody(const std::function<int()>& body);
 
+// How many times the file 'name' in 'folder' was written while 'body' ran: each rename of a
+// finished file onto that name and each close of that name after writing counts once (inotify).
+// -1 when the folder cannot be watched.
+int writesOf(const std::filesystem::path& folder, const std::string& name, const std::function<void()>& body);
+
+// A file system of a few kilobytes (tmpfs), mounted on a fresh folder and unmounted with the
+// object, for tests of a full disk. Mounting needs root (CAP_SYS_ADMIN): where it is not
+// permitted, mounted() is false and the test skips.
+class SmallDisk {
+public:
+    explicit SmallDisk(std::size_t bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return m_mounted; }
+    const std::filesystem::path& path() const { return m_dir.path(); }
+    std::filesystem::path operator/(std::string_view name) const { return m_dir / name; }
+    // Blocks (and their size in bytes) still free for files.
+    std::size_t freeBlocks() const;
+    std::size_t blockSize() const;
+    // Fills the disk with a file of its own until exactly 'blocks' blocks are left free.
+    void fillLeaving(std::size_t blocks);
+
+private:
+    TempDir m_dir;
+    bool m_mounted = false;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Driving windows as a user would
 

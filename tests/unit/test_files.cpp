@@ -249,3 +249,99 @@ TEST(Files, ALinkIntoAReadOnlyFolderIsRefusedAndTheTargetKept)
     EXPECT_EQ(entriesIn(dir.path()), 2u);
     ::chmod((dir / "protegida").c_str(), 0755);
 }
+
+// [SECTION] What a replacement keeps
+
+TEST(Files, ReplacingAFileKeepsItsModeOwnerAndHardLinks)
+{
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* why;
+        mode_t mode;
+        bool otherOwner;   // the file belongs to another user (only root can set that up)
+        bool hardLink;     // the file has a second name
+        std::string contents;
+    } cases[] = {
+        {"a private file", 0600, false, false, "novo"},
+        {"a file the group may read", 0640, false, false, "novo"},
+        {"a file of another user, saved by root", 0644, true, false, "novo"},
+        {"a file with a second name, longer contents", 0640, false, true, "um conteudo novo bem mais longo"},
+        {"a file with a second name, shorter contents", 0640, false, true, "n"},
+        {"a file of another user with a second name", 0604, true, true, "novo"},
+    };
+    for (const auto& c : cases) {
+        if (c.otherOwner && !root)
+            continue;
+        TempDir dir;
+        const auto card = dir / "cartao.icd";
+        writeBytes(card, "[NETCARD]\r\nNome=antigo\r\n");
+        ASSERT_EQ(::chmod(card.c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(card.c_str(), 4321, 4322), 0);
+        }
+        if (c.hardLink)
+            std::filesystem::create_hard_link(card, dir / "copia.icd");
+        struct stat before {};
+        ASSERT_EQ(::lstat(card.c_str(), &before), 0);
+
+        writeFileAtomically(card, c.contents);
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(card.c_str(), &after), 0);
+        EXPECT_EQ(readBytes(card), c.contents) << c.why;
+        EXPECT_EQ(after.st_mode & 07777, c.mode) << c.why;
+        EXPECT_EQ(after.st_uid, before.st_uid) << c.why;
+        EXPECT_EQ(after.st_gid, before.st_gid) << c.why;
+        if (c.hardLink) {
+            EXPECT_EQ(readBytes(dir / "copia.icd"), c.contents) << c.why << ": the second name kept the old contents";
+            EXPECT_EQ(after.st_ino, before.st_ino) << c.why;
+            EXPECT_EQ(after.st_nlink, 2u) << c.why;
+        }
+        EXPECT_EQ(entriesIn(dir.path()), c.hardLink ? 2u : 1u) << c.why << ": a temporary file left";
+    }
+}
+
+TEST(Files, AFullDiskLeavesTheOldFileWhole)
+{
+    const std::string old = "[NETCARD]\r\nNome=antigo\r\n";
+    const struct {
+        const char* why;
+        bool hardLink;
+        std::size_t freeBlocks;    // left free once the old file is there
+        std::size_t newBlocks;     // the size of the new contents, in blocks
+        bool fits;
+    } cases[] = {
+        {"new contents as large as the free space", false, 1, 1, true},
+        {"new contents larger than the free space", false, 1, 2, false},
+        {"a second name: the new contents fit beside, the grown file does not", true, 2, 2, false},
+        {"a second name: not even the copy beside fits", true, 1, 2, false},
+        {"a second name: copy and growth fit", true, 3, 2, true},
+    };
+    for (const auto& c : cases) {
+        SmallDisk disk(32 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << "mounting a small tmpfs is not permitted here (needs root)";
+        const auto card = disk / "cartao.icd";
+        writeBytes(card, old);
+        if (c.hardLink)
+            std::filesystem::create_hard_link(card, disk / "copia.icd");
+        disk.fillLeaving(c.freeBlocks);
+        ASSERT_EQ(disk.freeBlocks(), c.freeBlocks) << c.why;
+        const std::string contents(c.newBlocks * disk.blockSize() - 10, 'n');
+
+        const std::string error = errorOf([&] { writeFileAtomically(card, contents); });
+
+        // Compared whole but not printed: the new contents are blocks long.
+        if (c.fits) {
+            EXPECT_EQ(error, "no error") << c.why;
+            EXPECT_TRUE(readBytes(card) == contents) << c.why;
+        } else {
+            EXPECT_EQ(error, "Unable to write to " + card.string()) << c.why;
+            EXPECT_EQ(readBytes(card).substr(0, 100), old) << c.why;
+        }
+        if (c.hardLink) {
+            EXPECT_TRUE(readBytes(disk / "copia.icd") == readBytes(card)) << c.why;
+        }
+        EXPECT_EQ(entriesIn(disk.path()), c.hardLink ? 3u : 2u) << c.why << ": a temporary file left";
+    }
+}
