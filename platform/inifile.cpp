@@ -435,6 +435,12 @@ std::vector<IniFile::Pair> IniFile::readSectionValues(std::string_view section) 
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
+    // A line break would end the line early: the rest of the value would stand on a line of its
+    // own, read back as another key or section, or lost.
+    const auto breaksLine = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
+    if (breaksLine(section) || breaksLine(key) || breaksLine(value))
+        throw Error(formatMessage("Unable to write to %s: a section, key or value holds a line break",
+                                  std::filesystem::absolute(m_fileName).string()));
     modify([&](DocumentData& doc) {
         const long header = doc.findSection(section);
         if (header < 0) {

@@ -26,6 +26,8 @@
 // - A new section is appended at the end of the file, a new key at the end of its section, an
 //   existing key is replaced where it stands. Lines are written with CR LF. Other sections, keys,
 //   comments and lines are left as they are.
+// - A section name, key or value that holds CR or LF is not written, as it would split its line:
+//   the write throws Error("Unable to write to <full file name>: …") and the file stays as it was.
 // - Creating an IniFile does not touch the file; the first write creates it.
 class IniFile {
 public:

@@ -3,6 +3,7 @@
 #include "tests/support/testutil.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +145,46 @@ TEST(IniWrite, EraseRemovesEveryCopyOfADuplicatedSection)
     ini.writeString("0", "Fonte", "Arial");
     EXPECT_EQ(ini.readSectionValues("0"), (std::vector<IniFile::Pair>{{"Fonte", "Arial"}}));
     EXPECT_EQ(readBytes(dir / "f.ini"), "[x]\r\ny=2\r\n[0]\r\nFonte=Arial\r\n");
+}
+
+TEST(IniWrite, ALineBreakInANameOrValueIsRefusedAndTheFileKept)
+{
+    const std::string before = "[NETCARD]\r\nNome=antigo\r\n[Outra]\r\nk=v\r\n";
+    const struct {
+        const char* why;
+        std::string section, key, value;
+    } cases[] = {
+        {"LF in a value", "NETCARD", "Nome", "a\nb"},
+        {"CR in a value", "NETCARD", "Nome", "a\rb"},
+        {"CR LF at the end of a value", "NETCARD", "Nome", "a\r\n"},
+        {"a value that would make a section", "NETCARD", "Nome", "a\n[0]\nTexto=x"},
+        {"LF in a new key", "NETCARD", "No\nme", "a"},
+        {"CR in a section name", "NET\rCARD", "Nome", "a"},
+    };
+    for (const auto& c : cases) {
+        for (const bool inBatch : {false, true}) {
+            TempDir dir;
+            writeBytes(dir / "c.icd", before);
+            IniFile ini(dir / "c.icd");
+            try {
+                std::optional<IniFile::Batch> batch;
+                if (inBatch)
+                    batch.emplace(ini);
+                ini.writeString("NETCARD", "CorTexto", "255");   // a batch's earlier writes go too
+                ini.writeString(c.section, c.key, c.value);
+                if (batch)
+                    batch->commit();
+                ADD_FAILURE() << c.why << ": no error";
+            } catch (const Error& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "Unable to write to " + (dir / "c.icd").string() + ": a section, key or value holds a line break")
+                    << c.why;
+            }
+            const std::string expected =
+                inBatch ? before : "[NETCARD]\r\nNome=antigo\r\nCorTexto=255\r\n[Outra]\r\nk=v\r\n";
+            EXPECT_EQ(readBytes(dir / "c.icd"), expected) << c.why << (inBatch ? " (batch)" : "");
+        }
+    }
 }
 
 TEST(IniWrite, BytesRoundTripUnchanged)
