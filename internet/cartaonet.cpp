@@ -19,7 +19,9 @@ CartaoNet PadraoCartaoNet()
 void GravaCartaoNet(const std::filesystem::path& arquivo, const CartaoNet& cartao)
 {
     IniFile ini(arquivo);
-    const IniFile::Snapshot leitura(ini);   // read once; each key still reaches the file at once
+    // The seven keys reach the file together, in one replacement: a full disk or a refused value
+    // leaves the card as it was, never half old and half new.
+    IniFile::Batch lote(ini);
     ini.writeInteger(SecaoCartaoNet, "CorTexto", cartao.corTexto);
     ini.writeString(SecaoCartaoNet, "Texto", JuntaTexto(cartao.texto));
     ini.writeInteger(SecaoCartaoNet, "Musica", cartao.musica);
@@ -27,6 +29,7 @@ void GravaCartaoNet(const std::filesystem::path& arquivo, const CartaoNet& carta
     ini.writeString(SecaoCartaoNet, "Nome", cartao.nome);
     ini.writeString(SecaoCartaoNet, "Remetente", cartao.remetente);
     ini.writeString(SecaoCartaoNet, "Destinatario", cartao.destinatario);
+    lote.commit();
 }
 
 CartaoNet LeCartaoNet(const std::filesystem::path& arquivo)

@@ -26,8 +26,8 @@ CartaoNet PadraoCartaoNet();
 
 // Writes the seven keys into section "NETCARD" in the order CorTexto, Texto, Musica, Imagem, Nome,
 // Remetente, Destinatario, creating the file if needed. Other sections and keys of an existing
-// file stay. Each value reaches the disk at once; a failed write throws
-// Error("Unable to write to <file>") and leaves the values written before it.
+// file stay. The seven values reach the file together, in one replacement; a failed write throws
+// Error("Unable to write to <file>") and leaves the file as it was.
 void GravaCartaoNet(const std::filesystem::path& arquivo, const CartaoNet& cartao);
 
 // Reads the seven keys with the defaults of PadraoCartaoNet: a text key takes its default only when

@@ -130,6 +130,76 @@ TEST(GravaCartaoNet, SavingThroughALinkWritesItsTarget)
     EXPECT_TRUE(readBytes(dir / "cartoes" / "natal.ICD").starts_with("[Outra]\r\nx=1\r\n[NETCARD]\r\n"));
 }
 
+TEST(GravaCartaoNet, ASaveWritesTheFileOnceAndKeepsModeOwnerAndLinks)
+{
+    const struct {
+        const char* why;
+        mode_t mode;
+        bool otherOwner;   // a card of another user, saved by root
+        bool hardLink;     // the card has a second name
+    } cases[] = {
+        {"a card the group may read", 0640, false, false},
+        {"a card of another user", 0644, true, false},
+        {"a card with a second name", 0600, false, true},
+    };
+    for (const auto& c : cases) {
+        if (c.otherOwner && ::geteuid() != 0)
+            continue;
+        TempDir dir;
+        const auto arquivo = dir / "c.ICD";
+        writeBytes(arquivo, "[Outra]\r\nx=1\r\n[NETCARD]\r\nNome=Antigo\r\n");
+        ASSERT_EQ(::chmod(arquivo.c_str(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(arquivo.c_str(), 4321, 4322), 0);
+        }
+        if (c.hardLink)
+            std::filesystem::create_hard_link(arquivo, dir / "copia.ICD");
+        struct stat antes {};
+        ASSERT_EQ(::stat(arquivo.c_str(), &antes), 0);
+
+        EXPECT_EQ(writesOf(dir.path(), "c.ICD", [&] { GravaCartaoNet(arquivo, cartaoExemplo()); }), 1) << c.why;
+
+        struct stat depois {};
+        ASSERT_EQ(::stat(arquivo.c_str(), &depois), 0);
+        EXPECT_EQ(LeCartaoNet(arquivo), cartaoExemplo()) << c.why;
+        EXPECT_EQ(readBytes(arquivo).substr(0, 14), "[Outra]\r\nx=1\r\n") << c.why;
+        EXPECT_EQ(depois.st_mode & 07777, c.mode) << c.why;
+        EXPECT_EQ(depois.st_uid, antes.st_uid) << c.why;
+        EXPECT_EQ(depois.st_gid, antes.st_gid) << c.why;
+        if (c.hardLink) {
+            EXPECT_EQ(readBytes(dir / "copia.ICD"), readBytes(arquivo)) << c.why << ": the link was split";
+            EXPECT_EQ(depois.st_ino, antes.st_ino) << c.why;
+        }
+    }
+}
+
+TEST(GravaCartaoNet, AFullDiskLeavesTheOldCardWholeAndSaysSo)
+{
+    SmallDisk disco(16 * 1024);
+    if (!disco.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs is not permitted here (needs root)";
+    // An old card that nearly fills a block: the first keys of the new card still fit in it, the
+    // whole new card does not.
+    std::string antigo = "[NETCARD]\r\nCorTexto=0\r\nNome=Antigo\r\n[Outra]\r\n";
+    antigo += "; " + std::string(disco.blockSize() - 100 - antigo.size(), '-') + "\r\n";
+    const auto arquivo = disco / "c.ICD";
+    writeBytes(arquivo, antigo);
+    disco.fillLeaving(1);
+    ASSERT_EQ(disco.freeBlocks(), 1u);
+    CartaoNet novo = cartaoExemplo();
+    novo.nome = std::string(300, 'N');
+
+    try {
+        GravaCartaoNet(arquivo, novo);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + arquivo.string());
+    }
+    EXPECT_EQ(readBytes(arquivo), antigo);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disco.path()), std::filesystem::directory_iterator()), 2)
+        << "a temporary file left";
+}
+
 // [SECTION] Reading
 
 TEST(LeCartaoNet, DefaultsAndOddValues)

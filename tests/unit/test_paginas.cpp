@@ -1,7 +1,9 @@
+#include "platform/errors.h"
 #include "platform/inifile.h"
 #include "printed/paginas.h"
 #include "tests/support/testutil.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,6 +176,60 @@ TEST(PaginasCartao, EmptyTextSurvivesSaveAndOpen)
     LimpaCartao(trabalho);
     CopiaPaginas(cartao, trabalho);
     EXPECT_TRUE(LePagina(trabalho, PaginaTexto, Leitor::Editor).linhas.empty());
+}
+
+// Each operation on the working file or a card file replaces that file once, with all it writes.
+TEST(PaginasCartao, EachStoreSaveAndOpenWritesItsFileOnce)
+{
+    TempDir dir;
+    IniFile trabalho(dir / "TEMP.TMP");
+    IniFile cartao(dir / "c.PCD");
+    const struct {
+        const char* why;
+        const char* file;
+        std::function<void()> run;
+    } cases[] = {
+        {"storing a page", "TEMP.TMP", [&] { GravaPagina(trabalho, PaginaTexto, PadraoPagina(PaginaTexto, Leitor::Editor)); }},
+        {"saving the card", "c.PCD", [&] { CopiaPaginas(trabalho, cartao); }},
+        {"saving it again over itself", "c.PCD", [&] { CopiaPaginas(trabalho, cartao); }},
+        {"clearing the card", "TEMP.TMP", [&] { LimpaCartao(trabalho); }},
+        {"opening the card", "TEMP.TMP", [&] { CopiaPaginas(cartao, trabalho); }},
+    };
+    for (int p = 0; p < NumeroPaginas; ++p)
+        GravaPagina(trabalho, p, PadraoPagina(p, Leitor::Editor));
+    writeBytes(dir / "c.PCD", "[meu]\r\nnota=sim\r\n[2]\r\nTexto=velho\r\n");
+    for (const auto& c : cases)
+        EXPECT_EQ(writesOf(dir.path(), c.file, c.run), 1) << c.why;
+    EXPECT_EQ(LePagina(trabalho, ContraCapa, Leitor::Editor), PadraoPagina(ContraCapa, Leitor::Editor));
+}
+
+TEST(PaginasCartao, AFullDiskLeavesTheOldCardWhole)
+{
+    SmallDisk disco(16 * 1024);
+    if (!disco.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs is not permitted here (needs root)";
+    TempDir dir;
+    IniFile trabalho(dir / "TEMP.TMP");
+    for (int p = 0; p < NumeroPaginas; ++p) {
+        ConfigPagina pagina = PadraoPagina(p, Leitor::Editor);
+        pagina.linhas = {std::string(600, 'x')};
+        GravaPagina(trabalho, p, pagina);
+    }
+    std::string antigo = "[0]\r\nTexto=velho\r\n[meu]\r\n";
+    antigo += "; " + std::string(disco.blockSize() - 100 - antigo.size(), '-') + "\r\n";
+    const auto arquivo = disco / "c.PCD";
+    writeBytes(arquivo, antigo);
+    disco.fillLeaving(1);
+    ASSERT_EQ(disco.freeBlocks(), 1u);
+
+    IniFile cartao(arquivo);
+    try {
+        CopiaPaginas(trabalho, cartao);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + arquivo.string());
+    }
+    EXPECT_EQ(readBytes(arquivo), antigo);
 }
 
 } // namespace
