@@ -15,13 +15,14 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +60,31 @@ void VerificaCartao(const std::filesystem::path& arquivo)
     if (!algumaPagina)
         throw Error(formatMessage("%s is not a printed card: it has none of the page sections 0, 1 and 2",
                                   std::filesystem::absolute(arquivo).string()));
+}
+
+// What the PDF may replace: nothing, or a regular file that is not the card itself. A link is
+// followed (its target is written, the link stays), as when a card is saved.
+void VerificaSaida(const std::filesystem::path& saida, const std::filesystem::path& cartao)
+{
+    const std::string nome = saida.string();
+    struct stat alvo {};
+    if (::stat(saida.c_str(), &alvo) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return;   // a new file, or a folder missing on the way (refused when written)
+        throw Error(formatMessage("Unable to write to %s", nome));
+    }
+    const char* tipo = S_ISDIR(alvo.st_mode)   ? "a folder"
+                       : S_ISCHR(alvo.st_mode) ? "a character device"
+                       : S_ISBLK(alvo.st_mode) ? "a block device"
+                       : S_ISFIFO(alvo.st_mode) ? "a FIFO"
+                       : S_ISSOCK(alvo.st_mode) ? "a socket"
+                       : S_ISREG(alvo.st_mode)  ? nullptr
+                                                : "not a regular file";
+    if (tipo)
+        throw Error(formatMessage("Unable to write to %s: it is ", nome) + tipo + ", not a regular file");
+    struct stat origem {};
+    if (::stat(cartao.c_str(), &origem) == 0 && origem.st_dev == alvo.st_dev && origem.st_ino == alvo.st_ino)
+        throw Error(formatMessage("Unable to write to %s: it is the card being printed", nome));
 }
 
 } // namespace
@@ -110,6 +136,7 @@ int ComandoImprimePdf(const std::vector<std::string>& args)
     const std::filesystem::path cartao = arquivos[0];
     const std::filesystem::path saida = std::filesystem::absolute(arquivos[1]);
     VerificaCartao(cartao);
+    VerificaSaida(saida, cartao);
 
     // The card goes into a working file of its own, as the editor opens a card: the page sections
     // copied, then the cover stored as the editor stores it after opening (its defaults, its
@@ -127,24 +154,20 @@ int ComandoImprimePdf(const std::vector<std::string>& args)
     GravaPagina(trabalho, Capa, capa);
     const IniFile bordas(ArquivoPrograma("BORDAS\\BORDAS.INI"));
 
-    // The PDF is written beside its final name and put in place only when complete: a failure
-    // leaves no file, and an existing file is replaced in one step.
-    QTemporaryFile temporario(QString::fromStdString(saida.string()) + QStringLiteral(".XXXXXX"));
-    if (!temporario.open())
-        throw Error(formatMessage("Unable to write to %s", saida.string()));
-    temporario.close();
+    // The PDF is made in the temporary folder and then put in place as a card file is saved: at
+    // once, through a link to its target, keeping an existing file's mode and owner, a new one
+    // getting the umask's; a failure leaves no file and the old one untouched.
+    const QString temporario = pasta.filePath(QStringLiteral("saida.pdf"));
     QPrinter qprinter(QPrinter::HighResolution);
     qprinter.setResolution(dpi);
     qprinter.setOutputFormat(QPrinter::PdfFormat);
-    qprinter.setOutputFileName(temporario.fileName());
+    qprinter.setOutputFileName(temporario);
     qprinter.setPageSize(QPageSize(papel));
     qprinter.setPageOrientation(paisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
     Printer impressora(qprinter);
     ImprimeDoisLadosNumDocumento(impressora, trabalho, bordas);
-    std::error_code ec;
-    std::filesystem::rename(temporario.fileName().toStdString(), saida, ec);
-    if (ec)
-        throw Error(formatMessage("Unable to write to %s", saida.string()));
-    temporario.setAutoRemove(false);
+    // Checked again: the printing takes a while, and the names may have changed meanwhile.
+    VerificaSaida(saida, cartao);
+    writeFileAtomically(saida, readFile(std::filesystem::path(temporario.toStdString())));
     return 0;
 }

@@ -3,7 +3,15 @@
 #include "tests/support/wmffixture.h"
 
 #include <QProcess>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // lumiral-cli print-pdf, run as a user runs it, on a program folder of its own.
 namespace {
@@ -127,4 +135,118 @@ TEST_F(ImprimePdf, ErrorsGiveOneLineExitCodeOneAndNoFile)
     }
     EXPECT_EQ(roda({caminho("cartao.pcd")}).codigo, 2);
     EXPECT_EQ(roda({caminho("cartao.pcd"), caminho("saida.pdf"), "--copies", "2"}).codigo, 2);
+}
+
+// What the PDF is written over: a file is replaced (through a link, its target), anything else is
+// refused and left as it was, and so is the card itself under any of its names.
+TEST_F(ImprimePdf, WhatTheOutputNameMayReplace)
+{
+    const std::string cartao = readBytes(dir / "cartao.pcd");
+    enum class Espera { Pdf, Recusa };
+    const struct {
+        const char* porque;
+        std::function<bool(const std::filesystem::path&)> prepara;   // makes what stands at the output name
+        mode_t umask;
+        Espera espera;
+        std::optional<mode_t> modo;     // of the file written (through a link, of its target)
+        const char* alvo = nullptr;     // the file a link leads to, written in its place
+        const char* motivo = nullptr;   // part of the refusal's message
+        const char* nomeCartao = "cartao.pcd";
+    } casos[] = {
+        {"a new file, umask 022", [](const auto&) { return true; }, 022, Espera::Pdf, 0644},
+        {"a new file, umask 077", [](const auto&) { return true; }, 077, Espera::Pdf, 0600},
+        {"an existing 0644 file, umask 077",
+         [](const auto& s) { writeBytes(s, "velho"); return ::chmod(s.c_str(), 0644) == 0; }, 077, Espera::Pdf, 0644},
+        {"an existing 0640 file",
+         [](const auto& s) { writeBytes(s, "velho"); return ::chmod(s.c_str(), 0640) == 0; }, 022, Espera::Pdf, 0640},
+        {"a link to a file",
+         [this](const auto& s) {
+             writeBytes(dir / "alvo.pdf", "velho");
+             ::chmod((dir / "alvo.pdf").c_str(), 0604);
+             std::filesystem::create_symlink("alvo.pdf", s);
+             return true;
+         },
+         022, Espera::Pdf, 0604, "alvo.pdf"},
+        {"a link to nothing yet", [](const auto& s) { std::filesystem::create_symlink("novo.pdf", s); return true; },
+         022, Espera::Pdf, 0644, "novo.pdf"},
+        {"a FIFO", [](const auto& s) { return ::mkfifo(s.c_str(), 0644) == 0; }, 022, Espera::Recusa, {}, nullptr, "a FIFO"},
+        {"a folder", [](const auto& s) { return std::filesystem::create_directory(s); }, 022, Espera::Recusa, {}, nullptr,
+         "a folder"},
+        {"a socket",
+         [](const auto& s) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un endereco{};
+             endereco.sun_family = AF_UNIX;
+             std::snprintf(endereco.sun_path, sizeof endereco.sun_path, "%s", s.c_str());
+             const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0;
+             ::close(fd);
+             return ok;
+         },
+         022, Espera::Recusa, {}, nullptr, "a socket"},
+        {"a link to a FIFO",
+         [this](const auto& s) {
+             std::filesystem::create_symlink(dir / "fifo", s);
+             return ::mkfifo((dir / "fifo").c_str(), 0644) == 0;
+         },
+         022, Espera::Recusa, {}, nullptr, "a FIFO"},
+        {"the card itself, the same name twice",
+         [&cartao](const auto& s) { writeBytes(s, cartao); return true; }, 022, Espera::Recusa, {}, nullptr,
+         "the card being printed", "saida.pdf"},
+        {"the card through a link", [this](const auto& s) { std::filesystem::create_symlink(dir / "cartao.pcd", s); return true; },
+         022, Espera::Recusa, {}, nullptr, "the card being printed"},
+        {"the card through a hard link", [this](const auto& s) { std::filesystem::create_hard_link(dir / "cartao.pcd", s); return true; },
+         022, Espera::Recusa, {}, nullptr, "the card being printed"},
+    };
+    for (const auto& c : casos) {
+        const auto saida = dir / "saida.pdf";
+        std::filesystem::remove_all(saida);
+        for (const char* resto : {"alvo.pdf", "novo.pdf", "fifo"})
+            std::filesystem::remove(dir / resto);
+        std::filesystem::remove(dir / "cartao.pcd");
+        writeBytes(dir / "cartao.pcd", cartao);
+        ASSERT_TRUE(c.prepara(saida)) << c.porque;
+        struct stat antes {};
+        const bool existia = ::lstat(saida.c_str(), &antes) == 0;
+        ASSERT_TRUE(existia || c.espera == Espera::Pdf) << c.porque;
+
+        const mode_t anterior = ::umask(c.umask);
+        const Saida s = roda({caminho(c.nomeCartao), caminho("saida.pdf"), "--dpi", "72"});
+        ::umask(anterior);
+
+        if (c.espera == Espera::Pdf) {
+            EXPECT_EQ(s.codigo, 0) << c.porque << ": " << s.erro.toStdString();
+            const auto escrito = c.alvo ? dir / c.alvo : saida;
+            EXPECT_EQ(readBytes(escrito).substr(0, 5), "%PDF-") << c.porque;
+            EXPECT_EQ(std::filesystem::is_symlink(saida), c.alvo != nullptr) << c.porque << ": the link replaced";
+            struct stat escritoStat {};
+            EXPECT_EQ(::stat(escrito.c_str(), &escritoStat), 0) << c.porque;
+            EXPECT_EQ(escritoStat.st_mode & 07777, *c.modo) << c.porque;
+        } else {
+            EXPECT_EQ(s.codigo, 1) << c.porque;
+            EXPECT_EQ(s.erro.count('\n'), 1) << c.porque << ": " << s.erro.toStdString();
+            EXPECT_TRUE(s.erro.contains(QString::fromStdString(saida.string()))) << c.porque << ": " << s.erro.toStdString();
+            EXPECT_TRUE(s.erro.contains(QString::fromUtf8(c.motivo))) << c.porque << ": " << s.erro.toStdString();
+            struct stat depois {};
+            EXPECT_EQ(::lstat(saida.c_str(), &depois), 0) << c.porque << ": gone";
+            EXPECT_EQ(depois.st_mode, antes.st_mode) << c.porque << ": replaced";
+            EXPECT_EQ(depois.st_ino, antes.st_ino) << c.porque << ": replaced";
+            EXPECT_EQ(readBytes(dir / c.nomeCartao), cartao) << c.porque << ": the card was written over";
+        }
+    }
+}
+
+// A device node at the output name is refused and stays (made here with mknod, never a device of
+// the system's own).
+TEST_F(ImprimePdf, ADeviceAtTheOutputNameIsRefusedAndKept)
+{
+    const auto saida = dir / "saida.pdf";
+    if (::mknod(saida.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "making a device node is not permitted here";
+    const Saida s = roda({caminho("cartao.pcd"), caminho("saida.pdf"), "--dpi", "72"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(s.erro.contains("a character device")) << s.erro.toStdString();
+    struct stat depois {};
+    ASSERT_EQ(::lstat(saida.c_str(), &depois), 0);
+    EXPECT_TRUE(S_ISCHR(depois.st_mode));
+    EXPECT_EQ(depois.st_rdev, ::makedev(1, 3));
 }
