@@ -30,6 +30,7 @@
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QValidator>
 
 TformInet* formInet = nullptr;
 
@@ -184,6 +185,34 @@ FileDialogSettings DialogoCartao(FileDialogSettings::Mode modo, const QString& p
     return settings;
 }
 
+// A one-line field takes no line break: what is pasted, typed or set there turns each CR, LF or
+// CR LF into one space. QLineEdit keeps them otherwise, and the field's value would split its line
+// of the card file.
+class SemQuebraDeLinha : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& texto, int& cursor) const override
+    {
+        if (!texto.contains(QLatin1Char('\r')) && !texto.contains(QLatin1Char('\n')))
+            return Acceptable;
+        QString limpo;
+        limpo.reserve(texto.size());
+        int novoCursor = cursor;
+        for (qsizetype i = 0; i < texto.size(); ++i) {
+            const QChar c = texto[i];
+            if (c == QLatin1Char('\n') && i > 0 && texto[i - 1] == QLatin1Char('\r')) {
+                if (i < cursor)
+                    --novoCursor;   // CR LF is one space
+                continue;
+            }
+            limpo += (c == QLatin1Char('\r') || c == QLatin1Char('\n')) ? QChar(u' ') : c;
+        }
+        texto = limpo;
+        cursor = novoCursor;
+        return Acceptable;
+    }
+};
+
 // A one-line edit shows a text of the program that is longer than its limit whole; the user can
 // shorten it but not lengthen it.
 void DefineCampo(QLineEdit* edit, const std::string& texto)
@@ -227,6 +256,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
         auto* edit = new QLineEdit(this);
         edit->setGeometry(x, y, w, h);
         edit->setMaxLength(MaximoCampo);
+        edit->setValidator(new SemQuebraDeLinha(edit));
         return edit;
     };
 

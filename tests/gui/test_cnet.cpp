@@ -1,6 +1,7 @@
 #include "common/uteis.h"
 #include "internet/cartaonet.h"
 #include "internet/cnet.h"
+#include "platform/cp1252.h"
 #include "platform/dialogs.h"
 #include "platform/imagebox.h"
 #include "platform/inifile.h"
@@ -577,6 +578,55 @@ TEST_F(EditorInternet, PastingIsCutToWhatFits)
     memo->paste();
     // "12" and the line break fill the four places left, in front of what was there.
     EXPECT_EQ(memo->toPlainText(), "12\n" + QString(1020, QLatin1Char('a')));
+}
+
+// A line break pasted into a one-line field becomes a space: the card file keeps the field on its
+// one line, and the card opens with what the field showed.
+TEST_F(EditorInternet, ALineBreakPastedIntoAFieldBecomesASpace)
+{
+    imagens({"anjo.jpg"});
+    auto form = mostraEditor();
+    const struct {
+        const char* porque;
+        QLineEdit* campo;
+        const char* chave;
+        QString colado;
+        QString esperado;
+    } casos[] = {
+        {"LF in the name", form->editNome, "Nome", "a\nb", "a b"},
+        {"CR LF in the name", form->editNome, "Nome", "Jo\u00E3o\r\nSilva\r\n", "Jo\u00E3o Silva "},
+        {"a lone CR in the sender", form->editRemetente, "Remetente", "eu@x.br\rBcc: y@z.br", "eu@x.br Bcc: y@z.br"},
+        {"LF in the recipient", form->editDestinatario, "Destinatario", "ela@x.br\n[NETCARD]", "ela@x.br [NETCARD]"},
+    };
+    for (const auto& c : casos) {
+        form->buttonNovo->click();
+        c.campo->selectAll();
+        QApplication::clipboard()->setText(c.colado);
+        QTest::keyClick(c.campo, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(c.campo->text().toStdString(), c.esperado.toStdString()) << c.porque;
+        // The field still takes typing after what was pasted.
+        QTest::keyClicks(c.campo, "!");
+        const QString visto = c.esperado + "!";
+        EXPECT_EQ(c.campo->text().toStdString(), visto.toStdString()) << c.porque;
+
+        const auto arquivo = dir / "colado.icd";
+        std::filesystem::remove(arquivo);
+        const std::size_t mostradas = mensagens.messages.size();
+        grava(*form, arquivo);
+        EXPECT_EQ(mensagens.messages.size(), mostradas) << c.porque << ": " << mensagens.texts().back().toStdString();
+        const std::string bytes = readBytes(arquivo);
+        const std::string linha = std::string(c.chave) + "=" + toCp1252(visto) + "\r\n";
+        EXPECT_NE(bytes.find("\r\n" + linha), std::string::npos) << c.porque << ": " << bytes;
+        EXPECT_EQ(secao(arquivo).size(), 7u) << c.porque << ": " << bytes;
+        EXPECT_EQ(IniFile(arquivo).readSections(), std::vector<std::string>{"NETCARD"}) << c.porque;
+
+        form->buttonNovo->click();
+        abre(*form, arquivo);
+        EXPECT_EQ(c.campo->text().toStdString(), visto.toStdString()) << c.porque;
+    }
+    // Set by the program, too.
+    form->editNome->setText("um\ndois");
+    EXPECT_EQ(form->editNome->text().toStdString(), "um dois");
 }
 
 TEST_F(EditorInternet, AnOpenedTextOverTheLimitStaysWhole)
