@@ -310,7 +310,7 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
     // find an empty file there.
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok && existed && old.st_nlink > 1) {
+    if (ok && existed && old.st_nlink > 1 && links == LinkHandling::Follow) {
         // A file with several names (hard links) stays one file: a rename would give the new
         // contents to this name only. The complete copy beside it, already on the disk, is what
         // is left to recover from should the rewrite stop half-way; once it is done, it goes.

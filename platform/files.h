@@ -39,7 +39,8 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& fileNam
 // What writeFileAtomically does with a symbolic link at the file's name.
 enum class LinkHandling {
     Follow,    // the link's final target is written (created when the link dangles); the link stays
-    Replace,   // the link itself is replaced by the new file; its target is never touched
+    Replace,   // the link itself is replaced by the new file; its target is never touched, nor
+               // is any other name of the file (a hard link keeps the old contents)
 };
 
 // Replaces the file's contents with 'bytes' at once: the bytes go into a new file beside it, which
@@ -47,9 +48,10 @@ enum class LinkHandling {
 // rename, so a reader, a crash or a power cut never sees half a file or an empty one. When the name
 // is a symbolic link, 'links' decides: by default the link is followed and the new file is made in
 // its target's folder. An existing file keeps its permissions and, as far as the writer may set
-// them, its owner and group; a new one gets 0666 less the umask. A file with several hard links
-// stays one file: the new contents, once whole on the disk beside it, are written through its own
-// inode (the part beyond its old end first, so a full disk leaves the old contents whole).
+// them, its owner and group; a new one gets 0666 less the umask. Following links, a file with
+// several hard links stays one file: the new contents, once whole on the disk beside it, are
+// written through its own inode (the part beyond its old end first, so a full disk leaves the old
+// contents whole).
 // Any failure (a read-only file or folder, a missing folder, a full disk, a link loop, something
 // other than a regular file at that name) leaves the old file untouched, removes the temporary
 // file and throws Error("Unable to write to <full file name>").

@@ -261,6 +261,7 @@ TEST(Files, ReplacingAFileKeepsItsModeOwnerAndHardLinks)
         bool otherOwner;   // the file belongs to another user (only root can set that up)
         bool hardLink;     // the file has a second name
         std::string contents;
+        LinkHandling links = LinkHandling::Follow;
     } cases[] = {
         {"a private file", 0600, false, false, "novo"},
         {"a file the group may read", 0640, false, false, "novo"},
@@ -268,6 +269,8 @@ TEST(Files, ReplacingAFileKeepsItsModeOwnerAndHardLinks)
         {"a file with a second name, longer contents", 0640, false, true, "um conteudo novo bem mais longo"},
         {"a file with a second name, shorter contents", 0640, false, true, "n"},
         {"a file of another user with a second name", 0604, true, true, "novo"},
+        // Asked not to write through links, the name is replaced on its own.
+        {"a second name, links not followed", 0640, false, true, "novo", LinkHandling::Replace},
     };
     for (const auto& c : cases) {
         if (c.otherOwner && !root)
@@ -284,7 +287,7 @@ TEST(Files, ReplacingAFileKeepsItsModeOwnerAndHardLinks)
         struct stat before {};
         ASSERT_EQ(::lstat(card.c_str(), &before), 0);
 
-        writeFileAtomically(card, c.contents);
+        writeFileAtomically(card, c.contents, c.links);
 
         struct stat after {};
         ASSERT_EQ(::lstat(card.c_str(), &after), 0);
@@ -292,10 +295,13 @@ TEST(Files, ReplacingAFileKeepsItsModeOwnerAndHardLinks)
         EXPECT_EQ(after.st_mode & 07777, c.mode) << c.why;
         EXPECT_EQ(after.st_uid, before.st_uid) << c.why;
         EXPECT_EQ(after.st_gid, before.st_gid) << c.why;
-        if (c.hardLink) {
+        if (c.hardLink && c.links == LinkHandling::Follow) {
             EXPECT_EQ(readBytes(dir / "copia.icd"), c.contents) << c.why << ": the second name kept the old contents";
             EXPECT_EQ(after.st_ino, before.st_ino) << c.why;
             EXPECT_EQ(after.st_nlink, 2u) << c.why;
+        } else if (c.hardLink) {
+            EXPECT_EQ(readBytes(dir / "copia.icd"), "[NETCARD]\r\nNome=antigo\r\n") << c.why << ": written through";
+            EXPECT_NE(after.st_ino, before.st_ino) << c.why;
         }
         EXPECT_EQ(entriesIn(dir.path()), c.hardLink ? 2u : 1u) << c.why << ": a temporary file left";
     }
