@@ -1,5 +1,6 @@
 // Lumiral: personalised Christmas cards, printed or sent by e-mail.
 
+#include "app/identidade.h"
 #include "app/menu.h"
 #include "common/uteis.h"
 #include "internet/cnet.h"
@@ -40,8 +41,7 @@ int main(int argc, char* argv[])
     PastaPrograma();
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Lumiral"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("lumiral"));
+    DefineIdentidade();
     // Qt's own dialogs and buttons speak Portuguese with the windows.
     installQtTranslations(app);
 

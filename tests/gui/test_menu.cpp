@@ -1,3 +1,4 @@
+#include "app/identidade.h"
 #include "app/menu.h"
 #include "common/uteis.h"
 #include "platform/imagebox.h"
@@ -5,6 +6,8 @@
 #include "tests/support/testutil.h"
 
 #include <QDialog>
+#include <QFile>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -200,6 +203,27 @@ TEST_F(MenuTest, ShippedPicturesLoad)
     EXPECT_EQ(menu->TiraAnimacao().width() % 10, 0);
     EXPECT_LE(134 + menu->TiraAnimacao().height(), 300);
     EXPECT_LE(19 + menu->TiraAnimacao().width() / 10, 520);
+}
+
+// A Wayland desktop finds the menu entry of a window by the application's desktop name: that name
+// must be the shipped entry's file name, whose icon and software-centre description bear it too.
+TEST(Identidade, TheDesktopNameIsTheShippedMenuEntry)
+{
+    DefineIdentidade();
+    const QString nome = QGuiApplication::desktopFileName();
+    EXPECT_EQ(QGuiApplication::applicationName(), QStringLiteral("Lumiral"));
+    const QString pasta = QStringLiteral(LUMIRAL_SOURCE_DIR "/packaging/");
+
+    QFile entrada(pasta + nome + QStringLiteral(".desktop"));
+    ASSERT_TRUE(entrada.open(QIODevice::ReadOnly)) << "no menu entry " << entrada.fileName().toStdString();
+    const QStringList linhas = QString::fromUtf8(entrada.readAll()).split(QLatin1Char('\n'));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Icon=") + nome));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Name=Lumiral")));
+
+    QFile descricao(pasta + nome + QStringLiteral(".metainfo.xml"));
+    ASSERT_TRUE(descricao.open(QIODevice::ReadOnly)) << descricao.fileName().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(descricao.readAll())
+                    .contains(QStringLiteral("<launchable type=\"desktop-id\">") + nome + QStringLiteral(".desktop<")));
 }
 
 } // namespace
