@@ -30,8 +30,8 @@ if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
   cat "$work/install.log"; check "cmake --install" 0 1; finish
 fi
 id=br.com.editoravandrel.Lumiral
-for f in bin/lumiral bin/lumiral-cli lib/lumiral/lumiral lib/lumiral/lumiral-cli lib/lumiral/bordas/BORDAS.INI \
-         lib/lumiral/dados/inicio.bmp share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+for f in bin/lumiral bin/lumiral-cli lib/lumiral/lumiral lib/lumiral/lumiral-cli share/lumiral/bordas/BORDAS.INI \
+         share/lumiral/dados/inicio.bmp share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
          share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
          share/icons/hicolor/128x128/apps/$id.png share/icons/hicolor/256x256/apps/$id.png; do
   check "installed $f" yes "$([ -e "$prefix/$f" ] && echo yes || echo no)"
@@ -65,9 +65,10 @@ pasta2=$home2/xdg/lumiral
 
 check "user 1's program folder" "$pasta1/" "$(usuario1 "$prefix/bin/lumiral-cli" folder 2>/dev/null)"
 check "user 2's program folder" "$pasta2/" "$(usuario2 "$prefix/bin/lumiral-cli" folder 2>/dev/null)"
-check "data linked into the user's folder" "$prefix/lib/lumiral/bordas" "$(readlink "$pasta1/bordas")"
-check "pictures listed one link each" "$prefix/lib/lumiral/netimg/$(ls "$prefix/lib/lumiral/netimg" | head -n 1)" \
-      "$(readlink -f "$pasta1/netimg/$(ls "$prefix/lib/lumiral/netimg" | head -n 1)")"
+check "data linked into the user's folder" "$prefix/share/lumiral/bordas" "$(readlink "$pasta1/bordas")"
+check "executables linked into the user's folder" "$prefix/lib/lumiral/lumiral" "$(readlink "$pasta1/lumiral")"
+check "pictures listed one link each" "$prefix/share/lumiral/netimg/$(ls "$prefix/share/lumiral/netimg" | head -n 1)" \
+      "$(readlink -f "$pasta1/netimg/$(ls "$prefix/share/lumiral/netimg" | head -n 1)")"
 
 # lumiral-cli from the prefix draws a clip-art of the installed library.
 clipart=$(ls "$pasta1/cliparts" | head -n 1)
@@ -75,15 +76,54 @@ usuario1 "$prefix/bin/lumiral-cli" render-wmf "$pasta1/cliparts/$clipart" "$home
 check "lumiral-cli renders a clip-art" 0 $?
 check "the clip-art's picture" yes "$([ -s "$home1/clipart.png" ] && echo yes || echo no)"
 
-# A user's own picture stays, also over a start after the installed data changed; a link to a file
-# the installation no longer has is dropped.
-cp "$prefix/lib/lumiral/netimg/$(ls "$prefix/lib/lumiral/netimg" | head -n 1)" "$work/propria.jpg"
+# The entries of the user's picture and melody folders, before a start and after it. The launcher
+# knows its own links by where they lead (into the installed data, or into the executables' folder,
+# where older versions kept the data): those follow the installation or go; everything else is the
+# user's and stays as it is.
+dados=$prefix/share/lumiral
+antigos=$prefix/lib/lumiral
+img1=$(ls "$dados/netimg" | sed -n 1p); img2=$(ls "$dados/netimg" | sed -n 2p); img3=$(ls "$dados/netimg" | sed -n 3p)
+mid1=$(ls "$dados/netmidi" | sed -n 1p); clip1=$(ls "$dados/cliparts" | sed -n 1p)
+cp "$dados/netimg/$img1" "$work/propria.jpg"
 chmod 644 "$work/propria.jpg"
-como cp "$work/propria.jpg" "$pasta1/netimg/Minha Foto.jpg"
-como ln -s "$prefix/lib/lumiral/netimg/Removida.jpg" "$pasta1/netimg/Removida.jpg"
+mkdir -p "$work/colecao"
+[ "$(id -u)" -eq 0 ] && chown 65534:65534 "$work/colecao"
+# Each row: the entry, what the user's folder holds there before the start (a link's target, or
+# "file:" for a file of the user's), and what it must hold after ("-" for nothing), with a reason.
+casos=(
+  "netimg/Minha Foto.jpg|file:|file:|a user's own picture stays"
+  "netimg/$img1|file:|file:|a user's own file with an installed file's name stays"
+  "netimg/$img2|$work/propria.jpg|$work/propria.jpg|a user's link elsewhere with an installed file's name stays"
+  "netimg/Pendrive.jpg|/media/pendrive/Natal.jpg|/media/pendrive/Natal.jpg|a user's link to a drive not mounted stays"
+  "netmidi/$mid1|/media/pendrive/$mid1|/media/pendrive/$mid1|a user's dangling link with an installed melody's name stays"
+  "netimg/Removida.jpg|$dados/netimg/Removida.jpg|-|a launcher's link to a file no longer installed goes"
+  "netimg/Antiga.jpg|$antigos/netimg/Antiga.jpg|-|an older launcher's link to a file no longer installed goes"
+  "netimg/$img3|$antigos/netimg/$img3|$dados/netimg/$img3|an older launcher's link into the executables' folder follows the data"
+  "cliparts/$clip1|$antigos/cliparts/$clip1|$dados/cliparts/$clip1|an older launcher's clip-art link follows the data"
+)
+estado() {   # what a user's folder entry is: its link's target, file: or -
+  if [ -L "$1" ]; then readlink -- "$1"
+  elif [ -f "$1" ]; then echo file:
+  elif [ -e "$1" ]; then echo other
+  else echo -; fi
+}
+for caso in "${casos[@]}"; do
+  IFS='|' read -r entrada antes_ depois motivo <<<"$caso"
+  como rm -f -- "$pasta1/$entrada"
+  if [ "$antes_" = file: ]; then como cp "$work/propria.jpg" "$pasta1/$entrada"
+  else como ln -s -- "$antes_" "$pasta1/$entrada"; fi
+done
+# A folder of the three that the user replaced by a link to a collection of their own.
+como rm -rf "$home2/xdg/lumiral/netmidi"
+como ln -s "$work/colecao" "$home2/xdg/lumiral/netmidi"
 usuario1 "$prefix/bin/lumiral-cli" folder >/dev/null 2>&1
-check "a user's own picture stays" yes "$([ -f "$pasta1/netimg/Minha Foto.jpg" ] && [ ! -L "$pasta1/netimg/Minha Foto.jpg" ] && echo yes || echo no)"
-check "a link to a removed file is dropped" no "$([ -L "$pasta1/netimg/Removida.jpg" ] && echo yes || echo no)"
+usuario2 "$prefix/bin/lumiral-cli" folder >/dev/null 2>&1
+for caso in "${casos[@]}"; do
+  IFS='|' read -r entrada antes_ depois motivo <<<"$caso"
+  check "$motivo ($entrada)" "$depois" "$(estado "$pasta1/$entrada")"
+done
+check "a user's own link in place of a whole folder stays" "$work/colecao" "$(readlink "$pasta2/netmidi")"
+check "nothing is written into the user's linked collection" "" "$(ls -A "$work/colecao")"
 
 # The program itself, for each user: the menu, then the printed-card editor, which starts a new card
 # in the working file of that user's folder.
@@ -121,6 +161,7 @@ check "user 1's working file" yes "$([ -f "$pasta1/TEMP.TMP" ] && echo yes || ec
 check "user 2's working file" yes "$([ -f "$pasta2/TEMP.TMP" ] && echo yes || echo no)"
 
 check "the installed tree is untouched" "$antes" "$(inventario)"
-check "no working file in the installed tree" no "$([ -e "$prefix/lib/lumiral/TEMP.TMP" ] && echo yes || echo no)"
+check "no working file in the installed tree" no \
+      "$([ -e "$prefix/lib/lumiral/TEMP.TMP" ] || [ -e "$prefix/share/lumiral/TEMP.TMP" ] && echo yes || echo no)"
 chmod -R u+w "$prefix"
 finish

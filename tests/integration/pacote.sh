@@ -26,13 +26,14 @@ check "package file lumiral_${version}_amd64.deb" yes "$([ -f "$deb" ] && echo y
 dpkg-deb -x "$deb" "$work/root"
 id=br.com.editoravandrel.Lumiral
 for f in usr/bin/lumiral usr/bin/lumiral-cli usr/lib/lumiral/lumiral usr/lib/lumiral/lumiral-cli \
-         usr/lib/lumiral/cliparts usr/lib/lumiral/bordas/BORDAS.INI usr/lib/lumiral/netimg usr/lib/lumiral/netmidi \
-         usr/lib/lumiral/dados/cartao.bmp usr/lib/lumiral/site/fundo.jpg \
+         usr/share/lumiral/cliparts usr/share/lumiral/bordas/BORDAS.INI usr/share/lumiral/netimg usr/share/lumiral/netmidi \
+         usr/share/lumiral/dados/cartao.bmp usr/share/lumiral/site/fundo.jpg \
          usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/icons/hicolor/256x256/apps/$id.png; do
   check "package holds /$f" yes "$([ -e "$work/root/$f" ] && echo yes || echo no)"
 done
 check "nothing outside /usr" "usr" "$(ls "$work/root")"
+check "only the executables in /usr/lib/lumiral" "lumiral lumiral-cli" "$(ls "$work/root/usr/lib/lumiral" | xargs)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
