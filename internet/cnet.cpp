@@ -362,6 +362,16 @@ void TformInet::FormCreate()
 void TformInet::shown()
 {
     buttonNovoClick();
+    if (cartaoAoMostrar) {
+        const std::filesystem::path arquivo = std::move(*cartaoAoMostrar);
+        cartaoAoMostrar.reset();
+        AbreCartao(arquivo);
+    }
+}
+
+void TformInet::AbreAoMostrar(const std::filesystem::path& arquivo)
+{
+    cartaoAoMostrar = arquivo;
 }
 
 void TformInet::buttonSairClick()
@@ -444,7 +454,14 @@ void TformInet::buttonAbrirClick()
     const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Open, pastaDialogos));
     if (!arquivo)
         return;
-    MostraCartao(LeCartaoNet(std::filesystem::path(arquivo->toStdString())));
+    AbreCartao(std::filesystem::path(arquivo->toStdString()));
+}
+
+// The whole file is read before the first control changes: a card that cannot be read leaves the
+// editor as it was.
+void TformInet::AbreCartao(const std::filesystem::path& arquivo)
+{
+    MostraCartao(LeCartaoNet(arquivo));
     comboMusicaChange();
     comboImagemChange();
 }

@@ -1,11 +1,14 @@
 #pragma once
+#include "common/editores.h"
 #include "internet/cartaonet.h"
 
 #include "platform/modalwindow.h"
 
 #include <QStringList>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +34,7 @@ using FabricaTocador = std::function<std::unique_ptr<MidiPlayer>()>;
 // The chosen melody plays while it stays chosen: a 300 ms timer, running for the window's whole
 // life (also while it is hidden), starts it again once it has ended. Every failure of the player
 // is ignored: without a sound device the window simply stays silent.
-class TformInet : public ModalWindow {
+class TformInet : public ModalWindow, public EditorCartao {
     Q_OBJECT
 public:
     // Builds the window and runs FormCreate (its errors are shown; the window is made all the
@@ -53,6 +56,8 @@ public:
     void buttonSalvemOCartaoClick();
     void buttonAbrirClick();
     void buttonEnviaClick();
+
+    void AbreAoMostrar(const std::filesystem::path& arquivo) override;
 
     // The text box takes at most this many characters from the user, a line break counting as two;
     // each edit field at most MaximoCampo.
@@ -105,6 +110,7 @@ protected:
 
 private:
     void MostraCartao(const CartaoNet& cartao);
+    void AbreCartao(const std::filesystem::path& arquivo);
     void DefineCorTexto(int cor);
     void FechaTocador() noexcept;
 
@@ -121,6 +127,7 @@ private:
     std::string hostSmtp;
     int corTexto = 0;
     QString pastaDialogos;
+    std::optional<std::filesystem::path> cartaoAoMostrar;
 };
 
 extern TformInet* formInet;

@@ -277,6 +277,18 @@ void TformImpresso::shown()
     if (iniBordas)
         preparoFiguras->Inicia(imageWorkPlace->image().size(), imageWorkPlace->image().format(), *iniBordas);
     buttonNovoClick();
+    if (cartaoAoMostrar) {
+        const std::filesystem::path arquivo = std::move(*cartaoAoMostrar);
+        cartaoAoMostrar.reset();
+        CopiaCartao(arquivo);
+        comboEditaArea->setCurrentIndex(Capa);
+        comboEditaAreaChange();
+    }
+}
+
+void TformImpresso::AbreAoMostrar(const std::filesystem::path& arquivo)
+{
+    cartaoAoMostrar = arquivo;
 }
 
 void TformImpresso::hideEvent(QHideEvent* event)
@@ -408,16 +420,22 @@ void TformImpresso::buttonSalvemOCartaoClick()
 void TformImpresso::buttonAbrirClick()
 {
     RedesenhaAgora();
-    if (const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Open, pastaDialogos))) {
-        iniCartao = std::make_unique<IniFile>(std::filesystem::path(arquivo->toStdString()));
-        struct Fecha {
-            std::unique_ptr<IniFile>& ini;
-            ~Fecha() { ini.reset(); }
-        } fecha{iniCartao};
-        CopiaPaginas(*iniCartao, *iniTrabalho);
-    }
+    if (const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Open, pastaDialogos)))
+        CopiaCartao(std::filesystem::path(arquivo->toStdString()));
     comboEditaArea->setCurrentIndex(Capa);
     comboEditaAreaChange();
+}
+
+// The card file's three page sections replace the working file's; a card that cannot be read
+// throws before the working file changes.
+void TformImpresso::CopiaCartao(const std::filesystem::path& arquivo)
+{
+    iniCartao = std::make_unique<IniFile>(arquivo);
+    struct Fecha {
+        std::unique_ptr<IniFile>& ini;
+        ~Fecha() { ini.reset(); }
+    } fecha{iniCartao};
+    CopiaPaginas(*iniCartao, *iniTrabalho);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/editores.h"
 #include "platform/modalwindow.h"
 
 #include <filesystem>
@@ -27,7 +28,7 @@ struct ConfigPagina;
 // Every change of a control stores the page being edited into the working file and redraws the
 // preview (DesenhaPagina); typing only marks a redraw as pending, and the redraw timer performs it
 // once a second while typing goes on, then once more before it stops.
-class TformImpresso : public ModalWindow {
+class TformImpresso : public ModalWindow, public EditorCartao {
     Q_OBJECT
 public:
     // Builds the window and runs FormCreate (its errors are shown; the window is made all the same).
@@ -53,6 +54,8 @@ public:
     void buttonImprimeVisualizaClick();
     void memoTextoChange();
     void timerUpdateTimer();
+
+    void AbreAoMostrar(const std::filesystem::path& arquivo) override;
 
     // The text box accepts at most this many characters from the user (a line break counts as one).
     static constexpr int MaximoCaracteres = 1024;
@@ -99,6 +102,7 @@ private:
     void RedesenhaAgora();
     std::filesystem::path CaminhoFigura() const;
     void LimitaTexto();
+    void CopiaCartao(const std::filesystem::path& arquivo);
 
     bool redesenhoPendente = false;
     std::unique_ptr<IniFile> iniTrabalho;
@@ -109,6 +113,7 @@ private:
     std::vector<std::string> fileList;
     int corTexto = 0;
     QString pastaDialogos;
+    std::optional<std::filesystem::path> cartaoAoMostrar;
     bool limitandoTexto = false;
     struct Edicao {
         int posicao, removidos, inseridos;

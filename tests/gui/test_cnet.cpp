@@ -730,6 +730,48 @@ TEST_F(PreviewInternet, TheChosenPictureFillsThePreview)
     EXPECT_TRUE(mostra(*form, vermelho));
 }
 
+// A card that the program was given (a file manager's "open with") opens at the showing, read as
+// "Abrir outro cartão" reads it; only that showing is concerned.
+TEST_F(PreviewInternet, AShowingWithACardOpensIt)
+{
+    writeBytes(dir / "Dado.ICD", "[NETCARD]\r\nCorTexto=255\r\nTexto=Ol\xE1\xFE" "fim\r\nMusica=0\r\nImagem=3\r\n"
+                                 "Nome=Z\xE9\r\n");
+    auto form = criaEditor();
+    form->AbreAoMostrar(dir / "Dado.ICD");
+    form->show();
+    EXPECT_TRUE(mensagens.messages.empty());
+    EXPECT_TRUE(dialogos.pedidos.empty()) << "no dialog is asked";
+    const CartaoNet dado = form->Cartao();
+    EXPECT_EQ(dado.texto, (std::vector<std::string>{"Ol\xE1", "fim"}));
+    EXPECT_EQ(dado.corTexto, 255);
+    EXPECT_EQ(dado.musica, 0);
+    EXPECT_EQ(dado.imagem, 3);
+    EXPECT_EQ(dado.nome, "Z\xE9");
+    EXPECT_EQ(dado.remetente, "Seu e-mail");
+    EXPECT_TRUE(mostra(*form, verde));
+
+    // The same card through the button gives the same editor.
+    auto outro = mostraEditor();
+    abre(*outro, dir / "Dado.ICD");
+    EXPECT_EQ(outro->Cartao(), dado);
+
+    // The next showing starts a new card again.
+    form->buttonSair->click();
+    form->show();
+    EXPECT_EQ(form->memoTexto->toPlainText(), "A Editora Vandrel lhe deseja um Feliz Natal!");
+    EXPECT_TRUE(mostra(*form, vermelho));
+
+    // A card that cannot be read is reported, and the new card stays.
+    form->buttonSair->click();
+    std::filesystem::create_directory(dir / "Pasta.ICD");
+    form->AbreAoMostrar(dir / "Pasta.ICD");
+    form->show();
+    ASSERT_EQ(mensagens.texts(), (std::vector<QString>{QString::fromStdString("Cannot open file " + (dir / "Pasta.ICD").string())}));
+    EXPECT_EQ(form->memoTexto->toPlainText(), "A Editora Vandrel lhe deseja um Feliz Natal!");
+    EXPECT_EQ(form->comboImagem->currentIndex(), 0);
+    EXPECT_TRUE(mostra(*form, vermelho));
+}
+
 TEST_F(PreviewInternet, OpeningACardShowsThePictureAtItsPosition)
 {
     auto form = mostraEditor();

@@ -680,6 +680,47 @@ TEST_F(EditorImpresso, SaveAndOpen)
     EXPECT_TRUE(mensagens.messages.empty());
 }
 
+// A card that the program was given (a file manager's "open with") opens at the showing, read as
+// "Abrir outro cartão" reads it; only that showing is concerned.
+TEST_F(EditorImpresso, AShowingWithACardOpensIt)
+{
+    const auto cartao = dir / "Dado.pcd";
+    gravaCartao(cartao, "[0]\r\nTexto=Capa\xFE" "dada\r\nImagem=1\r\n[1]\r\nTexto=Dentro\r\nBorda=2\r\n[Outra]\r\nk=v\r\n");
+    auto form = std::make_unique<TformImpresso>();
+    writeBytes(dir / "TEMP.TMP", "[2]\r\nTexto=de antes\r\n");
+    form->AbreAoMostrar(cartao);
+    form->show();
+    EXPECT_TRUE(mensagens.messages.empty());
+    EXPECT_TRUE(dialogos.pedidos.empty()) << "no dialog is asked";
+    EXPECT_EQ(form->comboEditaArea->currentIndex(), 0);
+    EXPECT_EQ(form->memoTexto->toPlainText(), "Capa\ndada");
+    EXPECT_EQ(form->ComboBordaImagem->currentIndex(), 1);
+    EXPECT_EQ(secao(1), (Pares{{"Texto", "Dentro"}, {"Borda", "2"}}));
+    EXPECT_FALSE(IniFile(dir / "TEMP.TMP").sectionExists("2"));
+    const std::string dado = readBytes(dir / "TEMP.TMP");
+
+    // The same card through the button leaves the same working file.
+    form->buttonNovo->click();
+    abre(*form, cartao);
+    EXPECT_EQ(readBytes(dir / "TEMP.TMP"), dado);
+
+    // The next showing starts a new card again.
+    form->buttonSair->click();
+    form->show();
+    EXPECT_EQ(secao(0), capaNova("-1"));
+    EXPECT_FALSE(IniFile(dir / "TEMP.TMP").sectionExists("1"));
+
+    // A card that cannot be read is reported, and the new card stays.
+    form->buttonSair->click();
+    std::filesystem::create_directory(dir / "Pasta.PCD");
+    form->AbreAoMostrar(dir / "Pasta.PCD");
+    form->show();
+    ASSERT_EQ(mensagens.texts(), (std::vector<QString>{QString::fromStdString("Cannot open file " + (dir / "Pasta.PCD").string())}));
+    EXPECT_EQ(secao(0), capaNova("-1"));
+    EXPECT_FALSE(IniFile(dir / "TEMP.TMP").sectionExists("1"));
+    EXPECT_EQ(form->memoTexto->toPlainText(), "Feliz Natal!");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Failures
 
