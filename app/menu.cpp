@@ -1,6 +1,10 @@
 #include "app/menu.h"
 
+#include "app/linhacomando.h"
+#include "common/editores.h"
 #include "common/uteis.h"
+#include "platform/errors.h"
+#include "platform/messagebox.h"
 #include "platform/bitmap.h"
 #include "platform/fonts.h"
 #include "platform/guard.h"
@@ -8,9 +12,11 @@
 #include "platform/modalwindow.h"
 #include "platform/timer.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 TformMainNatal* formMainNatal = nullptr;
 
@@ -74,14 +80,62 @@ void TformMainNatal::showEvent(QShowEvent* event)
     }
 }
 
-void TformMainNatal::MostraEditor(QDialog* editor)
+void TformMainNatal::MostraEditor(QDialog* editor, const std::filesystem::path* cartao)
 {
     if (!editor)
         return;
+    if (cartao) {
+        auto* editorCartao = dynamic_cast<EditorCartao*>(editor);
+        if (!editorCartao)
+            return;
+        editorCartao->AbreAoMostrar(*cartao);
+    }
     timerMainAnim->setEnabled(false);
+    editorAberto = editor;
     editor->exec();
+    editorAberto = nullptr;
     timerMainAnim->setEnabled(true);
     timerMainAnimTimer();
+
+    // A card named while the editor was open opens now, from the event loop, so that each waiting
+    // card gets an editor of its own after the one before has closed.
+    if (!cartoesEmEspera.empty()) {
+        QTimer::singleShot(0, this, [this] {
+            if (editorAberto || cartoesEmEspera.empty())
+                return;
+            const std::filesystem::path proximo = std::move(cartoesEmEspera.front());
+            cartoesEmEspera.pop_front();
+            guarded(this, [&] { AbreCartao(proximo); });
+        });
+    }
+}
+
+void TformMainNatal::AbreCartao(const std::filesystem::path& arquivo)
+{
+    const TipoCartao tipo = TipoDoCartao(arquivo);
+    if (tipo == TipoCartao::Nenhum)
+        throw Error(formatMessage("O arquivo %s não é um cartão (.PCD ou .ICD)", arquivo.string()));
+    if (editorAberto) {
+        cartoesEmEspera.push_back(arquivo);
+        TrazParaFrente();
+        noticeBox(QApplication::activeModalWidget(),
+                  QString::fromUtf8("O cartão %1 será aberto quando você voltar ao menu.")
+                      .arg(QString::fromStdString(arquivo.string())),
+                  QStringLiteral("Lumiral"), MessageIcon::Information);
+        return;
+    }
+    MostraEditor(tipo == TipoCartao::Impresso ? editorImpresso : editorInet, &arquivo);
+}
+
+void TformMainNatal::TrazParaFrente()
+{
+    if (isMinimized())
+        showNormal();
+    QWidget* janela = QApplication::activeModalWidget();
+    if (!janela)
+        janela = editorAberto ? static_cast<QWidget*>(editorAberto) : this;
+    janela->raise();
+    janela->activateWindow();
 }
 
 void TformMainNatal::buttonPrintClick()

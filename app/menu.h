@@ -1,6 +1,8 @@
 #pragma once
 #include <QImage>
 #include <QWidget>
+#include <deque>
+#include <filesystem>
 
 class QDialog;
 class QPushButton;
@@ -27,6 +29,17 @@ public:
     // is disabled.
     void DefineEditores(QDialog* impresso, QDialog* inet);
 
+    // Opens a card file in the editor of its kind (by its extension), shown modally as its menu
+    // button shows it, with the card open in place of a new card. While an editor is open, the card
+    // waits until the user is back in the menu, and a box that does not wait says so; cards named
+    // meanwhile open one after the other. A file of neither kind is refused with an error.
+    void AbreCartao(const std::filesystem::path& arquivo);
+    // Brings the program to the user: the window in front (an open editor, or a box over it), or
+    // the menu.
+    void TrazParaFrente();
+    // Cards waiting for the open editor to close.
+    const std::deque<std::filesystem::path>& CartoesEmEspera() const { return cartoesEmEspera; }
+
     // Handlers, public so that tests drive them as the events would.
     void FormCreate();
     void buttonPrintClick();
@@ -48,13 +61,15 @@ protected:
 
 private:
     void DesenhaQuadro(const AnimacaoMenu& animacao, const QImage& tira, int numero);
-    void MostraEditor(QDialog* editor);
+    void MostraEditor(QDialog* editor, const std::filesystem::path* cartao = nullptr);
 
     int quadro = 0;
     QImage tiraAnimacao;
     QDialog* editorImpresso = nullptr;
     QDialog* editorInet = nullptr;
     bool centrada = false;
+    QDialog* editorAberto = nullptr;
+    std::deque<std::filesystem::path> cartoesEmEspera;
 };
 
 extern TformMainNatal* formMainNatal;

@@ -1,14 +1,17 @@
 // Lumiral: personalised Christmas cards, printed or sent by e-mail.
 
 #include "app/identidade.h"
+#include "app/linhacomando.h"
 #include "app/menu.h"
 #include "common/uteis.h"
 #include "internet/cnet.h"
 #include "internet/smtpstatus.h"
+#include "platform/guard.h"
 #include "platform/translations.h"
 #include "printed/cprint.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,14 +48,20 @@ int main(int argc, char* argv[])
     // Qt's own dialogs and buttons speak Portuguese with the windows.
     installQtTranslations(app);
 
+    // The first argument is a card to open when it names a card file, otherwise the SMTP server.
+    const QStringList argumentos = QApplication::arguments();
+    const std::optional<std::filesystem::path> cartao = CartaoDaLinhaDeComando(argumentos);
+
     // All windows are made at start-up, in this order, and live until the end.
     formMainNatal = new TformMainNatal;
     formImpresso = new TformImpresso;
-    formInet = new TformInet(nullptr, QApplication::arguments());
+    formInet = new TformInet(nullptr, ArgumentosSemCartao(argumentos));
     formStatus = new TformStatus;
     formMainNatal->DefineEditores(formImpresso, formInet);
 
     formMainNatal->show();
+    if (cartao)
+        QTimer::singleShot(0, formMainNatal, [&cartao] { guarded(formMainNatal, [&] { formMainNatal->AbreCartao(*cartao); }); });
     const int result = app.exec();
     delete formStatus;
     delete formInet;

@@ -29,6 +29,35 @@ MessageBoxDetailHandler setMessageBoxDetailHandler(MessageBoxDetailHandler newHa
     return old;
 }
 
+namespace {
+void setIcon(QMessageBox& box, MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    }
+}
+} // namespace
+
+void noticeBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon)
+{
+    if (handler()) {
+        handler()(parent, text, caption, icon);
+        return;
+    }
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setWindowTitle(caption);
+    box->setText(text);
+    box->setStandardButtons(QMessageBox::Ok);
+    setIcon(*box, icon);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
 void messageBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon)
 {
     messageBox(parent, text, caption, icon, QString());
@@ -49,10 +78,6 @@ void messageBox(QWidget* parent, const QString& text, const QString& caption, Me
     box.setText(text);
     box.setInformativeText(detail);
     box.setStandardButtons(QMessageBox::Ok);
-    switch (icon) {
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    }
+    setIcon(box, icon);
     box.exec();
 }

@@ -13,7 +13,12 @@ void messageBox(QWidget* parent, const QString& text, const QString& caption, Me
 // The same with a short detail under the text (guidance that is not part of the message itself).
 void messageBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon, const QString& detail);
 
-// Tests answer message boxes here instead of on the screen. Returns the handler that was set
+// The same box without waiting for it: it is shown and the call returns at once; the box goes away
+// when OK is pressed. For news that arrives while the user is busy in a modal window or while the
+// program waits for the network, which must not stop there.
+void noticeBox(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon);
+
+// Tests answer message boxes (the waiting and the non-waiting ones) here instead of on the screen. Returns the handler that was set
 // before; an empty handler restores the real box.
 using MessageBoxHandler = std::function<void(QWidget* parent, const QString& text, const QString& caption, MessageIcon icon)>;
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);

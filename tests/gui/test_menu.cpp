@@ -1,6 +1,8 @@
 #include "app/identidade.h"
 #include "app/menu.h"
+#include "common/editores.h"
 #include "common/uteis.h"
+#include "platform/errors.h"
 #include "platform/imagebox.h"
 #include "platform/timer.h"
 #include "tests/support/testutil.h"
@@ -9,9 +11,15 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -147,6 +155,99 @@ TEST_F(MenuTest, EditorStopsTheAnimationAndOneStepFollowsAtOnce)
     EXPECT_EQ(menu->Quadro(), 1);
     EXPECT_EQ(pixel(*menu, 19, 134), corQuadro(1));
     EXPECT_TRUE(menu->timerMainAnim->isEnabled());
+}
+
+// An editor that notes each showing with the card it was asked to open, then closes itself.
+class EditorTeste : public QDialog, public EditorCartao {
+public:
+    explicit EditorTeste(std::string nome, std::vector<std::string>& registro) : nome(std::move(nome)), registro(registro) {}
+    void AbreAoMostrar(const std::filesystem::path& arquivo) override { cartao = arquivo; }
+    std::function<void()> aoMostrar;   // runs while the editor is shown, before it closes
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        registro.push_back(nome + (cartao ? " " + cartao->filename().string() : std::string(" (new card)")));
+        cartao.reset();
+        QTimer::singleShot(0, this, [this] {
+            if (aoMostrar)
+                aoMostrar();
+            accept();
+        });
+    }
+
+private:
+    std::string nome;
+    std::vector<std::string>& registro;
+    std::optional<std::filesystem::path> cartao;
+};
+
+TEST_F(MenuTest, ACardOpensInTheEditorOfItsKind)
+{
+    gravaTira(dir / "dados" / "cartao.bmp", 1000, 40);
+    gravaInicio(dir / "dados" / "inicio.bmp");
+    auto menu = abreMenu();
+    std::vector<std::string> mostrados;
+    EditorTeste impresso("printed", mostrados), inet("internet", mostrados);
+    menu->DefineEditores(&impresso, &inet);
+    bool timerParado = false;
+    impresso.aoMostrar = [&] { timerParado = !menu->timerMainAnim->isEnabled(); };
+
+    menu->AbreCartao(dir / "Natal.PCD");
+    EXPECT_TRUE(timerParado);
+    EXPECT_EQ(menu->Quadro(), 1) << "one step follows at once, as after a button";
+    menu->AbreCartao(dir / "Natal.icd");
+    menu->AbreCartao(dir / "Misto.PcD");
+    menu->buttonPrint->click();   // the buttons still start a new card
+    EXPECT_EQ(mostrados, (std::vector<std::string>{"printed Natal.PCD", "internet Natal.icd", "printed Misto.PcD",
+                                                   "printed (new card)"}));
+    EXPECT_TRUE(mensagens.messages.empty());
+
+    try {
+        menu->AbreCartao(dir / "Natal.txt");
+        ADD_FAILURE() << "a file of neither kind is no card";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "O arquivo " + (dir / "Natal.txt").string() + " não é um cartão (.PCD ou .ICD)");
+    }
+    EXPECT_EQ(mostrados.size(), 4u);
+}
+
+TEST_F(MenuTest, CardsNamedWhileAnEditorIsOpenWaitForIt)
+{
+    gravaTira(dir / "dados" / "cartao.bmp", 1000, 40);
+    gravaInicio(dir / "dados" / "inicio.bmp");
+    auto menu = abreMenu();
+    std::vector<std::string> mostrados;
+    EditorTeste impresso("printed", mostrados), inet("internet", mostrados);
+    menu->DefineEditores(&impresso, &inet);
+
+    // The user is editing a printed card when two cards are handed to the program.
+    std::vector<std::string> duranteEdicao;
+    size_t esperando = 0;
+    bool primeira = true;
+    impresso.aoMostrar = [&] {
+        if (!std::exchange(primeira, false))
+            return;
+        menu->AbreCartao(dir / "Um.ICD");
+        menu->AbreCartao(dir / "Dois.PCD");
+        duranteEdicao = mostrados;
+        esperando = menu->CartoesEmEspera().size();
+    };
+    menu->buttonPrint->click();
+    EXPECT_EQ(duranteEdicao, (std::vector<std::string>{"printed (new card)"})) << "the open editor is left alone";
+    EXPECT_EQ(esperando, 2u);
+    EXPECT_EQ(mensagens.texts(),
+              (std::vector<QString>{QString::fromStdString("O cartão " + (dir / "Um.ICD").string() + " será aberto quando você voltar ao menu."),
+                                    QString::fromStdString("O cartão " + (dir / "Dois.PCD").string() + " será aberto quando você voltar ao menu.")}));
+    EXPECT_EQ(mensagens.messages[0].caption, "Lumiral");
+
+    // Back in the menu, they open one after the other.
+    for (int i = 0; i < 50 && !menu->CartoesEmEspera().empty(); ++i)
+        QTest::qWait(10);
+    QTest::qWait(10);
+    EXPECT_EQ(mostrados, (std::vector<std::string>{"printed (new card)", "internet Um.ICD", "printed Dois.PCD"}));
+    EXPECT_TRUE(menu->CartoesEmEspera().empty());
 }
 
 TEST_F(MenuTest, EditorOpenedBeforeTheFirstStep)
