@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+"""One running copy per program folder, with real processes of the program on the offscreen
+platform: a later start hands its card to the running copy and ends with 0; the running copy opens
+it (an idle one at once, a busy one leaves its open card alone); a running copy that does not answer
+(stopped) makes the later start say so and end with 1 without touching the working file; after a
+crash, the next start runs.
+
+    uma_copia.py LUMIRAL BUILD_DIR
+The running copy is watched through its working file, TEMP.TMP.
+"""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+lumiral, build = (os.path.abspath(a) for a in sys.argv[1:3])
+failures = []
+started = []
+
+
+def check(what, ok, detail=""):
+    print(("ok: " if ok else "FAILED: ") + what + ("" if ok else " " + str(detail)))
+    if not ok:
+        failures.append(what)
+
+
+work = tempfile.mkdtemp()
+pasta = os.path.join(work, "programa")
+runtime = os.path.join(work, "runtime")
+os.mkdir(pasta)
+os.mkdir(runtime, 0o700)
+for nome in ("bordas", "cliparts", "dados", "netimg", "netmidi", "site"):
+    os.symlink(os.path.join(build, nome), os.path.join(pasta, nome))
+temp = os.path.join(pasta, "TEMP.TMP")
+env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LUMIRAL_PASTA=pasta, XDG_RUNTIME_DIR=runtime,
+           LC_ALL="C.UTF-8")
+
+
+def card(name, content):
+    path = os.path.join(work, name)
+    with open(path, "wb") as f:
+        f.write(content)
+    return path
+
+
+primeiro = card("Primeiro.PCD", b"[0]\r\nTexto=Primeiro\r\n[1]\r\nTexto=Dentro\r\n")
+segundo = card("Segundo.pcd", b"[0]\r\nTexto=Segundo\r\n")
+terceiro = card("Terceiro.PCD", b"[0]\r\nTexto=Terceiro\r\n")
+
+
+def working():
+    try:
+        with open(temp, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return b""
+
+
+def wait_for(condition, seconds=30):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+def start(*args):
+    p = subprocess.Popen([lumiral, *args], env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "primeira.log"), "ab"))
+    started.append(p)
+    return p
+
+
+def later_start(*args, timeout=15):
+    """A later start: its exit code, its stderr and how long it ran (None when it did not end)."""
+    began = time.monotonic()
+    p = subprocess.Popen([lumiral, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    started.append(p)
+    try:
+        _, err = p.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.communicate()
+        return None, "", None
+    return p.returncode, err.decode("utf-8", "replace"), time.monotonic() - began
+
+
+def listening():
+    return any(n.startswith("lumiral-") for n in os.listdir(runtime))
+
+
+try:
+    # The first copy, idle in its menu: its printed-card editor empties the old working file when
+    # it is made, and the copy listens for later starts.
+    with open(temp, "wb") as f:
+        f.write(b"[0]\r\nTexto=velho\r\n")
+    a = start()
+    check("the first copy starts", wait_for(lambda: b"velho" not in working() and listening()))
+    time.sleep(1)   # the rest of its windows, then its event loop
+
+    # A later start with a card: ends with 0, and the first copy opens the card in its editor.
+    code, err, took = later_start(segundo)
+    check("a later start with a card ends with 0", code == 0, (code, err))
+    print(f"   (it ran {took:.2f} s)" if took is not None else "   (it did not end)")
+    check("the first copy opens the handed card",
+          wait_for(lambda: b"Texto=Segundo" in working(), 15), working())
+    check("the first copy still runs", a.poll() is None)
+
+    # The first copy is busy in its editor with that card: a card handed now waits for the menu,
+    # and the working file of the open card is not touched.
+    antes = working()
+    code, err, took = later_start(terceiro)
+    check("a later start while the editor is open ends with 0", code == 0, (code, err))
+    time.sleep(1)
+    check("the open card's working file is left alone", working() == antes, (antes, working()))
+
+    # A start without a card only brings the running copy forward.
+    code, err, took = later_start()
+    check("a later start without a card ends with 0", code == 0, (code, err))
+    time.sleep(0.5)
+    check("... and changes nothing", working() == antes)
+
+    # A first copy that does not answer: the later start gives up, says why, and touches nothing.
+    a.send_signal(signal.SIGSTOP)
+    before = os.stat(temp)
+    code, err, took = later_start(primeiro)
+    a.send_signal(signal.SIGCONT)
+    check("a later start facing a stopped copy ends with 1", code == 1, (code, err))
+    print(f"   (it gave up after {took:.2f} s)" if took is not None else "   (it did not end)")
+    check("it says so in Portuguese, naming the folder",
+          "não respondeu" in err and pasta in err and "Primeiro.PCD" in err, err)
+    after = os.stat(temp)
+    check("the working file is untouched",
+          (before.st_ino, before.st_mtime_ns, before.st_size) == (after.st_ino, after.st_mtime_ns, after.st_size)
+          and working() == antes)
+
+    # A crash leaves the lock and the socket file behind: the next start runs all the same and
+    # answers the starts after it.
+    a.send_signal(signal.SIGKILL)
+    a.wait()
+    check("a crashed copy leaves its socket file", listening())
+    b = start(primeiro)
+    check("after a crash the next start runs and opens its card",
+          wait_for(lambda: b"Texto=Primeiro" in working() and b"Texto=Dentro" in working()), working())
+    time.sleep(0.5)
+    code, err, took = later_start(segundo)
+    check("the new copy answers later starts", code == 0, (code, err))
+    check("the new copy still runs", b.poll() is None)
+finally:
+    for p in started:
+        if p.poll() is None:
+            p.send_signal(signal.SIGCONT)
+            p.kill()
+            p.wait()
+    if failures and os.path.exists(os.path.join(work, "primeira.log")):
+        print("The running copies' messages:")
+        print(open(os.path.join(work, "primeira.log"), errors="replace").read())
+    subprocess.run(["rm", "-rf", work])
+
+print(f"{len(failures)} failed")
+sys.exit(1 if failures else 0)
