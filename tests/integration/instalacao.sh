@@ -31,7 +31,7 @@ if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
 fi
 id=br.com.editoravandrel.Lumiral
 for f in bin/lumiral bin/lumiral-cli lib/lumiral/lumiral lib/lumiral/lumiral-cli share/lumiral/bordas/BORDAS.INI \
-         share/lumiral/dados/inicio.bmp share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
+         share/lumiral/dados/inicio.bmp share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/mime/packages/lumiral.xml \
          share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
          share/icons/hicolor/128x128/apps/$id.png share/icons/hicolor/256x256/apps/$id.png; do
   check "installed $f" yes "$([ -e "$prefix/$f" ] && echo yes || echo no)"
@@ -39,7 +39,7 @@ done
 
 desktop-file-validate "$prefix/share/applications/$id.desktop"
 check "desktop-file-validate" 0 $?
-check "the menu entry passes no argument" "Exec=lumiral" "$(grep '^Exec=' "$prefix/share/applications/$id.desktop")"
+check "the menu entry passes the card file opened with it" "Exec=lumiral %f" "$(grep '^Exec=' "$prefix/share/applications/$id.desktop")"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 check "appstreamcli validate" 0 $?
 
