@@ -1,8 +1,12 @@
 #include "platform/errors.h"
+#include "platform/messagebox.h"
 #include "platform/modalwindow.h"
 #include "tests/support/testutil.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -92,6 +96,32 @@ TEST(ModalWindow, AFailureAtShowingIsShownAndTheWindowStaysOpen)
     EXPECT_EQ(mensagens.messages[0].text, QStringLiteral("Cannot open file /x/TEMP.TMP"));
     EXPECT_EQ(mensagens.messages[0].icon, MessageIcon::Error);
     EXPECT_TRUE(janela.isVisible());
+}
+
+// A box that does not wait: shown over its parent (here a modal window that stays usable), the call
+// returns at once, and OK takes the box away for good.
+TEST(NoticeBox, ShowsWithoutWaitingAndGoesAwayOnOk)
+{
+    Janela janela;
+    janela.setModal(true);
+    janela.show();
+    noticeBox(&janela, QString::fromUtf8("O cartão será aberto depois."), QStringLiteral("Lumiral"), MessageIcon::Information);
+
+    QPointer<QMessageBox> caixa;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible())
+            caixa = m;
+    ASSERT_TRUE(caixa);
+    EXPECT_EQ(caixa->text(), QString::fromUtf8("O cartão será aberto depois."));
+    EXPECT_EQ(caixa->windowTitle(), "Lumiral");
+    EXPECT_EQ(caixa->icon(), QMessageBox::Information);
+    EXPECT_FALSE(caixa->isModal());
+    EXPECT_EQ(caixa->parentWidget(), &janela);
+    EXPECT_TRUE(janela.isVisible());
+
+    caixa->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(caixa) << "the box is deleted once closed";
 }
 
 } // namespace
