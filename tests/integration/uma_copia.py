@@ -2,8 +2,8 @@
 """One running copy per program folder, with real processes of the program on the offscreen
 platform: a later start hands its card to the running copy and ends with 0; the running copy opens
 it (an idle one at once, a busy one leaves its open card alone); a running copy that does not answer
-(stopped) makes the later start say so and end with 1 without touching the working file; after a
-crash, the next start runs.
+(stopped, or another user's) makes the later start say so and end with 1 without touching the
+working file; after a crash, the next start runs.
 
     uma_copia.py LUMIRAL BUILD_DIR
 The running copy is watched through its working file, TEMP.TMP.
@@ -121,6 +121,18 @@ try:
     check("a later start without a card ends with 0", code == 0, (code, err))
     time.sleep(0.5)
     check("... and changes nothing", working() == antes)
+
+    # Another user's start on the same folder gets no answer from this user's copy: it says so and
+    # touches nothing (run as nobody when we are root).
+    if os.getuid() == 0:
+        os.chmod(work, 0o755)
+        os.chmod(pasta, 0o755)
+        other = {k: v for k, v in env.items() if k != "XDG_RUNTIME_DIR"}
+        r = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", lumiral],
+                           env=dict(other, HOME=work), capture_output=True, timeout=30)
+        check("another user's start ends with 1", r.returncode == 1, r)
+        check("... saying so", "não respondeu" in r.stderr.decode("utf-8", "replace"), r.stderr)
+        check("... and the working file is left alone", working() == antes)
 
     # A first copy that does not answer: the later start gives up, says why, and touches nothing.
     a.send_signal(signal.SIGSTOP)
