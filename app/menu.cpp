@@ -99,15 +99,20 @@ void TformMainNatal::MostraEditor(QDialog* editor, const std::filesystem::path* 
 
     // A card named while the editor was open opens now, from the event loop, so that each waiting
     // card gets an editor of its own after the one before has closed.
-    if (!cartoesEmEspera.empty()) {
-        QTimer::singleShot(0, this, [this] {
-            if (editorAberto || cartoesEmEspera.empty())
-                return;
-            const std::filesystem::path proximo = std::move(cartoesEmEspera.front());
-            cartoesEmEspera.pop_front();
-            guarded(this, [&] { AbreCartao(proximo); });
-        });
-    }
+    if (!cartoesEmEspera.empty())
+        QTimer::singleShot(0, this, &TformMainNatal::AbreProximoEmEspera);
+}
+
+void TformMainNatal::AbreProximoEmEspera()
+{
+    if (editorAberto || cartoesEmEspera.empty())
+        return;
+    const std::filesystem::path proximo = std::move(cartoesEmEspera.front());
+    cartoesEmEspera.pop_front();
+    guarded(this, [&] { AbreCartao(proximo); });
+    // Also when that card did not get as far as an editor.
+    if (!cartoesEmEspera.empty())
+        QTimer::singleShot(0, this, &TformMainNatal::AbreProximoEmEspera);
 }
 
 void TformMainNatal::AbreCartao(const std::filesystem::path& arquivo)

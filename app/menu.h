@@ -62,6 +62,7 @@ protected:
 private:
     void DesenhaQuadro(const AnimacaoMenu& animacao, const QImage& tira, int numero);
     void MostraEditor(QDialog* editor, const std::filesystem::path* cartao = nullptr);
+    void AbreProximoEmEspera();
 
     int quadro = 0;
     QImage tiraAnimacao;

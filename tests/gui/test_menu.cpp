@@ -250,6 +250,28 @@ TEST_F(MenuTest, CardsNamedWhileAnEditorIsOpenWaitForIt)
     EXPECT_TRUE(menu->CartoesEmEspera().empty());
 }
 
+TEST_F(MenuTest, AWaitingCardWithoutItsEditorDoesNotHoldUpTheNext)
+{
+    gravaTira(dir / "dados" / "cartao.bmp", 1000, 40);
+    gravaInicio(dir / "dados" / "inicio.bmp");
+    auto menu = abreMenu();
+    std::vector<std::string> mostrados;
+    EditorTeste impresso("printed", mostrados);
+    menu->DefineEditores(&impresso, nullptr);   // no internet-card editor
+    bool primeira = true;
+    impresso.aoMostrar = [&] {
+        if (!std::exchange(primeira, false))
+            return;
+        menu->AbreCartao(dir / "Um.ICD");
+        menu->AbreCartao(dir / "Dois.PCD");
+    };
+    menu->buttonPrint->click();
+    for (int i = 0; i < 50 && mostrados.size() < 2; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(mostrados, (std::vector<std::string>{"printed (new card)", "printed Dois.PCD"}));
+    EXPECT_TRUE(menu->CartoesEmEspera().empty());
+}
+
 TEST_F(MenuTest, EditorOpenedBeforeTheFirstStep)
 {
     gravaTira(dir / "dados" / "cartao.bmp", 1000, 40);
