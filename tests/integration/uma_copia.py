@@ -10,6 +10,7 @@ The running copy is watched through its working file, TEMP.TMP.
 """
 import os
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -115,6 +116,24 @@ try:
     check("a later start while the editor is open ends with 0", code == 0, (code, err))
     time.sleep(1)
     check("the open card's working file is left alone", working() == antes, (antes, working()))
+
+    # What is not a request of ours gets no answer; a peer that stays silent holds nobody up.
+    nome = os.path.join(runtime, next(n for n in os.listdir(runtime) if n.startswith("lumiral-")))
+    silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    silent.connect(nome)
+    stranger = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    stranger.connect(nome)
+    stranger.settimeout(10)
+    stranger.sendall(b"GET / HTTP/1.0\r\n\r\n")
+    try:
+        answer = stranger.recv(100)
+    except (socket.timeout, ConnectionResetError):
+        answer = b"(none)"
+    check("a stranger's bytes get no answer", answer in (b"", b"(none)"), answer)
+    stranger.close()
+    code, err, took = later_start(terceiro)
+    check("a later start beside a silent peer ends with 0", code == 0, (code, err))
+    silent.close()
 
     # A start without a card only brings the running copy forward.
     code, err, took = later_start()
