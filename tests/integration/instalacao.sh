@@ -31,11 +31,13 @@ if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
 fi
 id=br.com.editoravandrel.Lumiral
 for f in bin/lumiral bin/lumiral-cli lib/lumiral/lumiral lib/lumiral/lumiral-cli share/lumiral/bordas/BORDAS.INI \
-         share/lumiral/dados/inicio.bmp share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/mime/packages/lumiral.xml \
+         share/lumiral/dados/inicio.bmp share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
          share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/48x48/apps/$id.png \
          share/icons/hicolor/128x128/apps/$id.png share/icons/hicolor/256x256/apps/$id.png; do
   check "installed $f" yes "$([ -e "$prefix/$f" ] && echo yes || echo no)"
 done
+
+check "installed share/mime/packages/lumiral.xml" yes "$([ -e "$prefix/share/mime/packages/lumiral.xml" ] && echo yes || echo no)"
 
 desktop-file-validate "$prefix/share/applications/$id.desktop"
 check "desktop-file-validate" 0 $?

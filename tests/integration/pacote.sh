@@ -35,6 +35,7 @@ for f in usr/bin/lumiral usr/bin/lumiral-cli usr/lib/lumiral/lumiral usr/lib/lum
          usr/share/man/man1/lumiral.1.gz usr/share/man/man1/lumiral-cli.1.gz usr/share/man/pt_BR/man1/lumiral.1.gz; do
   check "package holds /$f" yes "$([ -e "$work/root/$f" ] && echo yes || echo no)"
 done
+check "package holds the card files' types" yes "$([ -e "$work/root/usr/share/mime/packages/lumiral.xml" ] && echo yes || echo no)"
 check "nothing outside /usr" "usr" "$(ls "$work/root")"
 check "only the executables in /usr/lib/lumiral" "lumiral lumiral-cli" "$(ls "$work/root/usr/lib/lumiral" | xargs)"
 
