@@ -108,23 +108,37 @@ Metafile Metafile::fromBytes(std::string bytes, const std::string& name)
     if ((type != 1 && type != 2) || headerWords != 9)
         fail("this is not a Windows metafile");
     data->objectCount = u16At(b, pos + 10);
+    const std::size_t headerAt = pos;
+    const std::uint64_t declaredBytes = static_cast<std::uint64_t>(u32At(b, pos + 6)) * 2;
     pos += 18;
 
-    // Records: each must lie inside the file. The end-of-file record may be missing; bytes after it
-    // are ignored.
+    // Records: each must lie inside the file. Bytes after the end-of-file record are ignored. The
+    // end-of-file record may be missing from a complete file, but not from one cut short: records
+    // that stop before the size the header gives (in words, from the standard header; some
+    // writers count the placeable header too) are the front of a damaged file.
+    bool endRecord = false;
     while (pos < b.size()) {
         if (b.size() - pos < 6)
             fail("record at byte " + std::to_string(pos) + " runs past the end of the file");
         const std::uint64_t words = u32At(b, pos);
         const std::uint16_t function = u16At(b, pos + 4);
-        if (function == wmf::EndOfFile)
+        if (function == wmf::EndOfFile) {
+            endRecord = true;
             break;
+        }
         if (words < 3)
             fail("record at byte " + std::to_string(pos) + " has an invalid size (" + std::to_string(words) + ")");
         if (words * 2 > b.size() - pos)
             fail("record at byte " + std::to_string(pos) + " runs past the end of the file");
         data->records.push_back({function, static_cast<std::uint32_t>(pos + 6), static_cast<std::uint32_t>(words * 2 - 6)});
         pos += static_cast<std::size_t>(words * 2);
+    }
+    if (!endRecord) {
+        const std::uint64_t read = pos - headerAt;
+        const bool countsPlaceable = data->placeable && read + headerAt == declaredBytes;
+        if (read < declaredBytes && !countsPlaceable)
+            fail("the file is cut short: its records end at byte " + std::to_string(pos) + ", its header gives " +
+                 std::to_string(headerAt + declaredBytes) + " bytes");
     }
 
     // Bitmaps, decoded once. One that we refuse is left out of the drawing.

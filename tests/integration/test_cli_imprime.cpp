@@ -250,3 +250,29 @@ TEST_F(ImprimePdf, ADeviceAtTheOutputNameIsRefusedAndKept)
     EXPECT_TRUE(S_ISCHR(depois.st_mode));
     EXPECT_EQ(depois.st_rdev, ::makedev(1, 3));
 }
+// A clip-art that is damaged in any of these ways stops the printing with the loading error that
+// names it, as the editor shows it; a metafile cut where a record ends is no exception.
+TEST_F(ImprimePdf, ADamagedClipArtGivesTheLoadingError)
+{
+    const std::string inteiro = metafileSolido(0x0000FF);
+    const struct {
+        std::string bytes;
+        const char* porque;
+    } casos[] = {
+        {inteiro.substr(0, inteiro.size() - 6), "cut where a record ends, before the end-of-file record"},
+        {inteiro.substr(0, inteiro.size() - 6 - 14), "cut where a record ends, before its drawing"},
+        {inteiro.substr(0, inteiro.size() - 9), "cut inside a record"},
+        {"", "empty"},
+        {"GIF89a\x01\x00\x01\x00 and more bytes after the header", "another kind of file"},
+    };
+    const QString anjo = QString::fromStdString((dir / "programa" / "cliparts" / "Anjo.wmf").string());
+    for (const auto& c : casos) {
+        writeBytes(dir / "programa" / "cliparts" / "Anjo.wmf", c.bytes);
+        const Saida s = roda({caminho("cartao.pcd"), caminho("saida.pdf")});
+        EXPECT_EQ(s.codigo, 1) << c.porque;
+        EXPECT_EQ(s.erro.count('\n'), 1) << c.porque << ": " << s.erro.toStdString();
+        EXPECT_TRUE(s.erro.startsWith("lumiral-cli print-pdf: Invalid metafile " + anjo + ": ")) << c.porque << ": "
+                                                                                                  << s.erro.toStdString();
+        EXPECT_FALSE(std::filesystem::exists(dir / "saida.pdf")) << c.porque;
+    }
+}

@@ -2,6 +2,7 @@
 #include "platform/wmf/metafile.h"
 #include "platform/picture.h"
 #include "tests/support/testutil.h"
+#include "tests/support/wmffixture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -645,6 +646,15 @@ TEST(WmfHostile, BrokenStructureGivesAnErrorNamingTheFile)
         {"record running past the end", pastEnd, "record at byte 18 runs past the end of the file"},
         {"truncated in a record", good.substr(0, good.size() - 9), "record at byte 40 runs past the end of the file"},
         {"truncated in a record header", goodPlain.substr(0, 18 + 3), "record at byte 18 runs past the end of the file"},
+        // Cut where a record ends: every record whole, but fewer than the header's size counts.
+        {"cut before the end-of-file record", good.substr(0, good.size() - 6),
+         "the file is cut short: its records end at byte 54, its header gives 60 bytes"},
+        {"cut before its last drawing", good.substr(0, good.size() - 6 - 14),
+         "the file is cut short: its records end at byte 40, its header gives 60 bytes"},
+        {"plain, cut before the end-of-file record", goodPlain.substr(0, goodPlain.size() - 6),
+         "the file is cut short: its records end at byte 32, its header gives 38 bytes"},
+        {"plain, the header alone", goodPlain.substr(0, 18),
+         "the file is cut short: its records end at byte 18, its header gives 38 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -657,6 +667,12 @@ TEST(WmfHostile, TolerableIrregularitiesLoad)
     const std::string good = Wmf::placeable(10, 10).window(0, 0, 10, 10).brush(0xFF).select(0).rectangle(0, 0, 10, 10).bytes();
     std::string sizeWithPlaceable = good;   // the header's total counts the placeable header too
     sizeWithPlaceable[22 + 6] = static_cast<char>(sizeWithPlaceable[22 + 6] + 11);
+    std::string noEndSizeWithPlaceable =
+        Wmf::placeable(10, 10).window(0, 0, 10, 10).brush(0xFF).select(0).rectangle(0, 0, 10, 10).bytes(false);
+    noEndSizeWithPlaceable[22 + 6] = static_cast<char>(noEndSizeWithPlaceable[22 + 6] + 11);
+    std::string noEndSizeTooSmall =
+        Wmf::placeable(10, 10).window(0, 0, 10, 10).brush(0xFF).select(0).rectangle(0, 0, 10, 10).bytes(false);
+    noEndSizeTooSmall[22 + 6] = static_cast<char>(noEndSizeTooSmall[22 + 6] - 7);
     struct Case {
         const char* what;
         std::string bytes;
@@ -665,6 +681,8 @@ TEST(WmfHostile, TolerableIrregularitiesLoad)
         {"no end-of-file record", Wmf::placeable(10, 10).window(0, 0, 10, 10).brush(0xFF).select(0).rectangle(0, 0, 10, 10).bytes(false)},
         {"bytes after the end-of-file record", good + "trailing garbage"},
         {"total size counting the placeable header", sizeWithPlaceable},
+        {"no end-of-file record, total size counting the placeable header", noEndSizeWithPlaceable},
+        {"no end-of-file record, total size smaller than the records", noEndSizeTooSmall},
         {"unknown records and an escape", Wmf::placeable(10, 10).window(0, 0, 10, 10).rec(0x0777, {1, 2, 3}).rec(0x0626, {15, 4, 1, 2})
                                             .brush(0xFF).select(0).rectangle(0, 0, 10, 10).bytes()},
         {"records too short for their parameters", Wmf::placeable(10, 10).window(0, 0, 10, 10).rec(0x041B, {1}).rec(0x02FC, {0})
@@ -838,5 +856,37 @@ TEST(Pictures, ErrorsNameTheFile)
             EXPECT_EQ(e.what(), c.error);
         }
         EXPECT_TRUE(picture.empty());   // a failed load leaves no old picture behind
+    }
+}
+
+// A metafile that is damaged in any of these ways is refused with the one loading error, which
+// the editor and the printing show alike; none of them loads as a picture with nothing in it.
+TEST(Pictures, DamagedMetafilesGiveTheLoadingError)
+{
+    const std::string inteiro = metafileSolido(0xFF0000);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut where a record ends, before the end-of-file record", inteiro.substr(0, inteiro.size() - 6)},
+        {"cut where a record ends, before its drawing", inteiro.substr(0, inteiro.size() - 6 - 14)},
+        {"cut inside a record", inteiro.substr(0, inteiro.size() - 9)},
+        {"empty", ""},
+        {"another kind of file", "GIF89a\x01\x00\x01\x00 and more bytes after the header"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(dir / "Anjo.wmf", c.bytes);
+        Picture picture;
+        try {
+            picture.loadFromFile(dir / "Anjo.wmf");
+            ADD_FAILURE() << "loaded";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Invalid metafile " + (dir / "Anjo.wmf").string() + ": ", 0), 0u)
+                << e.what();
+        }
+        EXPECT_TRUE(picture.empty());
     }
 }
