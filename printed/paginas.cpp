@@ -127,8 +127,16 @@ void CopiaPaginas(const IniFile& origem, IniFile& destino)
         const std::string secao = SecaoPagina(pagina);
         const auto pares = origem.readSectionValues(secao);
         destino.eraseSection(secao);
-        for (const auto& [chave, valor] : pares)
+        // A key that stands twice keeps its first value, the one every reader takes: written
+        // in turn, the later one would replace it in the copy.
+        std::vector<std::string> copiadas;
+        for (const auto& [chave, valor] : pares) {
+            const auto mesma = [&chave = chave](const std::string& outra) { return sameIniName(outra, chave); };
+            if (std::any_of(copiadas.begin(), copiadas.end(), mesma))
+                continue;
+            copiadas.push_back(chave);
             destino.writeString(secao, chave, valor);
+        }
     }
     lote.commit();
 }

@@ -57,6 +57,7 @@ ConfigPagina AjustaParaEditor(ConfigPagina config, int entradasFiguras);
 
 // Copies the sections "0", "1", "2" from one file to the other, pair by pair in file order, empty
 // values included: the target's section is erased first, and a section missing from the source
-// stays missing. Other sections of the target are left alone. Saving a card is
+// stays missing. A key that stands twice in a section is copied once, with its first value, the
+// one that reading the key gives. Other sections of the target are left alone. Saving a card is
 // CopiaPaginas(trabalho, cartao); opening one is CopiaPaginas(cartao, trabalho).
 void CopiaPaginas(const IniFile& origem, IniFile& destino);

@@ -164,6 +164,59 @@ TEST(PaginasCartao, SaveAndOpenCopyPairByPair)
     EXPECT_EQ(LePagina(trabalho, PaginaTexto, Leitor::Editor).linhas, (std::vector<std::string>{"Ol\xE1"}));
 }
 
+// A key that stands twice in a page's section reads as its first occurrence, and the copy that
+// opening or saving a card makes keeps that value: the preview drawn from the card file and the
+// editor and the printing, which read the working file, agree.
+TEST(PaginasCartao, ADuplicatedKeyReadsAsItsFirstOccurrenceAlsoAfterACopy)
+{
+    const struct {
+        const char* porque;
+        int pagina;
+        std::string secao;   // the lines of the section, the duplicate after the first
+        const char* chave;
+        std::string primeiro;
+    } casos[] = {
+        {"text", Capa, "Texto=PRIMEIRO\r\nTexto=SEGUNDO\r\n", "Texto", "PRIMEIRO"},
+        {"text, the later one in other letter case", PaginaTexto, "Texto=PRIMEIRO\r\nAlinhamento=0\r\ntexto=SEGUNDO\r\n",
+         "Texto", "PRIMEIRO"},
+        {"an empty first value", ContraCapa, "Texto=\r\nTexto=SEGUNDO\r\n", "Texto", ""},
+        {"a number", PaginaTexto, "PosicaoVertical=10\r\nPOSICAOVERTICAL=90\r\n", "PosicaoVertical", "10"},
+        {"the picture", Capa, "Imagem=2\r\nImagem=5\r\n", "Imagem", "2"},
+        {"the font", ContraCapa, "Fonte=Arial\r\nFonte=Times New Roman\r\n", "Fonte", "Arial"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.porque);
+        TempDir dir;
+        writeBytes(dir / "c.PCD", "[" + SecaoPagina(c.pagina) + "]\r\n" + c.secao);
+        const IniFile cartao(dir / "c.PCD");
+        IniFile trabalho(dir / "TEMP.TMP");
+        const ConfigPagina doCartao = LePagina(cartao, c.pagina, Leitor::Editor);
+
+        CopiaPaginas(cartao, trabalho);   // opening the card
+        EXPECT_EQ(trabalho.readString(SecaoPagina(c.pagina), c.chave, "?"), c.primeiro);
+        EXPECT_EQ(LePagina(trabalho, c.pagina, Leitor::Editor), doCartao);
+        const ConfigPagina impressa = LePagina(trabalho, c.pagina, Leitor::Impressao);
+        EXPECT_EQ(impressa.linhas, doCartao.linhas);
+        EXPECT_EQ(impressa.posicaoVertical, doCartao.posicaoVertical);
+        EXPECT_EQ(impressa.fonte, doCartao.fonte);
+        // The copy holds the key once.
+        int vezes = 0;
+        for (const auto& [chave, valor] : trabalho.readSectionValues(SecaoPagina(c.pagina)))
+            vezes += sameIniName(chave, c.chave);
+        EXPECT_EQ(vezes, 1);
+
+        IniFile salvo(dir / "salvo.PCD");
+        CopiaPaginas(cartao, salvo);   // saving it again
+        EXPECT_EQ(LePagina(salvo, c.pagina, Leitor::Editor), doCartao);
+    }
+    // The first occurrences of the table's cases, as read from the card itself.
+    TempDir dir;
+    writeBytes(dir / "c.PCD", "[1]\r\nTexto=PRIMEIRO\r\nTexto=SEGUNDO\r\nPosicaoVertical=10\r\nPosicaoVertical=90\r\n");
+    const ConfigPagina pagina1 = LePagina(IniFile(dir / "c.PCD"), PaginaTexto, Leitor::Editor);
+    EXPECT_EQ(pagina1.linhas, (std::vector<std::string>{"PRIMEIRO"}));
+    EXPECT_EQ(pagina1.posicaoVertical, 10);
+}
+
 TEST(PaginasCartao, EmptyTextSurvivesSaveAndOpen)
 {
     TempDir dir;
