@@ -78,7 +78,7 @@ AjusteTexto AjustaTexto(Canvas& canvas, const std::string& maisLonga, int numero
         canvas.setFontSize(tamanho);
         ajuste.tamanho = tamanho;
         ajuste.passo = PassoLinha<Real>(canvas.textHeight("H"));
-        ajuste.altura = numeroLinhas * ajuste.passo;
+        ajuste.altura = Satura(static_cast<long long>(numeroLinhas) * ajuste.passo);
         // A block too tall is rejected whatever its width: measuring the width (the costly part)
         // only where the height fits takes the same size as measuring both every time.
         if (ajuste.altura > limites.altura && tamanho > TamanhoMinimo)
@@ -97,8 +97,8 @@ std::optional<int> XLinha(int x0, int larguraBloco, int larguraLinha, int alinha
 {
     switch (alinhamento) {
     case 0: return x0;
-    case 1: return x0 + larguraBloco - larguraLinha;
-    case 2: return x0 + MetadeTrunca(larguraBloco - larguraLinha);
+    case 1: return Satura(static_cast<long long>(x0) + larguraBloco - larguraLinha);
+    case 2: return Satura(x0 + (static_cast<long long>(larguraBloco) - larguraLinha) / 2);
     default: return std::nullopt;
     }
 }
@@ -107,7 +107,7 @@ void DesenhaLinhas(Canvas& canvas, const std::vector<std::string>& linhas, Ponto
                    int alinhamento)
 {
     for (std::size_t i = 0; i < linhas.size(); ++i) {
-        const int y = origem.y + static_cast<int>(i) * ajuste.passo;
+        const int y = Satura(origem.y + static_cast<long long>(i) * ajuste.passo);
         // An alignment outside the list draws nothing; the line is not even measured.
         if (alinhamento < 0 || alinhamento > 2)
             continue;

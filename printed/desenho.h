@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -26,11 +27,26 @@ struct ConfigPagina;
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Numbers
 
-// Nearest integer, exact half to even (the default rounding mode of the FPU).
+// Pixel coordinates are held within ±2^30, far beyond any page: a sum or a difference of two of
+// them still fits in an int, whatever value a card file gave.
+inline constexpr int LimitePixel = 1 << 30;
+
+// An integer coordinate worked out in 64 bits, held within ±LimitePixel.
+constexpr int Satura(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, -LimitePixel, LimitePixel));
+}
+
+// Nearest integer, exact half to even (the default rounding mode of the FPU), held within
+// ±LimitePixel (not a number gives 0).
 template <typename Real = long double>
 int Arredonda(Real x)
 {
-    return static_cast<int>(std::nearbyint(x));
+    const Real r = std::nearbyint(x);
+    if (std::isnan(r))
+        return 0;
+    const Real limite = LimitePixel;
+    return static_cast<int>(std::clamp(r, -limite, limite));
 }
 
 template <typename Real = long double>
@@ -176,9 +192,9 @@ template <typename Real = long double>
 Ponto OrigemCapa(int largura, int altura, const AjusteTexto& ajuste)
 {
     const Real h = altura;
-    const int y = Arredonda<Real>(static_cast<Real>(0.8L) * h) +
-                  Arredonda<Real>((static_cast<Real>(0.2L) * h - ajuste.altura) / 2);
-    const int x = Arredonda<Real>(static_cast<Real>(largura - ajuste.largura) / 2);
+    const int y = Satura(static_cast<long long>(Arredonda<Real>(static_cast<Real>(0.8L) * h)) +
+                         Arredonda<Real>((static_cast<Real>(0.2L) * h - ajuste.altura) / 2));
+    const int x = Arredonda<Real>((static_cast<Real>(largura) - ajuste.largura) / 2);
     return {x, y};
 }
 
@@ -187,8 +203,8 @@ Ponto OrigemCapa(int largura, int altura, const AjusteTexto& ajuste)
 template <typename Real = long double>
 Ponto OrigemBorda(int largura, int altura, int posicaoHorizontal, int posicaoVertical, const AjusteTexto& ajuste)
 {
-    const int y = Arredonda<Real>(static_cast<Real>(altura - ajuste.altura) * Fracao<Real>(posicaoVertical));
-    const int x = Arredonda<Real>(static_cast<Real>(largura - ajuste.largura) * Fracao<Real>(posicaoHorizontal));
+    const int y = Arredonda<Real>((static_cast<Real>(altura) - ajuste.altura) * Fracao<Real>(posicaoVertical));
+    const int x = Arredonda<Real>((static_cast<Real>(largura) - ajuste.largura) * Fracao<Real>(posicaoHorizontal));
     return {x, y};
 }
 

@@ -6,6 +6,7 @@
 #include "platform/printer.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 namespace {
@@ -107,13 +108,15 @@ Rect RetanguloFiguraImpressa(const Moldura& m, int pagina, const PosicaoBorda& p
         return {pl + RecuoFigura, t + RecuoFigura, pr - RecuoFigura, t + Nearest(m.altura * 0.8) - RecuoFigura};
     if (posicao.escala >= 100)
         return {pl + RecuoFigura, t + RecuoFigura, pr - RecuoFigura, t + m.altura - RecuoFigura};
+    // The catalogue's scale may be any number: the edges it gives are held within the pixel range.
     const double s = Fracao<double>(posicao.escala);
     if (!posicao.abaixoDireita)
-        return {pl + RecuoFigura, t + RecuoFigura, pl + Nearest(m.largura * s) - RecuoFigura,
-                t + Nearest(m.altura * s) - RecuoFigura};
+        return {pl + RecuoFigura, t + RecuoFigura, Satura(static_cast<long long>(pl) + Nearest(m.largura * s) - RecuoFigura),
+                Satura(static_cast<long long>(t) + Nearest(m.altura * s) - RecuoFigura)};
     const int esquerda = pagina == ContraCapa ? Nearest(pl + m.largura * s + RecuoFigura)
-                                              : pl + Nearest(m.largura * s) + RecuoFigura;
-    return {esquerda, Nearest(t + m.altura * s) + RecuoFigura, pr - RecuoFigura, t + m.altura - RecuoFigura};
+                                              : Satura(static_cast<long long>(pl) + Nearest(m.largura * s) + RecuoFigura);
+    return {esquerda, Satura(static_cast<long long>(Nearest(t + m.altura * s)) + RecuoFigura), pr - RecuoFigura,
+            t + m.altura - RecuoFigura};
 }
 
 LimitesTexto LimitesImpressos(const Moldura& m, int pagina, int tamanhoTexto)
@@ -128,14 +131,18 @@ LimitesTexto LimitesImpressos(const Moldura& m, int pagina, int tamanhoTexto)
 
 Ponto OrigemImpressa(const Moldura& m, int pagina, const ConfigPagina& config, const AjusteTexto& ajuste)
 {
-    const int pl = PainelDaPagina(m, pagina);
+    // Sums in 64 bits, held within the pixel range: the positions may be any number.
+    const long long pl = PainelDaPagina(m, pagina);
+    const long long topo = m.topo;
+    const double livreX = static_cast<double>(m.largura) - ajuste.largura;
+    const double livreY = static_cast<double>(m.altura) - ajuste.altura;
     if (!PaginaComBorda(pagina)) {
-        const int y = m.topo + Nearest(m.altura * 0.8) + Nearest((m.altura * 0.2 - ajuste.altura) / 2);
-        const int x = pl + Nearest(static_cast<double>(m.largura - ajuste.largura) / 2);
+        const int y = Satura(topo + Nearest(m.altura * 0.8) + Nearest((m.altura * 0.2 - ajuste.altura) / 2));
+        const int x = Satura(pl + Nearest(livreX / 2));
         return {x, y};
     }
-    const int y = m.topo + Nearest(static_cast<double>(m.altura - ajuste.altura) * config.posicaoVertical / 100);
-    const int x = pl + Nearest(static_cast<double>(m.largura - ajuste.largura) * config.posicaoHorizontal / 100);
+    const int y = Satura(topo + Nearest(livreY * config.posicaoVertical / 100));
+    const int x = Satura(pl + Nearest(livreX * config.posicaoHorizontal / 100));
     return {x, y};
 }
 
@@ -143,8 +150,11 @@ PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int
 {
     PaginaImpressa impressa;
     impressa.pagina = pagina;
-    impressa.config = LePagina(trabalho, pagina, Leitor::Impressao);
     const std::vector<std::string> arquivos = listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf");
+    // The values as the editor would hold them: sizes and positions in their ranges, and an
+    // alignment or a picture number outside its list none (which draws nothing, as before).
+    impressa.config = AjustaParaEditor(LePagina(trabalho, pagina, Leitor::Impressao),
+                                       static_cast<int>(std::min<std::size_t>(arquivos.size() + 1, INT_MAX)));
     const int n = impressa.config.figura;
     if (n >= 1 && static_cast<std::size_t>(n) <= arquivos.size()) {
         const std::string& arquivo = arquivos[static_cast<std::size_t>(n - 1)];

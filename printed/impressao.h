@@ -101,7 +101,8 @@ LimitesTexto LimitesImpressos(const Moldura& moldura, int pagina, int tamanhoTex
 // 100 against the right or bottom one.
 Ponto OrigemImpressa(const Moldura& moldura, int pagina, const ConfigPagina& config, const AjusteTexto& ajuste);
 
-// A page ready to be drawn: its settings as the working file holds them (printing's defaults) and
+// A page ready to be drawn: its settings as the working file holds them (printing's defaults),
+// brought into the ranges of the editor's controls as the editor brings a page it loads, and
 // its picture loaded, or none when the entry number is not 1 … the number of files of the page's
 // folder (sorted listing, as the editor's picture list).
 struct PaginaImpressa {

@@ -276,3 +276,33 @@ TEST_F(ImprimePdf, ADamagedClipArtGivesTheLoadingError)
         EXPECT_FALSE(std::filesystem::exists(dir / "saida.pdf")) << c.porque;
     }
 }
+
+// A position or size out of its range is printed as the editor would hold it after opening the
+// card: 250 as 100, a negative value as the lower bound, and any 32-bit value alike.
+TEST_F(ImprimePdf, ValuesOutOfRangePrintAsTheEditorClampsThem)
+{
+    const struct {
+        const char* chave;
+        int minimo;
+        int maximo;
+    } chaves[] = {{"PosicaoHorizontal", 0, 100}, {"PosicaoVertical", 0, 100}, {"TamanhoTexto", 10, 100}};
+    const auto imprime = [&](const std::string& chave, long long valor) {
+        writeBytes(dir / "valor.pcd", "[0]\r\nImagem=1\r\nTexto=Natal\r\n"
+                                      "[1]\r\nBorda=0\r\nTexto=Dentro do cart\xE3o\r\n" + chave + "=" + std::to_string(valor) + "\r\n");
+        std::filesystem::remove(dir / "valor.pdf");
+        const Saida s = roda({caminho("valor.pcd"), caminho("valor.pdf"), "--dpi", "72"});
+        EXPECT_EQ(s.codigo, 0) << chave << "=" << valor << ": " << s.erro.toStdString();
+        const auto paginas = paginasPdf(dir / "valor.pdf", 24);
+        return paginas.size() == 2 ? paginas[1] : QImage();
+    };
+    for (const auto& k : chaves) {
+        const QImage minimo = imprime(k.chave, k.minimo);
+        const QImage maximo = imprime(k.chave, k.maximo);
+        ASSERT_FALSE(minimo.isNull());
+        ASSERT_NE(minimo, maximo) << k.chave << ": the two ends must be told apart";
+        for (const long long valor : {-1LL, 250LL, 2147483647LL, -2147483648LL}) {
+            const QImage impresso = imprime(k.chave, valor);
+            EXPECT_EQ(impresso, valor < k.minimo ? minimo : maximo) << k.chave << "=" << valor;
+        }
+    }
+}

@@ -4,11 +4,15 @@
 #include "platform/printer.h"
 #include "platform/recordingcanvas.h"
 #include "printed/impressao.h"
+#include "printed/previa.h"
 #include "tests/support/testutil.h"
 #include "tests/support/wmffixture.h"
 
 #include <QPrinter>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -386,6 +390,83 @@ TEST_F(ImpressaoPaginas, APictureThatCannotBeLoadedFailsBeforeAnythingIsDrawn)
     const IniFile b(dir / "bordas" / "BORDAS.INI");
     EXPECT_NO_THROW(PreparaLado(t, b, 1));
     EXPECT_THROW(PreparaLado(t, b, 2), Error);
+}
+
+// Values out of their ranges: the printing draws a page as the editor would hold it after loading
+// it (sizes 10 … 100, positions 0 … 100), and so does the preview of a card file. Any 32-bit value
+// is drawn without overflowing the layout arithmetic.
+TEST_F(ImpressaoPaginas, ValuesOutOfRangeAreDrawnAsTheEditorClampsThem)
+{
+    const struct {
+        int pagina;
+        const char* chave;
+        int minimo;
+        int maximo;
+    } chaves[] = {
+        {PaginaTexto, "PosicaoHorizontal", 0, 100},
+        {PaginaTexto, "PosicaoVertical", 0, 100},
+        {PaginaTexto, "TamanhoTexto", 10, 100},
+        {ContraCapa, "PosicaoHorizontal", 0, 100},
+        {ContraCapa, "PosicaoVertical", 0, 100},
+        {ContraCapa, "TamanhoTexto", 10, 100},
+        {Capa, "TamanhoTexto", 10, 100},
+    };
+    const int valores[] = {-1, 250, INT_MAX, INT_MIN, 5, 101};
+    const QStringList fontes{QStringLiteral("Times New Roman")};
+    for (const auto& k : chaves) {
+        for (const int valor : valores) {
+            const int ajustado = std::clamp(valor, k.minimo, k.maximo);
+            SCOPED_TRACE(std::string(k.chave) + "=" + std::to_string(valor) + " on page " + std::to_string(k.pagina));
+            const auto secao = [&](int v) {
+                return "[" + SecaoPagina(k.pagina) + "]\r\nTexto=Feliz\xFENatal de todos\r\nAlinhamento=1\r\n" +
+                       (k.pagina == Capa ? "Imagem=0\r\n" : "Borda=1\r\n") + k.chave + "=" + std::to_string(v) + "\r\n";
+            };
+            trabalho(secao(ajustado));
+            const auto esperado = desenha(k.pagina, {"StretchDraw", "TextOut", "Font"});
+            const QImage previaEsperada = PreviewDaPagina(IniFile(dir / "TEMP.TMP"), k.pagina, fontes);
+            trabalho(secao(valor));
+            EXPECT_EQ(desenha(k.pagina, {"StretchDraw", "TextOut", "Font"}), esperado);
+            EXPECT_EQ(PreviewDaPagina(IniFile(dir / "TEMP.TMP"), k.pagina, fontes), previaEsperada);
+        }
+    }
+}
+
+TEST(ImpressaoLayout, ExtremeValuesStayInsideThePixelRange)
+{
+    const Moldura m{1063, 1340, 1190, 127, 1467};
+    const AjusteTexto ajuste{200, 220, 440, 400};
+    for (const int valor : {INT_MIN, -1, 250, INT_MAX}) {
+        SCOPED_TRACE(valor);
+        ConfigPagina config;
+        config.posicaoHorizontal = valor;
+        config.posicaoVertical = valor;
+        config.tamanhoTexto = valor;
+        for (const int pagina : {Capa, PaginaTexto, ContraCapa}) {
+            const Ponto origem = OrigemImpressa(m, pagina, config, ajuste);
+            const LimitesTexto limites = LimitesImpressos(m, pagina, valor);
+            for (const int v : {origem.x, origem.y, limites.altura, limites.largura}) {
+                EXPECT_GE(v, -LimitePixel);
+                EXPECT_LE(v, LimitePixel);
+            }
+            if (pagina != Capa) {
+                // Past the right or bottom edge for large values, past the left or top for negative.
+                EXPECT_EQ(origem.x > PainelDaPagina(m, pagina) + m.largura, valor > 100);
+                EXPECT_EQ(origem.y > m.base, valor > 100);
+            }
+            for (const bool abaixoDireita : {false, true}) {
+                const Rect r = RetanguloFiguraImpressa(m, pagina, PosicaoBorda{abaixoDireita, valor});
+                EXPECT_GE(std::min({r.left, r.top, r.right, r.bottom}), -LimitePixel);
+                EXPECT_LE(std::max({r.left, r.top, r.right, r.bottom}), LimitePixel);
+            }
+        }
+        const Ponto previa = OrigemBorda(LarguraPreview, AlturaPreview, valor, valor, AjusteTexto{20, 22, 44, 40});
+        EXPECT_EQ(previa.x > LarguraPreview, valor > 100);
+        EXPECT_EQ(previa.y > AlturaPreview, valor > 100);
+        const Rect borda = RetanguloBorda(LarguraPreview, AlturaPreview, PosicaoBorda{true, valor});
+        EXPECT_GE(borda.left, -LimitePixel);
+        EXPECT_EQ(XLinha(LimitePixel, LimitePixel, -LimitePixel, 1), LimitePixel);
+        EXPECT_EQ(XLinha(-LimitePixel, -LimitePixel, LimitePixel, 2), -LimitePixel);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
