@@ -34,8 +34,10 @@ public:
     virtual void setBrushColor(int rgb) = 0;
     // Text is then drawn without a background box.
     virtual void setBrushClear() = 0;
-    // A pen one device pixel wide.
-    virtual void setPen(int rgb, PenStyle style) = 0;
+    // A pen 'width' device pixels wide (at least one). A line of a wider pen covers the pixels the
+    // one-pixel line covers, the same length along it, and widens across it, (width - 1) / 2 pixels
+    // to the left or above and the rest to the right or below.
+    virtual void setPen(int rgb, PenStyle style, int width = 1) = 0;
 
     // Fills the rectangle completely with the brush.
     virtual void fillRect(const Rect& r) = 0;

@@ -51,13 +51,15 @@ void PainterCanvas::setBrushClear()
     m_brushClear = true;
 }
 
-void PainterCanvas::setPen(int rgb, PenStyle style)
+void PainterCanvas::setPen(int rgb, PenStyle style, int width)
 {
     // One device pixel wide whatever the transform, covering both points it is given (lineTo
-    // stops one pixel short itself).
+    // stops one pixel short itself). A wider pen is drawn by lineTo from this one's colour and
+    // style.
     QPen pen(colorFromRgb(rgb), 1, qtPenStyle(style), Qt::SquareCap, Qt::MiterJoin);
     pen.setCosmetic(true);
     m_painter.setPen(pen);
+    m_penWidth = std::max(1, width);
 }
 
 void PainterCanvas::fillRect(const Rect& r)
@@ -83,10 +85,28 @@ void PainterCanvas::lineTo(int x, int y)
     if (m_painter.pen().style() != Qt::NoPen && steps > 0) {
         const QPoint last(m_x + static_cast<int>(std::lround(dx * (steps - 1) / static_cast<double>(steps))),
                           m_y + static_cast<int>(std::lround(dy * (steps - 1) / static_cast<double>(steps))));
-        if (steps == 1)
+        if (m_penWidth > 1 && (dx == 0 || dy == 0) && m_painter.pen().style() == Qt::SolidLine) {
+            // Across or down: the one-pixel line's pixels, widened into a band of pixels.
+            const int antes = (m_penWidth - 1) / 2;
+            const QRect faixa = dy == 0 ? QRect(std::min(m_x, last.x()), m_y - antes, std::abs(dx), m_penWidth)
+                                        : QRect(m_x - antes, std::min(m_y, last.y()), m_penWidth, std::abs(dy));
+            m_painter.fillRect(faixa, m_painter.pen().color());
+        } else if (m_penWidth > 1) {
+            // Any other line: the same pen, wider, ending square at the line's first and last pixels.
+            const QPen fino = m_painter.pen();
+            QPen largo = fino;
+            largo.setWidth(m_penWidth);
+            largo.setCapStyle(Qt::FlatCap);
+            m_painter.setPen(largo);
+            const QPointF meio(0.5, 0.5);
+            const QPointF passo = QPointF(dx, dy) / (2.0 * steps);
+            m_painter.drawLine(QPointF(m_x, m_y) + meio - passo, QPointF(last) + meio + passo);
+            m_painter.setPen(fino);
+        } else if (steps == 1) {
             m_painter.drawPoint(QPoint(m_x, m_y));
-        else
+        } else {
             m_painter.drawLine(QPoint(m_x, m_y), last);
+        }
     }
     m_x = x;
     m_y = y;

@@ -21,7 +21,7 @@ public:
     int dpi() const override { return m_dpi; }
     void setBrushColor(int rgb) override;
     void setBrushClear() override;
-    void setPen(int rgb, PenStyle style) override;
+    void setPen(int rgb, PenStyle style, int width = 1) override;
     void fillRect(const Rect& r) override;
     void moveTo(int x, int y) override;
     void lineTo(int x, int y) override;
@@ -57,6 +57,7 @@ private:
     FontCache& m_fonts;
     QColor m_brush = Qt::white;
     bool m_brushClear = false;
+    int m_penWidth = 1;
     int m_x = 0;
     int m_y = 0;
     std::string m_fontName = "Arial";

@@ -78,9 +78,11 @@ void RecordingCanvas::setBrushClear()
     m_brush = "Brush clear";
 }
 
-void RecordingCanvas::setPen(int rgb, PenStyle style)
+void RecordingCanvas::setPen(int rgb, PenStyle style, int width)
 {
     m_pen = "Pen " + hexColor(rgb) + " " + styleName(style);
+    if (width > 1)
+        m_pen += " " + std::to_string(width) + "px";
 }
 
 void RecordingCanvas::fillRect(const Rect& r)

@@ -16,7 +16,7 @@
 // the state in force is written when it differs from the state written last:
 //
 //   Brush 0xFFFFFF  or  Brush clear       (before FillRect and TextOut)
-//   Pen 0x000000 Solid                    (before LineTo)
+//   Pen 0x000000 Solid                    (before LineTo; a wider pen: "Pen 0x000000 Solid 3px")
 //   Font "Arial" 12pt 0x0000FF            (before TextOut; colour as a Windows RGB value)
 //
 // so that a test sees what is drawn, not how often a size was tried. Measurements are not recorded.
@@ -39,7 +39,7 @@ public:
     int dpi() const override { return m_dpi; }
     void setBrushColor(int rgb) override;
     void setBrushClear() override;
-    void setPen(int rgb, PenStyle style) override;
+    void setPen(int rgb, PenStyle style, int width = 1) override;
     void fillRect(const Rect& r) override;
     void moveTo(int x, int y) override;
     void lineTo(int x, int y) override;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -82,9 +83,18 @@ std::array<Traco, 10> MarcasDeCorte(const Moldura& m, const AreaImpressao& area)
     }};
 }
 
-void DesenhaMarcas(Canvas& canvas, const std::array<Traco, 10>& marcas)
+int LarguraMarca(const AreaImpressao& area)
 {
-    canvas.setPen(0, PenStyle::Solid);
+    // The next whole pixel: 0.1 mm is never a hair less than asked because of the division.
+    const double pixels = LarguraMarcaMm * std::max(area.qx, area.qy);
+    if (!(pixels > 1))
+        return 1;
+    return static_cast<int>(std::ceil(std::min(pixels - 1e-9, 1000.0)));
+}
+
+void DesenhaMarcas(Canvas& canvas, const std::array<Traco, 10>& marcas, int largura)
+{
+    canvas.setPen(0, PenStyle::Solid, largura);
     for (const Traco& traco : marcas) {
         canvas.moveTo(traco.de.x, traco.de.y);
         canvas.lineTo(traco.ate.x, traco.ate.y);
@@ -206,7 +216,7 @@ LadoImpresso PreparaLado(const IniFile& trabalho, const IniFile& bordas, int lad
 void DesenhaLado(Canvas& canvas, const AreaImpressao& area, double aspecto, const LadoImpresso& lado)
 {
     const Moldura moldura = CalculaMoldura(area, aspecto);
-    DesenhaMarcas(canvas, MarcasDeCorte(moldura, area));
+    DesenhaMarcas(canvas, MarcasDeCorte(moldura, area), LarguraMarca(area));
     for (const PaginaImpressa& pagina : lado.paginas)
         DesenhaPaginaImpressa(canvas, moldura, pagina);
 }

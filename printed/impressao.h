@@ -73,8 +73,14 @@ struct Traco {
 // the top edge. Each starts at a corner of the card or an end of the fold and runs away from it.
 std::array<Traco, 10> MarcasDeCorte(const Moldura& moldura, const AreaImpressao& area);
 
-// Black solid pen one device pixel wide, then each mark as MoveTo + LineTo.
-void DesenhaMarcas(Canvas& canvas, const std::array<Traco, 10>& marcas);
+// The width of the marks in device pixels: at least 0.1 mm, so that a printer puts them on paper
+// at any resolution (one pixel is 0.085 mm at 300 dpi, 0.021 mm at 1200), and at least one pixel.
+inline constexpr double LarguraMarcaMm = 0.1;
+int LarguraMarca(const AreaImpressao& area);
+
+// Black solid pen 'largura' device pixels wide, then each mark as MoveTo + LineTo. A wider pen
+// keeps each mark where the one-pixel line stands and as long, and widens it across.
+void DesenhaMarcas(Canvas& canvas, const std::array<Traco, 10>& marcas, int largura = 1);
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] The pages on their panels

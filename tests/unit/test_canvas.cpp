@@ -512,3 +512,58 @@ TEST(Fonts, InstalledFamiliesOnceAndTheWindowsNamesThatResolve)
     }
     EXPECT_FALSE(names.contains("No Such Font Family Here"));
 }
+
+// A wider pen covers the pixels of the one-pixel line in any direction, exactly as long, widened
+// across: (width - 1) / 2 pixels left of or above it and the rest right of or below it.
+TEST(ImageCanvas, AWiderPenWidensALineAcrossOnly)
+{
+    const struct {
+        int x0, y0, x1, y1;
+        QRect faixa;   // width 3
+        const char* porque;
+    } casos[] = {
+        {10, 20, 30, 20, QRect(10, 19, 20, 3), "rightward: the end point left out"},
+        {30, 20, 10, 20, QRect(11, 19, 20, 3), "leftward"},
+        {20, 10, 20, 30, QRect(19, 10, 3, 20), "downward"},
+        {20, 30, 20, 10, QRect(19, 11, 3, 20), "upward"},
+        {20, 20, 21, 20, QRect(20, 19, 1, 3), "one pixel long"},
+    };
+    for (const auto& c : casos) {
+        QImage image = whiteImage(50, 50);
+        {
+            ImageCanvas canvas(image);
+            canvas.setPen(0, PenStyle::Solid, 3);
+            canvas.moveTo(c.x0, c.y0);
+            canvas.lineTo(c.x1, c.y1);
+        }
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 50; ++x)
+                EXPECT_EQ(image.pixel(x, y) == qRgb(0, 0, 0), c.faixa.contains(x, y)) << c.porque << " at " << x << "," << y;
+    }
+
+    // A slanted line is wider too, and stays between its end points.
+    QImage image = whiteImage(50, 50);
+    {
+        ImageCanvas canvas(image);
+        canvas.setPen(0, PenStyle::Solid, 4);
+        canvas.moveTo(10, 10);
+        canvas.lineTo(40, 40);
+    }
+    int escuros = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 50; ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                ++escuros;
+                EXPECT_TRUE(QRect(7, 7, 36, 36).contains(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(escuros, 30 * 3);
+
+    // The recording names a wider pen; a one-pixel pen reads as before.
+    RecordingCanvas recording;
+    recording.moveTo(0, 0);
+    recording.setPen(0xFF, PenStyle::Solid, 2);
+    recording.lineTo(5, 0);
+    recording.setPen(0xFF, PenStyle::Solid);
+    recording.lineTo(9, 0);
+    EXPECT_EQ(recording.text(), "MoveTo 0,0\nPen 0x0000FF Solid 2px\nLineTo 5,0\nPen 0x0000FF Solid\nLineTo 9,0\n");
+}

@@ -1,5 +1,6 @@
 #include "common/uteis.h"
 #include "platform/errors.h"
+#include "platform/imagecanvas.h"
 #include "platform/inifile.h"
 #include "platform/printer.h"
 #include "platform/recordingcanvas.h"
@@ -8,7 +9,9 @@
 #include "tests/support/testutil.h"
 #include "tests/support/wmffixture.h"
 
+#include <QImage>
 #include <QPrinter>
+#include <QRegion>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -362,7 +365,7 @@ TEST_F(ImpressaoPaginas, ASideDrawsMarksThenItsPagesInOrder)
     const auto linhas = Filtra(lado2, {"Pen", "MoveTo", "LineTo", "TextOut"});
     ASSERT_EQ(linhas.size(), 1u + 20u + 2u);
     EXPECT_EQ(linhas[0], "MoveTo 1190,68");
-    EXPECT_EQ(linhas[1], "Pen 0x000000 Solid");
+    EXPECT_EQ(linhas[1], "Pen 0x000000 Solid 2px");
     EXPECT_EQ(linhas[2], "LineTo 1190,127");
     EXPECT_EQ(linhas[19], "MoveTo 2253,127");
     EXPECT_EQ(linhas[20], "LineTo 2312,127");
@@ -390,6 +393,144 @@ TEST_F(ImpressaoPaginas, APictureThatCannotBeLoadedFailsBeforeAnythingIsDrawn)
     const IniFile b(dir / "bordas" / "BORDAS.INI");
     EXPECT_NO_THROW(PreparaLado(t, b, 1));
     EXPECT_THROW(PreparaLado(t, b, 2), Error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The width of the marks
+
+// Where a mark's pixels are, as the one-pixel line draws it and as a pen of 'largura' widens it.
+QRect Faixa(const Traco& t, int largura)
+{
+    const int antes = (largura - 1) / 2;
+    if (t.de.x == t.ate.x)
+        return QRect(t.de.x - antes, std::min(t.de.y, t.ate.y) + (t.ate.y < t.de.y), largura, std::abs(t.ate.y - t.de.y));
+    return QRect(std::min(t.de.x, t.ate.x) + (t.ate.x < t.de.x), t.de.y - antes, std::abs(t.ate.x - t.de.x), largura);
+}
+
+TEST(ImpressaoMarcas, MarksAreATenthOfAMillimetreWideAtAnyResolution)
+{
+    const struct {
+        int dpi;
+        int largura;   // the next whole pixel from 0.1 mm
+    } casos[] = {{72, 1}, {254, 1}, {300, 2}, {600, 3}, {1200, 5}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi");
+        // A small sheet (60 × 80 mm) keeps the image of 1200 dpi small.
+        const DeviceMeasures folha = Folha(600, 800, c.dpi, c.dpi / 10);
+        const AreaImpressao area = CalculaArea(folha);
+        const Moldura m = CalculaMoldura(area, AspectoPreview);
+        const auto marcas = MarcasDeCorte(m, area);
+        EXPECT_EQ(LarguraMarca(area), c.largura);
+        EXPECT_GE(c.largura * 25.4 / c.dpi, 0.1 - 1e-12);
+
+        // What a side draws: the pen, then the marks at the points and lengths they always had.
+        RecordingCanvas gravado(c.dpi, RecordingCanvas::TextMetric::Fixed);
+        DesenhaLado(gravado, area, AspectoPreview, LadoImpresso{1, {}});
+        std::vector<std::string> esperado;
+        for (const Traco& t : marcas) {
+            esperado.push_back("MoveTo " + std::to_string(t.de.x) + "," + std::to_string(t.de.y));
+            if (esperado.size() == 1)
+                esperado.push_back(c.largura > 1 ? "Pen 0x000000 Solid " + std::to_string(c.largura) + "px"
+                                                 : "Pen 0x000000 Solid");
+            esperado.push_back("LineTo " + std::to_string(t.ate.x) + "," + std::to_string(t.ate.y));
+        }
+        EXPECT_EQ(gravado.lines(), esperado);
+
+        // What lands in the pixels: each mark a band of that many pixels across, over the pixels
+        // of the one-pixel line, exactly as long; white all round.
+        QImage imagem(folha.pageWidth, folha.pageHeight, QImage::Format_RGB32);
+        imagem.fill(Qt::white);
+        {
+            ImageCanvas canvas(imagem, c.dpi);
+            DesenhaLado(canvas, area, AspectoPreview, LadoImpresso{1, {}});
+        }
+        QRegion tinta;
+        for (const Traco& t : marcas)
+            tinta += Faixa(t, c.largura);
+        int marca = 0;
+        for (const Traco& t : marcas) {
+            ++marca;
+            const QRect faixa = Faixa(t, c.largura);
+            EXPECT_TRUE(faixa.contains(Faixa(t, 1))) << "mark " << marca;
+            for (int y = faixa.top() - 1; y <= faixa.bottom() + 1; ++y)
+                for (int x = faixa.left() - 1; x <= faixa.right() + 1; ++x) {
+                    const bool escuro = qGray(imagem.pixel(x, y)) < 128;
+                    if (escuro != tinta.contains(QPoint(x, y))) {
+                        ADD_FAILURE() << "mark " << marca << " at " << x << "," << y << (escuro ? " dark" : " white");
+                        x = faixa.right() + 2;
+                        y = faixa.bottom() + 2;
+                    }
+                }
+        }
+    }
+}
+
+TEST_F(ImpressaoPaginas, At300DpiASideDiffersOnlyInTheWidthOfItsMarks)
+{
+    trabalho("[1]\r\nTexto=dentro\r\nBorda=1\r\n[2]\r\nTexto=fora\r\nBorda=2\r\n");
+    const IniFile t(dir / "TEMP.TMP");
+    const IniFile b(dir / "bordas" / "BORDAS.INI");
+    const AreaImpressao area = CalculaArea(A4_300);
+    const Moldura m = CalculaMoldura(area, AspectoPreview);
+    const auto marcas = MarcasDeCorte(m, area);
+    ASSERT_EQ(LarguraMarca(area), 2);
+    for (const int lado : {1, 2}) {
+        SCOPED_TRACE(lado);
+        const LadoImpresso impresso = PreparaLado(t, b, lado);
+        // The side as it was drawn with one-pixel marks.
+        const auto antigo = [&](Canvas& canvas) {
+            DesenhaMarcas(canvas, marcas, 1);
+            for (const PaginaImpressa& pagina : impresso.paginas)
+                DesenhaPaginaImpressa(canvas, m, pagina);
+        };
+
+        RecordingCanvas novo(300), velho(300);
+        DesenhaLado(novo, area, AspectoPreview, impresso);
+        antigo(velho);
+        ASSERT_EQ(novo.lines().size(), velho.lines().size());
+        for (std::size_t i = 0; i < novo.lines().size(); ++i) {
+            if (novo.lines()[i] != velho.lines()[i]) {
+                EXPECT_EQ(velho.lines()[i], "Pen 0x000000 Solid");
+                EXPECT_EQ(novo.lines()[i], "Pen 0x000000 Solid 2px");
+            }
+        }
+
+        QImage imagemNova(A4_300.pageWidth, A4_300.pageHeight, QImage::Format_RGB32);
+        QImage imagemVelha = imagemNova;
+        imagemNova.fill(Qt::white);
+        imagemVelha.fill(Qt::white);
+        {
+            ImageCanvas canvasNovo(imagemNova, 300), canvasVelho(imagemVelha, 300);
+            DesenhaLado(canvasNovo, area, AspectoPreview, impresso);
+            antigo(canvasVelho);
+        }
+        QRegion faixas;
+        for (const Traco& traco : marcas)
+            faixas += Faixa(traco, 2);
+        int diferentes = 0;
+        for (int y = 0; y < imagemNova.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(imagemNova.constScanLine(y));
+            const auto* v = reinterpret_cast<const QRgb*>(imagemVelha.constScanLine(y));
+            for (int x = 0; x < imagemNova.width(); ++x) {
+                if (a[x] == v[x])
+                    continue;
+                ++diferentes;
+                if (!faixas.contains(QPoint(x, y)) || qGray(a[x]) >= 128) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " differs outside the marks";
+                    y = imagemNova.height();
+                    break;
+                }
+            }
+        }
+        // Each of the ten marks, 59 pixels long, gains one row or column of pixels (fewer where
+        // a mark's new row meets another mark at a corner), every pixel of its band dark.
+        EXPECT_GT(diferentes, 10 * 58);
+        EXPECT_LE(diferentes, 10 * 59);
+        for (const QRect& faixa : faixas)
+            for (int y = faixa.top(); y <= faixa.bottom(); ++y)
+                for (int x = faixa.left(); x <= faixa.right(); ++x)
+                    ASSERT_LT(qGray(imagemNova.pixel(x, y)), 128) << x << "," << y;
+    }
 }
 
 // Values out of their ranges: the printing draws a page as the editor would hold it after loading
