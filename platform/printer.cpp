@@ -7,6 +7,30 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <utility>
+
+namespace {
+
+PrintQueueHandler& queueHandler()
+{
+    static PrintQueueHandler handler;
+    return handler;
+}
+
+// Whether the queue of this name is still among the printers of the system. A printer without a
+// name (no print system: Qt's own PDF output) is left to Qt.
+bool queueThere(const QString& name)
+{
+    return name.isEmpty() || QPrinterInfo::availablePrinterNames().contains(name);
+}
+
+} // namespace
+
+PrintQueueHandler setPrintQueueHandler(PrintQueueHandler handler)
+{
+    return std::exchange(queueHandler(), std::move(handler));
+}
 
 DeviceMeasures measuresOf(const QPrinter& printer)
 {
@@ -40,6 +64,7 @@ DeviceMeasures measuresOf(const QPrinter& printer)
 struct Printer::Job {
     QPainter painter;
     std::unique_ptr<PrinterCanvas> canvas;
+    bool standIn = false;   // drawn on a test's device instead of the QPrinter
 };
 
 Printer::Printer(QPrinter& printer) : m_printer(printer) {}
@@ -75,15 +100,31 @@ const QString& Printer::title() const
     return m_title;
 }
 
+QString Printer::deviceName() const
+{
+    return printsToFile() ? m_printer.outputFileName() : m_printer.printerName();
+}
+
 Canvas& Printer::beginDoc()
 {
     if (m_job)
         throw Error("A print job is already open");
     m_printer.setDocName(m_title);
     auto job = std::make_unique<Job>();
-    if (!job->painter.begin(&m_printer)) {
-        const QString name = printsToFile() ? m_printer.outputFileName() : m_printer.printerName();
-        throw Error(formatMessage("Cannot start printing on %s", name.toStdString()));
+    const auto refused = [&] {
+        return PrintJobError(formatMessage("Cannot start printing on %s", deviceName().toStdString()));
+    };
+    const PrintQueueHandler& handler = queueHandler();
+    if (!printsToFile() && handler.begin) {
+        QPaintDevice* device = handler.begin(m_printer.printerName(), m_title);
+        if (!device || !job->painter.begin(device))
+            throw refused();
+        job->standIn = true;
+    } else {
+        if (!printsToFile() && !queueThere(m_printer.printerName()))
+            throw refused();
+        if (!job->painter.begin(&m_printer))
+            throw refused();
     }
     job->canvas = std::make_unique<PrinterCanvas>(job->painter, m_printer.resolution());
     m_job = std::move(job);
@@ -92,7 +133,7 @@ Canvas& Printer::beginDoc()
 
 void Printer::newPage()
 {
-    if (m_job)
+    if (m_job && !m_job->standIn)
         m_printer.newPage();
 }
 
@@ -101,8 +142,22 @@ void Printer::endDoc()
     if (!m_job)
         return;
     m_job->canvas.reset();
-    m_job->painter.end();
+    bool taken = m_job->painter.end();
+    const bool standIn = m_job->standIn;
     m_job.reset();
+    if (standIn) {
+        const PrintQueueHandler& handler = queueHandler();
+        taken = handler.end && handler.end(m_printer.printerName()) && taken;
+    } else if (!printsToFile()) {
+        // Qt hands the job to the queue without telling whether the queue took it; a queue that
+        // is gone by now did not.
+        taken = taken && queueThere(m_printer.printerName());
+    }
+    if (!taken) {
+        if (printsToFile())
+            QFile::remove(m_printer.outputFileName());
+        throw PrintJobError(formatMessage("Cannot finish printing on %s", deviceName().toStdString()));
+    }
     ++m_jobsEnded;
 }
 
@@ -111,7 +166,8 @@ void Printer::abort()
     if (!m_job)
         return;
     const QString file = printsToFile() ? m_printer.outputFileName() : QString();
-    m_printer.abort();
+    if (!m_job->standIn)
+        m_printer.abort();
     m_job->canvas.reset();
     m_job->painter.end();
     m_job.reset();

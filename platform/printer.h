@@ -1,9 +1,20 @@
 #pragma once
+#include "platform/errors.h"
+
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Canvas;
+class QPaintDevice;
 class QPrinter;
+
+// A print job that the device did not take: it could not begin, or it was not handed over when it
+// ended. Its text names the printer or the file.
+class PrintJobError : public Error {
+public:
+    using Error::Error;
+};
 
 // What a printer tells about its page, in its own device pixels and in millimetres.
 struct DeviceMeasures {
@@ -52,14 +63,21 @@ public:
     const QString& title() const;
 
     // Starts a job and returns the canvas of its first page, valid until endDoc or abort.
-    // Throws Error("Cannot start printing on <printer>") when the device refuses.
+    // Throws PrintJobError("Cannot start printing on <printer>") when the device refuses, or when
+    // the print queue is no longer there (Qt would draw the job and lose it without a word).
     Canvas& beginDoc();
     void newPage();
+    // Ends the job and hands it over. Throws PrintJobError("Cannot finish printing on <printer>")
+    // when the device reports a failure or the queue is gone by then; the job is closed either way,
+    // and a file that was being written is removed.
     void endDoc();
     void abort();
     bool printing() const;
     // The number of jobs ended so far.
     int jobsEnded() const { return m_jobsEnded; }
+
+    // The printer or file that the messages name.
+    QString deviceName() const;
 
 private:
     struct Job;
@@ -68,3 +86,13 @@ private:
     std::unique_ptr<Job> m_job;
     int m_jobsEnded = 0;
 };
+
+// Tests stand in for the print queues: while a handler is set, a job meant for a queue (not for a
+// file) is drawn on the device that 'begin' gives instead (nullptr: the queue refuses the job, as
+// one that is gone does), and 'end' tells whether the queue took the finished job. Returns the
+// handler that was set before; an empty handler gives the jobs back to the queues.
+struct PrintQueueHandler {
+    std::function<QPaintDevice*(const QString& queue, const QString& title)> begin;
+    std::function<bool(const QString& queue)> end;
+};
+PrintQueueHandler setPrintQueueHandler(PrintQueueHandler handler);

@@ -610,7 +610,9 @@ public:
 // A side is read and its pictures loaded before its job begins, so that a picture that cannot be
 // loaded stops the printing with no job open; anything that still fails with a job open aborts
 // that job. Either way the cursor comes back, the error is shown once (by the event guard) and the
-// preview is redrawn.
+// preview is redrawn. A job that the printer does not take (it cannot begin, or the queue is gone
+// when it ends) is told in a message that names the side not printed; a side 1 not printed
+// leaves side 2 unprinted too, without asking for the sheet.
 void TformImpresso::buttonImprimeClick()
 {
     RedesenhaAgora();
@@ -620,25 +622,43 @@ void TformImpresso::buttonImprimeClick()
             Printer impressora(qprinter);
             const AreaImpressao area = CalculaArea(impressora.measures());
             const double aspecto = static_cast<double>(imageWorkPlace->height()) / imageWorkPlace->width();
+            // The side that the printer did not take (0 for both, into a file), told once the
+            // hourglass is gone.
+            std::optional<int> ladoNaoImpresso;
             if (impressora.printsToFile()) {
                 const Ampulheta ampulheta;
-                ImprimeDoisLadosNumDocumento(impressora, *iniTrabalho, *iniBordas, aspecto);
+                try {
+                    ImprimeDoisLadosNumDocumento(impressora, *iniTrabalho, *iniBordas, aspecto);
+                } catch (const PrintJobError&) {
+                    ladoNaoImpresso = 0;
+                }
             } else {
                 const auto imprimeLado = [&](int lado) {
                     const Ampulheta ampulheta;
                     impressora.setTitle(QString::fromUtf8(TituloImpressao));
                     const LadoImpresso impresso = PreparaLado(*iniTrabalho, *iniBordas, lado);
-                    Canvas& canvas = impressora.beginDoc();
-                    DesenhaLado(canvas, area, aspecto, impresso);
-                    impressora.endDoc();
+                    try {
+                        Canvas& canvas = impressora.beginDoc();
+                        DesenhaLado(canvas, area, aspecto, impresso);
+                        impressora.endDoc();
+                    } catch (const PrintJobError&) {
+                        impressora.abort();
+                        ladoNaoImpresso = lado;
+                    }
                 };
                 imprimeLado(1);
-                const bool paisagem = qprinter.pageLayout().orientation() == QPageLayout::Landscape;
-                messageBox(this, QStringLiteral("Insira novamente a folha para impressão do verso do cartão"),
-                           QString::fromUtf8("Imprimindo cartão"), MessageIcon::Information,
-                           OrientacaoSegundaPassada(paisagem));
-                imprimeLado(2);
+                if (!ladoNaoImpresso) {
+                    const bool paisagem = qprinter.pageLayout().orientation() == QPageLayout::Landscape;
+                    messageBox(this, QStringLiteral("Insira novamente a folha para impressão do verso do cartão"),
+                               QString::fromUtf8("Imprimindo cartão"), MessageIcon::Information,
+                               OrientacaoSegundaPassada(paisagem));
+                    imprimeLado(2);
+                }
             }
+            if (ladoNaoImpresso)
+                messageBox(this, MensagemLadoNaoImpresso(*ladoNaoImpresso, impressora.deviceName(), impressora.printsToFile()),
+                           QString::fromUtf8("Imprimindo cartão"), MessageIcon::Warning,
+                           QString::fromUtf8("Verifique a impressora e imprima o cartão de novo."));
         }
     } catch (...) {
         // The error goes to the guard; a redraw that fails as well would only repeat a problem

@@ -234,6 +234,23 @@ void ImprimeDoisLadosNumDocumento(Printer& impressora, const IniFile& trabalho, 
     impressora.endDoc();
 }
 
+QString MensagemLadoNaoImpresso(int lado, const QString& dispositivo, bool arquivo)
+{
+    const QString nome = QString::fromUtf8("“%1”").arg(dispositivo);
+    if (arquivo || lado == 0)
+        return QString::fromUtf8("Os dois lados do cartão não foram impressos: não foi possível gravar o arquivo %1.")
+            .arg(nome);
+    const QString impressora = dispositivo.isEmpty() ? QStringLiteral("a impressora")
+                                                     : QStringLiteral("a impressora %1").arg(nome);
+    if (lado == 1)
+        return QString::fromUtf8("O lado 1 do cartão (a capa) não foi impresso: %1 não recebeu o trabalho. "
+                                 "O lado 2 também não foi impresso.")
+            .arg(impressora);
+    return QString::fromUtf8("O lado 2 do cartão (a contracapa e a página de texto) não foi impresso: %1 não "
+                             "recebeu o trabalho. O lado 1 já tinha sido impresso.")
+        .arg(impressora);
+}
+
 QString OrientacaoSegundaPassada(bool paisagem)
 {
     if (paisagem)

@@ -154,5 +154,11 @@ inline constexpr const char* TituloImpressao = "Cartão de Natal";
 void ImprimeDoisLadosNumDocumento(Printer& impressora, const IniFile& trabalho, const IniFile& bordas,
                                   double aspecto = AspectoPreview);
 
+// The message when a side's job was not taken by the printer (it could not begin, or it was not
+// handed over): side 1 (the cover; side 2 is then not printed either), side 2 (the back cover and
+// the text page), or 0 for both sides in one document written into a file. 'dispositivo' is the
+// printer's or the file's name.
+QString MensagemLadoNaoImpresso(int lado, const QString& dispositivo, bool arquivo);
+
 // How to put the sheet back for the second side, in Portuguese, for the paper's orientation.
 QString OrientacaoSegundaPassada(bool paisagem);

@@ -191,3 +191,113 @@ TEST_F(ImpressaoEditor, ThePrintPreviewShowsBothSidesWithoutPrinting)
     EXPECT_EQ(dialogos, 0);
     EXPECT_TRUE(mensagens.messages.empty());
 }
+
+// A print queue that does not take a side's job: the job cannot begin (the queue is gone, as when
+// it is deleted while the box between the sides is up) or is not handed over when it ends. The
+// editor says which side was not printed, starts no further job, and comes back with the normal
+// cursor, enabled, its pending redraw done, as after any printing.
+TEST_F(ImpressaoEditor, ASideThatThePrinterDoesNotTakeIsReported)
+{
+    enum class Falha { Nenhuma, Comeco, Fim };
+    const struct {
+        int lado;   // the side whose job fails
+        Falha falha;
+        std::vector<QString> mensagens;   // the boxes, in order, by their first words
+        int jobs;                         // jobs begun
+    } casos[] = {
+        {0, Falha::Nenhuma, {"Insira novamente"}, 2},
+        {1, Falha::Comeco, {"O lado 1 do cartão (a capa) não foi impresso"}, 1},
+        {1, Falha::Fim, {"O lado 1 do cartão (a capa) não foi impresso"}, 1},
+        {2, Falha::Comeco, {"Insira novamente", "O lado 2 do cartão (a contracapa e a página de texto) não foi impresso"}, 2},
+        {2, Falha::Fim, {"Insira novamente", "O lado 2 do cartão (a contracapa e a página de texto) não foi impresso"}, 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE("side " + std::to_string(c.lado) + (c.falha == Falha::Comeco ? " cannot begin" : " does not end"));
+        mensagens.messages.clear();
+        int jobs = 0;
+        std::vector<QImage> paginas;
+        paginas.reserve(3);
+        const PrintQueueHandler anterior = setPrintQueueHandler({
+            [&](const QString&, const QString& titulo) -> QPaintDevice* {
+                ++jobs;
+                EXPECT_EQ(titulo, QString::fromUtf8("Cartão de Natal"));
+                EXPECT_NE(QGuiApplication::overrideCursor(), nullptr) << "the hourglass while a side prints";
+                if (jobs == c.lado && c.falha == Falha::Comeco)
+                    return nullptr;
+                paginas.emplace_back(200, 200, QImage::Format_RGB32);
+                paginas.back().fill(Qt::white);
+                return &paginas.back();
+            },
+            [&](const QString&) { return !(jobs == c.lado && c.falha == Falha::Fim); },
+        });
+        bool cursorNormalNasMensagens = true;
+        mensagens.onMessage = [&](const MessageRecorder::Message&) {
+            cursorNormalNasMensagens = cursorNormalNasMensagens && QGuiApplication::overrideCursor() == nullptr;
+        };
+        auto form = editor();
+        QTest::keyClicks(form->memoTexto, "!");   // a redraw pending when the button is pressed
+        form->buttonImprime->click();
+        setPrintQueueHandler(anterior);
+
+        EXPECT_EQ(jobs, c.jobs);
+        ASSERT_EQ(mensagens.messages.size(), c.mensagens.size());
+        for (std::size_t i = 0; i < c.mensagens.size(); ++i)
+            EXPECT_TRUE(mensagens.messages[i].text.startsWith(c.mensagens[i])) << mensagens.messages[i].text.toStdString();
+        if (c.lado != 0) {
+            const auto& aviso = mensagens.messages.back();
+            EXPECT_EQ(aviso.caption, QString::fromUtf8("Imprimindo cartão"));
+            EXPECT_EQ(aviso.icon, MessageIcon::Warning);
+            EXPECT_TRUE(aviso.text.contains(QString::fromUtf8("não recebeu o trabalho"))) << aviso.text.toStdString();
+        }
+        EXPECT_TRUE(cursorNormalNasMensagens);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(form->isEnabled());
+        EXPECT_TRUE(form->buttonImprime->isEnabled());
+        EXPECT_FALSE(form->timerUpdate->isEnabled());
+        EXPECT_EQ(IniFile(dir / "TEMP.TMP").readString("0", "Texto", ""), "!Natal");
+    }
+}
+
+// Into a file, both sides are one document: a file that cannot be written is told as both sides
+// not printed, naming the file, and leaves nothing behind.
+TEST_F(ImpressaoEditor, AFileThatCannotBeWrittenIsReportedForBothSides)
+{
+    const auto pdf = dir / "falta" / "cartao.pdf";
+    respostaDialogo = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    };
+    auto form = editor();
+    form->buttonImprime->click();
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    const auto& aviso = mensagens.messages[0];
+    EXPECT_TRUE(aviso.text.startsWith(QString::fromUtf8("Os dois lados do cartão não foram impressos"))) << aviso.text.toStdString();
+    EXPECT_TRUE(aviso.text.contains(QString::fromStdString(pdf.string()))) << aviso.text.toStdString();
+    EXPECT_EQ(aviso.caption, QString::fromUtf8("Imprimindo cartão"));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(form->isEnabled());
+}
+
+// A clip-art damaged in any of these ways gives the loading error when the editor draws the cover,
+// as printing and print-pdf give it.
+TEST_F(ImpressaoEditor, ADamagedClipArtGivesTheLoadingErrorInTheEditor)
+{
+    const std::string inteiro = metafileSolido(0x0000FF);
+    const std::pair<const char*, std::string> casos[] = {
+        {"cut where a record ends", inteiro.substr(0, inteiro.size() - 6)},
+        {"cut inside a record", inteiro.substr(0, inteiro.size() - 9)},
+        {"empty", ""},
+        {"another kind of file", "GIF89a and more bytes after the header"},
+    };
+    for (const auto& [porque, bytes] : casos) {
+        SCOPED_TRACE(porque);
+        mensagens.messages.clear();
+        writeBytes(dir / "cliparts" / "Anjo.wmf", bytes);
+        auto form = editor();
+        ASSERT_FALSE(mensagens.messages.empty());
+        const QString erro = mensagens.messages.back().text;
+        EXPECT_TRUE(erro.startsWith("Invalid metafile " + QString::fromStdString((dir / "cliparts" / "Anjo.wmf").string()) + ": "))
+            << erro.toStdString();
+    }
+}

@@ -143,6 +143,53 @@ std::vector<std::filesystem::path> jobs(const std::filesystem::path& pasta)
     return pdfs;
 }
 
+// Deletes a queue as lpadmin -x does: an IPP CUPS-Delete-Printer request to the scheduler's socket.
+// True when the scheduler says it is done.
+bool apagaFila(const std::string& socket, const std::string& fila)
+{
+    std::string ipp;
+    const auto u8 = [&](int v) { ipp.push_back(static_cast<char>(v)); };
+    const auto u16 = [&](std::size_t v) {
+        u8(static_cast<int>(v >> 8));
+        u8(static_cast<int>(v & 0xFF));
+    };
+    const auto atributo = [&](int tag, const std::string& nome, const std::string& valor) {
+        u8(tag);
+        u16(nome.size());
+        ipp += nome;
+        u16(valor.size());
+        ipp += valor;
+    };
+    u8(2), u8(0), u16(0x4004), u8(0), u8(0), u8(0), u8(1);   // IPP 2.0, CUPS-Delete-Printer, request 1
+    u8(0x01);                                                // operation attributes
+    atributo(0x47, "attributes-charset", "utf-8");
+    atributo(0x48, "attributes-natural-language", "en");
+    atributo(0x45, "printer-uri", "ipp://localhost/printers/" + fila);
+    u8(0x03);
+    const std::string pedido = "POST /admin/ HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/ipp\r\n"
+                               "Content-Length: " + std::to_string(ipp.size()) + "\r\nConnection: close\r\n\r\n" + ipp;
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un endereco{};
+    endereco.sun_family = AF_UNIX;
+    std::snprintf(endereco.sun_path, sizeof endereco.sun_path, "%s", socket.c_str());
+    std::string resposta;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0 &&
+        ::write(fd, pedido.data(), pedido.size()) == static_cast<ssize_t>(pedido.size())) {
+        char bloco[4096];
+        for (ssize_t n; (n = ::read(fd, bloco, sizeof bloco)) > 0;)
+            resposta.append(bloco, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    const std::size_t corpo = resposta.find("\r\n\r\n");
+    if (resposta.rfind("HTTP/1.1 200", 0) != 0 || corpo == std::string::npos || resposta.size() < corpo + 8)
+        return false;
+    const int estado = (static_cast<unsigned char>(resposta[corpo + 6]) << 8) | static_cast<unsigned char>(resposta[corpo + 7]);
+    return estado < 0x0100;   // successful-ok and its kin
+}
+
 // Waits (the scheduler works on its own) until the queue has delivered 'n' jobs.
 std::vector<std::filesystem::path> esperaJobs(const std::filesystem::path& pasta, std::size_t n)
 {
@@ -257,4 +304,57 @@ TEST(ImpressaoCups, TwoOnePageJobsThroughARealQueue)
             EXPECT_LT(maisEscuro(lados[lado], meio.x(), meio.y()), 128) << "side " << lado + 1 << ", mark " << marca;
         }
     }
+}
+
+// The queue deleted while the box between the two sides is up: OK starts no second job, and the
+// editor says that side 2 was not printed, then comes back as after any printing. (The print
+// system keeps the first scheduler's address for the process: ctest runs each test on its own.)
+TEST(ImpressaoCups, AQueueDeletedBetweenTheSidesIsReported)
+{
+    Cupsd cupsd;
+    const std::string falha = cupsd.inicia();
+    if (!falha.empty())
+        GTEST_SKIP() << falha;
+    ::setenv("CUPS_SERVER", cupsd.socket.c_str(), 1);
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(QString::fromUtf8(Fila))) << cupsd.log();
+
+    TempDir programa;
+    std::filesystem::create_directories(programa / "cliparts");
+    std::filesystem::create_directories(programa / "bordas");
+    writeBytes(programa / "cliparts" / "Anjo.wmf", metafileSolido(0x0000FF));
+    DefinePastaPrograma(programa.path());
+    const PrintDialogHandler dialogoAnterior = setPrintDialogHandler([&](QWidget*, QPrinter& printer) {
+        printer.setPrinterName(QString::fromUtf8(Fila));
+        printer.setResolution(150);
+        return true;
+    });
+
+    MessageRecorder mensagens;
+    bool apagada = false;
+    mensagens.onMessage = [&](const MessageRecorder::Message&) {
+        if (mensagens.messages.size() == 1) {
+            esperaJobs(cupsd.saida(), 1);
+            apagada = apagaFila(cupsd.socket, Fila);
+        }
+    };
+    bool habilitado = false;
+    {
+        TformImpresso form;
+        form.show();
+        form.buttonImprime->click();
+        habilitado = form.isEnabled() && form.buttonImprime->isEnabled();
+    }
+    setPrintDialogHandler(dialogoAnterior);
+
+    ASSERT_TRUE(apagada) << cupsd.log();
+    ASSERT_EQ(mensagens.messages.size(), 2u);
+    EXPECT_EQ(mensagens.messages[0].text, QString::fromUtf8("Insira novamente a folha para impressão do verso do cartão"));
+    const QString aviso = mensagens.messages[1].text;
+    EXPECT_TRUE(aviso.startsWith(QString::fromUtf8("O lado 2 do cartão (a contracapa e a página de texto) não foi impresso")))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QString::fromUtf8(Fila))) << aviso.toStdString();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(habilitado);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(jobs(cupsd.saida()).size(), 1u) << "only side 1 was printed";
 }
