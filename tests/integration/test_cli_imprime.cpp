@@ -250,6 +250,7 @@ TEST_F(ImprimePdf, ADeviceAtTheOutputNameIsRefusedAndKept)
     EXPECT_TRUE(S_ISCHR(depois.st_mode));
     EXPECT_EQ(depois.st_rdev, ::makedev(1, 3));
 }
+
 // A clip-art that is damaged in any of these ways stops the printing with the loading error that
 // names it, as the editor shows it; a metafile cut where a record ends is no exception.
 TEST_F(ImprimePdf, ADamagedClipArtGivesTheLoadingError)
