@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr std::size_t HeaderFold = 76;   // encoded words fold well below the 998-octet limit
+constexpr std::size_t HeaderLine = 78;   // what a header line keeps to where it can
+constexpr std::size_t MaxLine = 998;     // what no line of a mail may pass
 
 bool isAscii(std::string_view text)
 {
@@ -54,36 +55,139 @@ std::size_t utf8Length(unsigned char lead)
     return 1;
 }
 
-// A display name as a header phrase: plain ASCII words are quoted when they hold specials,
-// anything else becomes encoded words.
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The length of the last line of a header under construction.
+std::size_t column(std::string_view text)
+{
+    const auto lf = text.rfind('\n');
+    return lf == std::string_view::npos ? text.size() : text.size() - lf - 1;
+}
+
+// Folds ASCII text at blanks, starting at column 'used': the text is cut into pieces (a run of
+// blanks and the word after it; trailing blanks stay with the last word), and a line break goes
+// before every piece that would carry its line past HeaderLine. Unfolding gives the text back.
+// Nothing when a piece does not fit on a line of its own, or the first one after 'used'.
+std::optional<std::string> foldAtBlanks(std::string_view text, std::size_t used)
+{
+    std::string out;
+    std::size_t col = used;
+    std::size_t i = 0;
+    bool first = true;
+    while (i < text.size()) {
+        std::size_t end = i;
+        while (end < text.size() && isBlank(text[end]))
+            ++end;
+        while (end < text.size() && !isBlank(text[end]))
+            ++end;
+        if (text.find_first_not_of(" \t", end) == std::string_view::npos)
+            end = text.size();
+        const std::string_view piece = text.substr(i, end - i);
+        if (!first && col + piece.size() > HeaderLine) {
+            out += "\r\n";
+            col = 0;
+        }
+        if (col + piece.size() > HeaderLine)
+            return std::nullopt;
+        out += piece;
+        col += piece.size();
+        first = false;
+        i = end;
+    }
+    return out;
+}
+
+// Encoded words (RFC 2047, base64 of UTF-8), at most 75 characters each and never splitting a
+// character, each one made to fit the rest of its line; a word that cannot fit goes on a folded
+// line of its own.
+std::string encodeWords(std::string_view utf8, std::size_t used)
+{
+    std::string out;
+    std::size_t col = used;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const bool first = out.empty();
+        // The bytes that a word can carry when it starts at column c.
+        auto capacity = [&](std::size_t c) {
+            const std::size_t overhead = c + (first ? 0 : 1) + 12;   // " =?UTF-8?B?" ... "?="
+            return overhead < HeaderLine ? std::min<std::size_t>(45, (HeaderLine - overhead) / 4 * 3) : 0;
+        };
+        std::size_t cap = capacity(col);
+        if (cap < 4 && !first) {
+            out += "\r\n";
+            col = 0;
+            cap = capacity(col);
+        }
+        if (cap < 4)
+            cap = 45;   // a header name that leaves no room: its first line runs longer
+        std::size_t end = i;
+        while (end < utf8.size()) {
+            const std::size_t len = std::min(utf8Length(static_cast<unsigned char>(utf8[end])), utf8.size() - end);
+            if (end + len - i > cap)
+                break;
+            end += len;
+        }
+        const std::string word = "=?UTF-8?B?" + base64(utf8.substr(i, end - i)) + "?=";
+        if (!first) {
+            out += ' ';
+            ++col;
+        }
+        out += word;
+        col += word.size();
+        i = end;
+    }
+    return out;
+}
+
+// A display name as a header phrase starting at column 'used': plain ASCII words as they are
+// (quoted when they hold specials), folded at blanks; anything else, or a word too long for a
+// line, becomes encoded words.
 std::string displayName(std::string_view name, std::size_t used)
 {
     if (!isAscii(name))
-        return encodeHeaderText(name, used);
+        return encodeWords(name, used);
     const std::string_view specials = "()<>[]:;@\\,.\"";
-    if (name.find_first_of(specials) == std::string_view::npos)
-        return std::string(name);
-    std::string quoted = "\"";
-    for (const char c : name) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
+    std::string phrase(name);
+    if (name.find_first_of(specials) != std::string_view::npos) {
+        phrase = "\"";
+        for (const char c : name) {
+            if (c == '"' || c == '\\')
+                phrase += '\\';
+            phrase += c;
+        }
+        phrase += '"';
     }
-    return quoted + '"';
+    if (std::optional<std::string> folded = foldAtBlanks(phrase, used))
+        return *folded;
+    return encodeWords(name, used);
 }
 
-// An address field for a header: "Name <address>" with the name encoded, or the bare address.
-std::string addressField(std::string_view field, std::size_t used)
+// Appends an address to a header under construction: "Name <address>" with the name as a phrase,
+// "<address>", or the bare address when the field has no brackets. The address goes on a line of
+// its own when it does not fit on the name's.
+void appendAddress(std::string& header, std::string_view name, std::string_view address, bool bracketed)
+{
+    if (!bracketed) {
+        header += address;
+        return;
+    }
+    if (!name.empty()) {
+        header += displayName(name, column(header));
+        header += column(header) + address.size() + 3 > HeaderLine ? "\r\n " : " ";
+    }
+    header += "<";
+    header += address;
+    header += ">";
+}
+
+// An address field: "Name <address>" or a bare address.
+void appendAddressField(std::string& header, std::string_view field)
 {
     const auto open = field.find('<');
     const auto close = field.find('>', open == std::string_view::npos ? 0 : open);
     if (open == std::string_view::npos || close == std::string_view::npos)
-        return trimmed(field);
-    const std::string name = trimmed(field.substr(0, open));
-    const std::string address = envelopeAddress(field);
-    if (name.empty())
-        return "<" + address + ">";
-    return displayName(name, used) + " <" + address + ">";
+        return appendAddress(header, {}, trimmed(field), false);
+    appendAddress(header, trimmed(field.substr(0, open)), envelopeAddress(field), true);
 }
 
 std::string readFile(const std::filesystem::path& file)
@@ -142,39 +246,25 @@ std::string envelopeAddress(std::string_view field)
     return trimmed(field);
 }
 
+std::optional<std::string> firstNonAsciiAddress(const MailMessage& message)
+{
+    std::vector<std::string> fields{message.fromAddress, message.replyTo};
+    fields.insert(fields.end(), message.toAddress.begin(), message.toAddress.end());
+    for (const std::string& field : fields) {
+        const std::string address = envelopeAddress(field);
+        for (const char c : address)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return address;
+    }
+    return std::nullopt;
+}
+
 std::string encodeHeaderText(std::string_view utf8, std::size_t firstLineUsed)
 {
-    if (isAscii(utf8) && firstLineUsed + utf8.size() <= 998)
-        return std::string(utf8);
-    // Encoded words of at most 75 characters: "=?UTF-8?B?" + base64 of up to 45 bytes + "?=",
-    // never splitting a character; each after the first on a folded line of its own.
-    std::string out;
-    std::size_t i = 0;
-    std::size_t lineUsed = firstLineUsed;
-    while (i < utf8.size()) {
-        std::size_t end = i;
-        while (end < utf8.size()) {
-            const std::size_t len = utf8Length(static_cast<unsigned char>(utf8[end]));
-            if (end + len - i > 45)
-                break;
-            end += std::min(len, utf8.size() - end);
-        }
-        if (end == i)
-            end = i + 1;
-        const std::string word = "=?UTF-8?B?" + base64(utf8.substr(i, end - i)) + "?=";
-        if (!out.empty()) {
-            if (lineUsed + 1 + word.size() > HeaderFold) {
-                out += "\r\n";
-                lineUsed = 0;
-            }
-            out += ' ';
-            ++lineUsed;
-        }
-        out += word;
-        lineUsed += word.size();
-        i = end;
-    }
-    return out;
+    if (isAscii(utf8))
+        if (std::optional<std::string> folded = foldAtBlanks(utf8, firstLineUsed))
+            return *folded;
+    return encodeWords(utf8, firstLineUsed);
 }
 
 std::string encodeQuotedPrintable(std::string_view bytes)
@@ -275,19 +365,25 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
     std::string h;
     const std::string sender = envelopeAddress(m.fromAddress);
     h += "From: ";
-    h += m.fromName.empty() ? "<" + sender + ">" : displayName(m.fromName, 6) + " <" + sender + ">";
+    appendAddress(h, m.fromName, sender, true);
     h += "\r\n";
     if (!m.toAddress.empty()) {
         h += "To: ";
-        for (std::size_t i = 0; i < m.toAddress.size(); ++i)
-            h += (i ? ",\r\n " : "") + addressField(m.toAddress[i], 4);
+        for (std::size_t i = 0; i < m.toAddress.size(); ++i) {
+            if (i)
+                h += ",\r\n ";
+            appendAddressField(h, m.toAddress[i]);
+        }
         h += "\r\n";
     }
     h += "Subject: " + encodeHeaderText(m.subject, 9) + "\r\n";
     h += "Date: " + mailDate(date) + "\r\n";
     h += "Message-ID: <" + std::string(messageId) + ">\r\n";
-    if (!m.replyTo.empty())
-        h += "Reply-To: " + addressField(m.replyTo, 10) + "\r\n";
+    if (!m.replyTo.empty()) {
+        h += "Reply-To: ";
+        appendAddressField(h, m.replyTo);
+        h += "\r\n";
+    }
     if (!m.localProgram.empty())
         h += "X-Mailer: " + encodeHeaderText(m.localProgram, 10) + "\r\n";
     h += "MIME-Version: 1.0\r\n";
@@ -301,9 +397,10 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
     h += encodeQuotedPrintable(m.body);
 
     for (const MailAttachment& a : m.attachments) {
-        const std::string name = isAscii(a.name) && a.name.find_first_of("\"\\") == std::string::npos
+        const std::string name = isAscii(a.name) && a.name.find_first_of("\"\\") == std::string::npos &&
+                                         a.name.size() <= 40
                                      ? "\"" + a.name + "\""
-                                     : "\"" + encodeHeaderText(a.name, 100) + "\"";
+                                     : "\"" + encodeWords(a.name, 50) + "\"";
         h += "\r\n--" + std::string(boundary) + "\r\n";
         h += "Content-Type: application/octet-stream; name=" + name + "\r\n";
         h += "Content-Transfer-Encoding: base64\r\n";
@@ -311,6 +408,15 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
         h += encodeBase64Lines(readFile(a.file));
     }
     h += "\r\n--" + std::string(boundary) + "--\r\n";
+    // Only an address is never cut; one that long cannot go.
+    for (std::size_t start = 0; start < h.size();) {
+        const std::size_t end = h.find("\r\n", start);
+        if ((end == std::string::npos ? h.size() : end) - start > MaxLine)
+            throw Error("A line of the mail would be longer than 998 characters: an address that long cannot be sent");
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
     return h;
 }
 

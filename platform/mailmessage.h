@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,9 +10,12 @@
 // part (text/plain, UTF-8, quoted-printable) and each attachment after it (application/octet-stream,
 // base64, as an attachment with its file name). All texts are UTF-8.
 //
-// Every line of the composed message ends in CR LF and is at most 998 octets; the message is 7-bit
-// except where an address itself holds 8-bit bytes. Header texts with characters outside ASCII are
-// encoded words (RFC 2047). A field may hold a bare address or "Display Name <address>".
+// Every line of the composed message ends in CR LF. Header fields are folded at blanks so that
+// their lines keep to 78 characters; a word too long for a line of its own, and any text outside
+// ASCII, becomes encoded words (RFC 2047) instead. Only an address is never cut: a field whose
+// address alone would make a line of more than 998 octets cannot be sent (composeMessage throws).
+// The message is 7-bit except where an address itself holds 8-bit bytes (the client sends those
+// only with SMTPUTF8). A field may hold a bare address or "Display Name <address>".
 struct MailAttachment {
     std::filesystem::path file;   // read when the message is composed
     std::string name;             // the file name that the recipient sees
@@ -32,6 +36,10 @@ struct MailMessage {
 // otherwise the field with blanks trimmed.
 std::string envelopeAddress(std::string_view field);
 
+// The first envelope address of the sender, the reply address or a recipient that holds a byte
+// outside ASCII (such an address needs SMTPUTF8), if any.
+std::optional<std::string> firstNonAsciiAddress(const MailMessage& message);
+
 // True when the text holds CR, LF or NUL: such a text must never reach a header or a command.
 bool hasLineBreakOrNul(std::string_view text);
 
@@ -45,7 +53,9 @@ std::string composeMessage(const MailMessage& message, const QDateTime& date, st
 std::string composeMessage(const MailMessage& message);
 
 // The parts, exposed for the tests.
-std::string encodeHeaderText(std::string_view utf8, std::size_t firstLineUsed);   // RFC 2047 when needed
+// A header's text after 'firstLineUsed' characters of its first line: folded at blanks, or
+// encoded words when it is not ASCII or a word is too long for a line.
+std::string encodeHeaderText(std::string_view utf8, std::size_t firstLineUsed);
 std::string encodeQuotedPrintable(std::string_view bytes);                        // lines joined by CR LF
 std::string encodeBase64Lines(std::string_view bytes);                            // 76 per line, CR LF
 std::string mailDate(const QDateTime& date);                                       // "Thu, 17 Dec 2026 07:00:00 -0300"

@@ -100,6 +100,40 @@ std::string base64(std::string_view bytes)
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString();
 }
 
+// A refusal of the server: a 4xx one is temporary, anything else lasts.
+SmtpError refusal(const std::string& what, const SmtpReply& reply)
+{
+    return SmtpError(reply.code >= 400 && reply.code < 500 ? SmtpFault::Temporary : SmtpFault::Failed,
+                     what + printable(reply));
+}
+
+// A name that a server checking the greeting takes: a domain of two labels or more, or an
+// address literal.
+bool isGreetingName(std::string_view name)
+{
+    if (name.size() >= 3 && name.front() == '[' && name.back() == ']') {
+        const std::string_view inside = name.substr(1, name.size() - 2);
+        const bool v6 = inside.substr(0, 5) == "IPv6:";
+        const QHostAddress a(QString::fromLatin1(inside.substr(v6 ? 5 : 0).data(),
+                                                 static_cast<qsizetype>(inside.size() - (v6 ? 5 : 0))));
+        return v6 ? a.protocol() == QAbstractSocket::IPv6Protocol : a.protocol() == QAbstractSocket::IPv4Protocol;
+    }
+    if (name.empty() || name.size() > 253 || name.find('.') == std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('.', start), name.size());
+        const std::string_view label = name.substr(start, end - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (const char c : label)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-')
+                return false;
+        start = end + 1;
+    }
+    return !std::isdigit(static_cast<unsigned char>(name.back()));   // "1.2.3.4" is no domain
+}
+
 } // namespace
 
 struct SmtpClient::Impl {
@@ -140,10 +174,11 @@ struct SmtpClient::Impl {
             socket->abort();
     }
 
-    [[noreturn]] void fail(const std::string& message)
+    // By value: the message may be one of our own fields, which drop() clears.
+    [[noreturn]] void fail(std::string message, SmtpFault fault = SmtpFault::Failed)
     {
         drop();
-        throw Error(message);
+        throw SmtpError(fault, message.empty() ? "The connection to the mail server failed" : message);
     }
 
     void drain()
@@ -201,15 +236,18 @@ struct SmtpClient::Impl {
         timer.start(ms);
         for (;;) {
             if (aborted)
-                fail("The operation was cancelled");
+                fail("The operation was cancelled", SmtpFault::Cancelled);
             drain();
             if (done())
                 return;
             if (!protocolError.empty())
                 fail(protocolError);
-            if (watchSocket && (s->state() == QAbstractSocket::UnconnectedState || !socketError.empty()))
+            if (watchSocket && (s->state() == QAbstractSocket::UnconnectedState || !socketError.empty())) {
+                if (s->error() == QAbstractSocket::SslHandshakeFailedError && !s->sslHandshakeErrors().isEmpty())
+                    fail("The mail server's certificate could not be verified: " + socketError, SmtpFault::Certificate);
                 fail(socketError.empty() ? "The connection to the mail server was closed"
                                          : "The connection to the mail server failed: " + socketError);
+            }
             if (timedOut)
                 fail(timeoutText);
             wait.exec();
@@ -229,14 +267,14 @@ struct SmtpClient::Impl {
     {
         const SmtpReply reply = readReply(q.replyTimeOut, progress);
         if (reply.code != first && reply.code != second)
-            throw Error("The mail server refused: " + printable(reply));
+            throw refusal("The mail server refused: ", reply);
         return reply;
     }
 
     void command(const std::string& line)
     {
         if (hasLineBreakOrNul(line))
-            throw Error("A mail command may not hold a line break");
+            throw SmtpError(SmtpFault::Failed, "A mail command may not hold a line break");
         write(line + "\r\n");
     }
 
@@ -256,16 +294,45 @@ struct SmtpClient::Impl {
         return "[" + QHostAddress(local.toIPv4Address()).toString().toStdString() + "]";
     }
 
-    void ehlo()
+    std::string greetingName() const { return isGreetingName(q.userId) ? q.userId : addressLiteral(); }
+
+    // EHLO and the server's extensions. With mayFallBack, a lasting refusal (a server that knows
+    // only HELO) returns false instead of failing.
+    bool ehlo(bool mayFallBack = false)
     {
-        command("EHLO " + addressLiteral());
-        const SmtpReply reply = expect(250);
         capabilities.clear();
+        command("EHLO " + greetingName());
+        const SmtpReply reply = readReply(q.replyTimeOut);
+        if (mayFallBack && reply.code >= 500)
+            return false;
+        if (reply.code != 250)
+            throw refusal("The mail server refused: ", reply);
         for (std::size_t i = 1; i < reply.lines.size(); ++i) {
             std::string c = reply.lines[i];
             std::transform(c.begin(), c.end(), c.begin(), [](unsigned char ch) { return std::toupper(ch); });
             capabilities.push_back(std::move(c));
         }
+        return true;
+    }
+
+    void helo()
+    {
+        command("HELO " + greetingName());
+        expect(250);
+    }
+
+    // The limit of the SIZE extension, 0 when the server announces none.
+    std::uint64_t sizeLimit() const
+    {
+        for (const std::string& c : capabilities) {
+            if (c.size() <= 5 || c.compare(0, 5, "SIZE ") != 0)
+                continue;
+            std::uint64_t limit = 0;
+            const auto [end, ec] = std::from_chars(c.data() + 5, c.data() + c.size(), limit);
+            if (ec == std::errc())
+                return limit;
+        }
+        return 0;
     }
 
     bool offers(std::string_view keyword) const
@@ -295,7 +362,7 @@ struct SmtpClient::Impl {
     void startTls()
     {
         if (!offers("STARTTLS"))
-            fail("The mail server does not offer STARTTLS");
+            fail("The mail server does not offer STARTTLS", SmtpFault::NoEncryption);
         command("STARTTLS");
         expect(220);
         // Anything the server sent after its go-ahead came in the clear and could have been put
@@ -347,7 +414,9 @@ struct SmtpClient::Impl {
             return;
         if (reply.code >= 500)
             login = SmtpLogin::Refused;
-        fail("The mail server did not accept the user name and password: " + std::to_string(reply.code));
+        fail("The mail server did not accept the user name and password: " + std::to_string(reply.code),
+             reply.code >= 500 ? SmtpFault::LoginRefused
+                               : (reply.code >= 400 ? SmtpFault::Temporary : SmtpFault::Failed));
     }
 
     void connect()
@@ -414,8 +483,10 @@ struct SmtpClient::Impl {
             }
             expect(220);
             if (q.security == SmtpSecurity::None) {
-                command("HELO " + q.userId);
-                expect(250);
+                // Plain mail keeps the old HELO; only an address outside ASCII needs to know
+                // whether the server takes SMTPUTF8.
+                if (!firstNonAsciiAddress(q.postMessage) || !ehlo(true))
+                    helo();
             } else {
                 ehlo();
                 if (q.security == SmtpSecurity::StartTls) {
@@ -429,7 +500,7 @@ struct SmtpClient::Impl {
             if (q.onConnect)
                 q.onConnect();
             if (aborted)
-                fail("The operation was cancelled");
+                fail("The operation was cancelled", SmtpFault::Cancelled);
         } catch (...) {
             if (stopLookup)
                 stopLookup();
@@ -442,23 +513,47 @@ struct SmtpClient::Impl {
     {
         Operation op(*this);
         if (!session || !socket || socket->state() != QAbstractSocket::ConnectedState)
-            throw Error("There is no connection to the mail server");
+            throw SmtpError(SmtpFault::Failed, "There is no connection to the mail server");
         const std::string sender = envelopeAddress(q.postMessage.fromAddress);
         if (sender.empty())
-            throw Error("The mail has no sender address");
+            throw SmtpError(SmtpFault::Failed, "The mail has no sender address");
         std::vector<std::string> recipients;
         for (const std::string& to : q.postMessage.toAddress)
             if (const std::string address = envelopeAddress(to); !address.empty())
                 recipients.push_back(address);
         if (recipients.empty())
-            throw Error("The mail has no recipient");
-        const std::string data = dotStuff(composeMessage(q.postMessage));
+            throw SmtpError(SmtpFault::Failed, "The mail has no recipient");
+        // Raw 8-bit addresses go only to a server that said it takes them.
+        const std::optional<std::string> international = firstNonAsciiAddress(q.postMessage);
+        if (international && !offers("SMTPUTF8")) {
+            SmtpError e(SmtpFault::AddressNotAscii,
+                        "The mail server does not take addresses outside ASCII (no SMTPUTF8)");
+            e.address = *international;
+            throw e;
+        }
+        const std::string message = composeMessage(q.postMessage);
+        if (const std::uint64_t limit = sizeLimit(); limit > 0 && message.size() > limit) {
+            SmtpError e(SmtpFault::TooLarge, "The message has " + std::to_string(message.size()) +
+                                                 " octets; the mail server takes at most " + std::to_string(limit));
+            e.size = message.size();
+            e.limit = limit;
+            throw e;
+        }
+        std::string parameters;
+        if (offers("SIZE"))
+            parameters += " SIZE=" + std::to_string(message.size());
+        if (international) {
+            parameters += " SMTPUTF8";
+            if (offers("8BITMIME"))
+                parameters += " BODY=8BITMIME";
+        }
+        const std::string data = dotStuff(message);
 
         if (q.onSendStart)
             q.onSendStart();
         if (aborted)
-            fail("The operation was cancelled");
-        command("MAIL FROM:<" + sender + ">");
+            fail("The operation was cancelled", SmtpFault::Cancelled);
+        command("MAIL FROM:<" + sender + ">" + parameters);
         expect(250);
         for (const std::string& r : recipients) {
             command("RCPT TO:<" + r + ">");
@@ -475,13 +570,13 @@ struct SmtpClient::Impl {
         Operation op(*this);
         if (!session || !socket || socket->state() != QAbstractSocket::ConnectedState) {
             drop();
-            throw Error("There is no connection to the mail server");
+            throw SmtpError(SmtpFault::Failed, "There is no connection to the mail server");
         }
         try {
             command("QUIT");
             const SmtpReply reply = readReply(q.replyTimeOut);
             if (reply.code != 221)
-                throw Error("The mail server did not take leave: " + printable(reply));
+                throw refusal("The mail server did not take leave: ", reply);
         } catch (...) {
             drop();
             throw;

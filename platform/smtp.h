@@ -38,13 +38,39 @@ SmtpResolver setSmtpResolver(SmtpResolver resolver);
 // of the system's store (or of extraCaFile); otherwise connecting fails. AUTH happens only over TLS.
 enum class SmtpSecurity { None, StartTls, Tls };
 
+// Why an operation of the client failed, so that the user can be told what to do about it.
+enum class SmtpFault {
+    Failed,           // anything below not: no server, a lost, garbled or silent connection, a lasting refusal
+    Cancelled,        // abort()
+    Temporary,        // the server refused for now (a 4xx reply): worth trying again later
+    LoginRefused,     // the server refused the user name or the password (5xx to AUTH)
+    Certificate,      // the server's certificate could not be verified (unknown authority, other name)
+    NoEncryption,     // STARTTLS was asked for and the server does not offer it
+    AddressNotAscii,  // an address holds letters outside ASCII and the server does not take SMTPUTF8
+    TooLarge,         // the message exceeds the SIZE limit that the server announced
+};
+
+// What the client throws. what() is the technical reason (English, never empty, never a secret).
+class SmtpError : public Error {
+public:
+    SmtpError(SmtpFault fault, const std::string& message) : Error(message), m_fault(fault) {}
+    SmtpFault fault() const { return m_fault; }
+
+    std::string address;          // AddressNotAscii: the address concerned
+    std::uint64_t size = 0;       // TooLarge: the message's size and the server's limit, in octets
+    std::uint64_t limit = 0;
+
+private:
+    SmtpFault m_fault;
+};
+
 // What became of the login at the last connect: not tried (no user, or the connection ended
 // before), accepted, or refused for good by the server (a 5xx reply to AUTH: the user name or the
 // password is wrong). A temporary refusal (4xx) is not a refusal of the password.
 enum class SmtpLogin { NotTried, Accepted, Refused };
 
 // Our SMTP client. Each operation waits for the network in a nested event loop, so windows keep
-// repainting and timers keep running; an operation that fails throws Error. abort() may be called
+// repainting and timers keep running; an operation that fails throws SmtpError. abort() may be called
 // from inside such a loop (a "Cancel" button): the operation under way then throws at once.
 //
 // Time limits: looking the host up and opening the connection (TLS handshake included) share
@@ -65,7 +91,11 @@ public:
     std::uint16_t port = 25;
     int timeOut = 30000;          // ms, lookup and connect
     int replyTimeOut = 60000;     // ms, each reply after that
-    std::string userId;           // the HELO argument
+    // The name given in HELO or EHLO when it is a domain name with a dot ("mail.example.org") or
+    // an address literal ("[192.0.2.1]"). Anything else (a company's name, say) would be refused by
+    // the servers that check the greeting, so the address literal of our end of the connection
+    // is given in its place.
+    std::string userId;
     SmtpSecurity security = SmtpSecurity::None;
     std::string extraCaFile;      // PEM file of further authorities to trust, or empty
     std::string authUser;         // AUTH when not empty (TLS only)
@@ -78,11 +108,17 @@ public:
 
     // Finds the host, connects, reads the greeting and introduces itself (and with TLS settles
     // the encryption and logs in). Any connection still open is dropped first.
+    // Without TLS the greeting is HELO, unless an address of postMessage holds letters outside
+    // ASCII: then EHLO asks whether the server takes SMTPUTF8 (a server that refuses EHLO gets
+    // HELO, and sendMail then refuses the address).
     void connect();
 
     // Sends postMessage: MAIL FROM, one RCPT TO for each recipient, DATA. Needs a connection,
     // a sender address and at least one recipient. A refusal keeps the connection; a lost,
     // garbled or silent connection is dropped.
+    // Before MAIL FROM, and with the connection kept: an address outside ASCII without SMTPUTF8
+    // on the server (AddressNotAscii), or a message larger than the server's SIZE (TooLarge).
+    // Returns only when the server has taken the message (250 to its end).
     void sendMail();
 
     // QUIT and close. Throws when there is no connection or the server does not take leave.

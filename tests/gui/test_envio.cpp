@@ -108,8 +108,8 @@ TEST_F(Envio, ASendingThatWorksEndsWithTheOnlyMessageCartaoEnviadoAgainAndAgain)
     EXPECT_TRUE(passos.contains(QString::fromUtf8(StatusEnviando)));
     // Exactly one recipient and one message each time.
     const std::string log = servidor.log();
-    EXPECT_EQ(log, "HELO Editora Vandrel\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n<message>\nQUIT\n"
-                   "HELO Editora Vandrel\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n<message>\nQUIT\n");
+    EXPECT_EQ(log, "HELO [127.0.0.1]\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n<message>\nQUIT\n"
+                   "HELO [127.0.0.1]\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n<message>\nQUIT\n");
     EXPECT_EQ(readBytes(ArquivoPaginaCartao()),
               TextoPaginaCartao(PaginaDoCartao(card, {"Arvore"}, {"Nenhuma"}, PadraoConfiguracaoInternet().enderecoSite)));
 }
@@ -348,9 +348,9 @@ TEST_F(Envio, CancelarEndsAConnectOrANameLookupStillInProgress)
         confereFim();
     }
     setSmtpResolver(antes);
-    EXPECT_EQ(ok.log(), "HELO Editora Vandrel\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n"
+    EXPECT_EQ(ok.log(), "HELO [127.0.0.1]\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n"
                         "<message>\nQUIT\n"
-                        "HELO Editora Vandrel\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n"
+                        "HELO [127.0.0.1]\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n"
                         "<message>\nQUIT\n")
         << "the cancelled lookup never went on to connect";
 }
@@ -480,7 +480,7 @@ TEST_F(Envio, TheEditorsButtonSendsThroughTheConfiguredServerOrTheArgument)
     formStatus = nullptr;
     // One mail each: the argument replaced the configured server for the second editor.
     EXPECT_EQ(configurado.log(), argumento.log());
-    EXPECT_EQ(configurado.log(), "HELO Editora Vandrel\nMAIL FROM:<ana@example.com>\nRCPT TO:<bia@example.com>\nDATA\n"
+    EXPECT_EQ(configurado.log(), "HELO [127.0.0.1]\nMAIL FROM:<ana@example.com>\nRCPT TO:<bia@example.com>\nDATA\n"
                                  "<message>\nQUIT\n");
 }
 

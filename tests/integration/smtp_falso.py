@@ -10,8 +10,21 @@ and the HELO/EHLO reply has several lines, so the client must read replies whole
 
 Scenarios: ok, recusa-saudacao, recusa-helo, recusa-mail, recusa-rcpt, recusa-data,
 recusa-mensagem, cai-no-data, mudo, trava-mail, trava-fim (never answers the end of the
-message), recusa-quit, lixo, starttls-injeta (offers STARTTLS and slips a reply in after its go-ahead).
+message), recusa-quit, lixo, starttls-injeta (offers STARTTLS and slips a reply in after its go-ahead),
+and:
+  confere-helo      refuses (501) a HELO or EHLO name that is neither a domain with a dot nor an
+                    address literal, as servers that check the greeting do
+  sem-ehlo          knows only HELO (502 to EHLO)
+  limite            EHLO offers SIZE 50000, 8BITMIME and SMTPUTF8
+  cai-no-quit       takes the message, then closes the connection on QUIT without a word
+  mudo-no-quit      takes the message, then never answers QUIT
+  adia-saudacao, adia-helo, adia-mail, adia-rcpt, adia-mensagem
+                    a temporary refusal (421 or 45x) at that step
+  lixo-linhas, saudacao-longa, enxurrada
+                    a greeting of several lines of garbage, of one line of 5000 characters, or of
+                    1000 lines
 """
+import re
 import socket
 import sys
 import threading
@@ -58,6 +71,15 @@ def serve(conn):
             return send(conn, "HTTP/1.0 400 Bad Request\r\n\r\n")
         if scenario == "recusa-saudacao":
             return send(conn, "554-nao atendemos\r\n554 nao mesmo\r\n")
+        if scenario == "adia-saudacao":
+            return send(conn, "421 4.3.2 ocupado, volte depois\r\n")
+        if scenario == "lixo-linhas":
+            return send(conn, "220-ola\r\nSSH-2.0-OpenSSH\r\nmais lixo\r\n")
+        if scenario == "saudacao-longa":
+            return send(conn, "220 " + "x" * 5000 + "\r\n")
+        if scenario == "enxurrada":
+            conn.sendall(b"220-x\r\n" * 1000)
+            return hang()
         send(conn, "220-teste.invalid ESMTP\r\n220 bem-vindo\r\n")
         while True:
             line = read_line()
@@ -72,6 +94,25 @@ def serve(conn):
                 if verb == "QUIT":
                     return
                 continue
+            delay = {"HELO": "adia-helo", "EHLO": "adia-helo", "MAIL": "adia-mail", "RCPT": "adia-rcpt"}
+            if delay.get(verb) == scenario:
+                send(conn, "451 4.3.0 tente mais tarde\r\n")
+                continue
+            if verb == "EHLO" and scenario == "sem-ehlo":
+                send(conn, "502 5.5.1 so HELO\r\n")
+                continue
+            if verb in ("HELO", "EHLO") and scenario == "confere-helo":
+                name = line.split(" ", 1)[1] if " " in line else ""
+                literal = re.fullmatch(r"\[(\d{1,3}(\.\d{1,3}){3}|IPv6:[0-9A-Fa-f:.]+)\]", name)
+                domain = re.fullmatch(r"([A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?\.)+[A-Za-z]{2,63}", name)
+                if not (literal or domain):
+                    send(conn, "501 5.5.2 nome invalido no HELO\r\n")
+                    continue
+            if verb == "QUIT" and scenario == "cai-no-quit":
+                conn.shutdown(socket.SHUT_RDWR)
+                return
+            if verb == "QUIT" and scenario == "mudo-no-quit":
+                return hang()
             if verb == "MAIL" and scenario == "trava-mail":
                 return hang()
             if verb == "STARTTLS" and scenario == "starttls-injeta":
@@ -79,7 +120,10 @@ def serve(conn):
                 return hang()
             if verb in ("HELO", "EHLO"):
                 extra = "250-STARTTLS\r\n" if scenario == "starttls-injeta" else ""
-                send(conn, "250-teste.invalid\r\n" + extra + "250-SIZE 1000000\r\n250 HELP\r\n")
+                size = "1000000"
+                if scenario == "limite":
+                    extra, size = "250-8BITMIME\r\n250-SMTPUTF8\r\n", "50000"
+                send(conn, "250-teste.invalid\r\n" + extra + "250-SIZE " + size + "\r\n250 HELP\r\n")
             elif verb in ("MAIL", "RCPT", "RSET", "NOOP"):
                 send(conn, "250 ok\r\n")
             elif verb == "DATA":
@@ -98,6 +142,9 @@ def serve(conn):
                 log("<message>")
                 if scenario == "trava-fim":
                     return hang()
+                if scenario == "adia-mensagem":
+                    send(conn, "452 4.3.1 sem espaco agora\r\n")
+                    continue
                 if scenario == "recusa-mensagem":
                     send(conn, "554 mensagem recusada\r\n")
                     continue

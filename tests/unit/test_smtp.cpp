@@ -183,6 +183,93 @@ TEST(MailMessage, EveryLineIsCrLfAndShortAnd7Bit)
     }
 }
 
+// The header block of a composed message, unfolded field by field.
+std::vector<std::string> headerLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos || end == start)
+            return lines;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+}
+
+std::string unfolded(const std::string& text, const std::string& name)
+{
+    std::string value;
+    bool inside = false;
+    for (const std::string& line : headerLines(text)) {
+        if (inside && (line[0] == ' ' || line[0] == '\t'))
+            value += line;
+        else if (inside)
+            break;
+        else if (line.rfind(name + ": ", 0) == 0) {
+            value = line.substr(name.size() + 2);
+            inside = true;
+        }
+    }
+    return value;
+}
+
+// Long texts in every kind of header: folded at blanks where they have blanks, encoded words where
+// a word is too long for a line, and what a reader unfolds and decodes is the text given.
+TEST(MailMessage, LongHeaderTextsFoldToShortLinesAndReadBackTheSame)
+{
+    std::string palavras;
+    for (int i = 0; i < 200; ++i)
+        palavras += (i ? " " : "") + std::string("Maria") + std::to_string(i);
+    const std::string semBrancos(1200, 'x');
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    const struct {
+        std::string fromName, subject, to;
+        std::string nomeLido;        // the display name as a reader gets it
+        std::string nomeLidoDoTo;
+        const char* porque;
+    } casos[] = {
+        {palavras, "s", "a@example.com", palavras, "", "1 200 characters of ASCII words: folded at the blanks"},
+        {semBrancos, "s", "a@example.com", semBrancos, "", "one ASCII word too long for any line: encoded words"},
+        {"Souza, " + palavras, "s", "a@example.com", "\"Souza, " + palavras + "\"", "",
+         "specials: a quoted string, folded inside the quotes"},
+        {"Ana", palavras, "a@example.com", "Ana", "", "a long subject"},
+        {"Ana", semBrancos, "a@example.com", "Ana", "", "a subject of one long word"},
+        {"Ana", "s", palavras + " <a@example.com>", "Ana", palavras, "a recipient's long display name"},
+        {"Jo\xc3\xa3o " + palavras, "s", "a@example.com", "", "", "accents and length: encoded words"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.porque);
+        MailMessage m = sampleMessage(dir / "p");
+        m.fromName = caso.fromName;
+        m.subject = caso.subject;
+        m.toAddress = {caso.to};
+        const std::string text = composeMessage(m);
+        for (const std::string& line : headerLines(text))
+            EXPECT_LE(line.size(), 78u) << line;
+        const std::string from = unfolded(text, "From");
+        ASSERT_GE(from.size(), 19u);
+        EXPECT_EQ(from.substr(from.size() - 19), " <joao@example.com>");
+        const std::string nome = from.substr(0, from.size() - 19);
+        const std::string esperado = caso.nomeLido.empty() ? caso.fromName : caso.nomeLido;
+        EXPECT_EQ(nome.find("=?") == 0 ? decodeWords(nome) : nome, esperado);
+        const std::string subject = unfolded(text, "Subject");
+        EXPECT_EQ(subject.find("=?") == 0 ? decodeWords(subject) : subject, caso.subject);
+        if (!caso.nomeLidoDoTo.empty()) {
+            EXPECT_EQ(unfolded(text, "To"), caso.nomeLidoDoTo + " <a@example.com>");
+        }
+    }
+
+    // Only an address is never cut, and one that would make a line of more than 998 octets
+    // cannot go.
+    MailMessage m = sampleMessage(dir / "p");
+    m.toAddress = {std::string(1000, 'a') + "@example.com"};
+    EXPECT_THROW(composeMessage(m), Error);
+    m.toAddress = {std::string(900, 'a') + "@example.com"};
+    for (const std::string& line : headerLines(composeMessage(m)))
+        EXPECT_LE(line.size(), 998u);
+}
+
 TEST(MailMessage, HeadersCarryTheNamesEncodedAndTheAttachmentIsBase64OfTheFile)
 {
     TempDir dir;
@@ -309,7 +396,7 @@ TEST(SmtpClient, SendsOneMailThroughAServerThatAnswersInPiecesAndManyLines)
     smtp.disconnect();
     EXPECT_FALSE(smtp.connected());
     EXPECT_EQ(events, (std::vector<std::string>{"connect", "send"}));
-    EXPECT_EQ(server.log(), "HELO Editora Vandrel\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\n"
+    EXPECT_EQ(server.log(), "HELO [127.0.0.1]\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\n"
                             "DATA\n<message>\nQUIT\n");
     const std::string data = server.message();
     ASSERT_GT(data.size(), 5u);
@@ -319,6 +406,216 @@ TEST(SmtpClient, SendsOneMailThroughAServerThatAnswersInPiecesAndManyLines)
     // The same client connects again after it has left.
     smtp.connect();
     smtp.disconnect();
+}
+
+// Servers that check the greeting refuse a name that is neither a domain nor an address literal;
+// ours gives such a name only when it is one.
+TEST(SmtpClient, TheGreetingGivesADomainOrTheAddressLiteralOfOurEnd)
+{
+    const struct {
+        const char* userId;
+        const char* helo;
+    } casos[] = {
+        {"Editora Vandrel", "HELO [127.0.0.1]"},    // a company's name is no host name
+        {"", "HELO [127.0.0.1]"},
+        {"vandrel", "HELO [127.0.0.1]"},            // no dot
+        {"-x.example.org", "HELO [127.0.0.1]"},
+        {"1.2.3.4", "HELO [127.0.0.1]"},            // an address, not in brackets
+        {"mail.editora-vandrel.com.br", "HELO mail.editora-vandrel.com.br"},
+        {"[192.0.2.1]", "HELO [192.0.2.1]"},
+    };
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.userId);
+        SmtpFalso server("confere-helo");
+        SmtpClient smtp;
+        prepare(smtp, server, dir / "p");
+        smtp.userId = caso.userId;
+        smtp.connect();
+        smtp.sendMail();
+        smtp.disconnect();
+        EXPECT_EQ(server.log().substr(0, server.log().find('\n')), caso.helo);
+    }
+}
+
+// What the server receives when the message has an address outside ASCII, and when it has not.
+TEST(SmtpClient, AddressesOutsideAsciiGoOnlyToAServerThatTakesSmtpUtf8)
+{
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    const std::string joao = "jo\xc3\xa3o@exemplo.com.br";
+    const struct {
+        const char* cenario;
+        std::string remetente;
+        std::string destino;
+        bool envia;
+        std::regex log;
+        const char* porque;
+    } casos[] = {
+        {"limite", joao, "maria@example.com", true,
+         std::regex("EHLO \\[127\\.0\\.0\\.1\\]\nMAIL FROM:<" + joao +
+                    "> SIZE=[0-9]+ SMTPUTF8 BODY=8BITMIME\nRCPT TO:<maria@example.com>\nDATA\n<message>\nQUIT\n"),
+         "offered: SMTPUTF8 on MAIL FROM, with the size and 8BITMIME that the server also offers"},
+        {"limite", "joao@example.com", "z\xc3\xa9@example.com", true,
+         std::regex("EHLO .*\nMAIL FROM:<joao@example.com> SIZE=[0-9]+ SMTPUTF8 BODY=8BITMIME\nRCPT TO:<z\xc3\xa9@example.com>\n"
+                    "DATA\n<message>\nQUIT\n"),
+         "a recipient outside ASCII counts as well"},
+        {"ok", joao, "maria@example.com", false, std::regex("EHLO \\[127\\.0\\.0\\.1\\]\nQUIT\n"),
+         "not offered: refused before MAIL FROM, the connection left properly"},
+        {"sem-ehlo", joao, "maria@example.com", false,
+         std::regex("EHLO \\[127\\.0\\.0\\.1\\]\nHELO \\[127\\.0\\.0\\.1\\]\nQUIT\n"),
+         "a server that knows only HELO gets HELO, and then the same refusal"},
+        {"limite", "joao@example.com", "maria@example.com", true,
+         std::regex("HELO \\[127\\.0\\.0\\.1\\]\nMAIL FROM:<joao@example.com>\nRCPT TO:<maria@example.com>\nDATA\n"
+                    "<message>\nQUIT\n"),
+         "plain ASCII: HELO as always"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.porque);
+        SmtpFalso server(caso.cenario);
+        SmtpClient smtp;
+        prepare(smtp, server, dir / "p");
+        smtp.postMessage.fromAddress = caso.remetente;
+        smtp.postMessage.replyTo = caso.remetente;
+        smtp.postMessage.toAddress = {caso.destino};
+        smtp.connect();
+        try {
+            smtp.sendMail();
+            EXPECT_TRUE(caso.envia);
+        } catch (const SmtpError& e) {
+            EXPECT_FALSE(caso.envia) << e.what();
+            EXPECT_EQ(e.fault(), SmtpFault::AddressNotAscii);
+            EXPECT_EQ(e.address, joao);
+            EXPECT_TRUE(smtp.connected()) << "a refusal before MAIL FROM keeps the connection";
+        }
+        smtp.disconnect();
+        const std::string log = server.log();
+        EXPECT_TRUE(std::regex_match(log, caso.log)) << log;
+        if (caso.envia) {
+            // SIZE= is the message's size, before the dots of the transfer.
+            const std::string data = server.message();
+            std::string message = data.substr(0, data.size() - 3);
+            for (std::size_t at = 0; (at = message.find("\r\n..", at)) != std::string::npos; at += 3)
+                message.erase(at + 2, 1);
+            std::smatch size;
+            if (std::regex_search(log, size, std::regex("SIZE=([0-9]+)"))) {
+                EXPECT_EQ(size[1].str(), std::to_string(message.size()));
+            }
+            EXPECT_NE(message.find("From: "), std::string::npos);
+        }
+    }
+}
+
+// A message over the limit that the server announces is not offered to it at all.
+TEST(SmtpClient, AMessageOverTheServersSizeStopsBeforeMailFrom)
+{
+    TempDir dir;
+    writeBytes(dir / "p", std::string(60000, 'x'));   // base64 makes it 80 000 and more
+    SmtpFalso server("limite");
+    SmtpClient smtp;
+    prepare(smtp, server, dir / "p");
+    smtp.postMessage.fromAddress = "jo\xc3\xa3o@exemplo.com.br";   // EHLO, so the limit is known
+    smtp.connect();
+    try {
+        smtp.sendMail();
+        ADD_FAILURE() << "sent";
+    } catch (const SmtpError& e) {
+        EXPECT_EQ(e.fault(), SmtpFault::TooLarge) << e.what();
+        EXPECT_EQ(e.limit, 50000u);
+        EXPECT_GT(e.size, 80000u);
+    }
+    smtp.disconnect();
+    EXPECT_EQ(server.log(), "EHLO [127.0.0.1]\nQUIT\n");
+}
+
+// Why each failure happened, as the messages to the user need it, and a reason in every error.
+TEST(SmtpClient, FailuresSayWhy)
+{
+    enum Step { Connect, Send, Disconnect };
+    const struct {
+        const char* cenario;
+        Step step;
+        SmtpFault fault;
+        const char* reason;   // in the error's text
+    } casos[] = {
+        {"adia-saudacao", Connect, SmtpFault::Temporary, "421 4.3.2 ocupado"},
+        {"adia-helo", Connect, SmtpFault::Temporary, "451"},
+        {"adia-mail", Send, SmtpFault::Temporary, "451"},
+        {"adia-rcpt", Send, SmtpFault::Temporary, "451"},
+        {"adia-mensagem", Send, SmtpFault::Temporary, "452"},
+        {"recusa-saudacao", Connect, SmtpFault::Failed, "554 nao atendemos nao mesmo"},
+        {"recusa-mail", Send, SmtpFault::Failed, "550"},
+        {"cai-no-data", Send, SmtpFault::Failed, "closed"},
+        {"recusa-quit", Disconnect, SmtpFault::Failed, "550"},
+        {"cai-no-quit", Disconnect, SmtpFault::Failed, "closed"},
+        // Greetings that are not SMTP at all: the error still says what was wrong.
+        {"lixo", Connect, SmtpFault::Failed, "not SMTP"},
+        {"lixo-linhas", Connect, SmtpFault::Failed, "not SMTP"},
+        {"saudacao-longa", Connect, SmtpFault::Failed, "too long"},
+        {"enxurrada", Connect, SmtpFault::Failed, "too many"},
+    };
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.cenario);
+        SmtpFalso server(caso.cenario);
+        SmtpClient smtp;
+        prepare(smtp, server, dir / "p");
+        int step = Connect;
+        try {
+            smtp.connect();
+            step = Send;
+            smtp.sendMail();
+            step = Disconnect;
+            smtp.disconnect();
+            ADD_FAILURE() << "no failure";
+        } catch (const SmtpError& e) {
+            EXPECT_EQ(step, caso.step) << e.what();
+            EXPECT_EQ(e.fault(), caso.fault) << e.what();
+            EXPECT_NE(std::string(e.what()).find(caso.reason), std::string::npos) << e.what();
+        }
+    }
+
+    // Encryption: none offered, a certificate of an unknown authority or of another name, and the
+    // login refused for good or for now.
+    SmtpFalso semTls("ok");
+    SmtpTls tls;
+    const SmtpResolver antes = setSmtpResolver([](const std::string&, std::function<void(std::vector<std::string>)> achou) {
+        achou({"127.0.0.1"});
+        return std::function<void()>([] {});
+    });
+    const struct {
+        std::string host;
+        std::uint16_t port;
+        bool authority;
+        std::string password;
+        SmtpFault fault;
+        const char* porque;
+    } seguros[] = {
+        {"127.0.0.1", semTls.port(), true, SmtpTls::Senha, SmtpFault::NoEncryption, "no STARTTLS offered"},
+        {"127.0.0.1", tls.port(), false, SmtpTls::Senha, SmtpFault::Certificate, "authority unknown"},
+        {"outro.teste", tls.port(), true, SmtpTls::Senha, SmtpFault::Certificate, "certificate for another name"},
+        {"127.0.0.1", tls.port(), true, "errada", SmtpFault::LoginRefused, "password refused"},
+        {"127.0.0.1", tls.port(), true, "temporaria", SmtpFault::Temporary, "login refused for now"},
+    };
+    for (const auto& caso : seguros) {
+        SCOPED_TRACE(caso.porque);
+        SmtpClient smtp;
+        smtp.host = caso.host;
+        smtp.port = caso.port;
+        smtp.security = SmtpSecurity::StartTls;
+        smtp.extraCaFile = caso.authority ? tls.caFile() : "";
+        smtp.authUser = "ana";
+        smtp.password = caso.password;
+        try {
+            smtp.connect();
+            ADD_FAILURE() << "connected";
+        } catch (const SmtpError& e) {
+            EXPECT_EQ(e.fault(), caso.fault) << e.what();
+        }
+    }
+    setSmtpResolver(antes);
 }
 
 TEST(SmtpClient, EachStepFailsWhereTheServerRefuses)
@@ -409,7 +706,12 @@ TEST(SmtpClient, AbortFromInsideTheWaitEndsItAtOnceAndLeavesNoConnection)
     other.start(20);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_THROW(smtp.connect(), Error);
+    try {
+        smtp.connect();
+        ADD_FAILURE() << "connected";
+    } catch (const SmtpError& e) {
+        EXPECT_EQ(e.fault(), SmtpFault::Cancelled);
+    }
     other.stop();
     EXPECT_EQ(ticks, 5);
     EXPECT_LT(clock.elapsed(), 15000);   // well before the reply time
@@ -451,7 +753,7 @@ TEST(SmtpClient, SendNeedsASenderARecipientAndAConnection)
     smtp.postMessage.fromAddress = "a@b\r\nRCPT TO:<victim@example.com>";
     EXPECT_THROW(smtp.sendMail(), Error);
     smtp.disconnect();
-    EXPECT_EQ(server.log(), "HELO Editora Vandrel\nQUIT\n");
+    EXPECT_EQ(server.log(), "HELO [127.0.0.1]\nQUIT\n");
 }
 
 TEST(SmtpClient, StartTlsRefusesRepliesSlippedInBeforeTheEncryption)
