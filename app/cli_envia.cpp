@@ -1,6 +1,8 @@
 // lumiral-cli send: the sending of the internet editor, for a card file and a terminal. The same
 // checks, page, client and mail as the button; the status steps go to stdout, the outcome with
-// the same texts (failures to stderr, with the technical reason on the line after).
+// the same texts (failures to stderr, with the technical reason on one line after the message;
+// a leave-taking that failed after the server took the card is only such a line, and the exit
+// status is 0).
 
 #include "app/cli_envia.h"
 

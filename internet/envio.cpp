@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/inifile.h"
 
+#include <QLocale>
 #include <algorithm>
 
 namespace {
@@ -197,12 +198,49 @@ void ConfiguraCliente(SmtpClient& smtp, const ConfiguracaoEnvio& config)
     smtp.extraCaFile = config.autoridades;
 }
 
+namespace {
+
+// "24,3 MB", "512 KB": sizes as the user reads them.
+QString tamanho(std::uint64_t octetos)
+{
+    const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    if (octetos < 1000000)
+        return QStringLiteral("%1 KB").arg((octetos + 999) / 1000);
+    return QStringLiteral("%1 MB").arg(brasil.toString(static_cast<double>(octetos) / 1e6, 'f', 1));
+}
+
+} // namespace
+
+Aviso AvisoDaFalha(const std::exception& falha, bool conectando, const std::string& servidor)
+{
+    const QString nome = QString::fromStdString(servidor);
+    auto erro = [](const QString& texto) { return Aviso{texto, QStringLiteral("Lumiral"), MessageIcon::Error}; };
+    const auto* smtp = dynamic_cast<const SmtpError*>(&falha);
+    switch (smtp ? smtp->fault() : SmtpFault::Failed) {
+    case SmtpFault::LoginRefused: return erro(u(MensagemSenhaRecusada).arg(nome));
+    case SmtpFault::Certificate: return erro(u(MensagemCertificadoInvalido).arg(nome));
+    case SmtpFault::NoEncryption: return erro(u(MensagemSemCriptografia).arg(nome));
+    case SmtpFault::Temporary: return erro(u(MensagemRecusaTemporaria).arg(nome));
+    case SmtpFault::AddressNotAscii:
+        return erro(u(MensagemEnderecoAcentuado).arg(nome, QString::fromStdString(smtp->address)));
+    case SmtpFault::TooLarge:
+        return erro(u(MensagemGrandeDemais).arg(nome, tamanho(smtp->size), tamanho(smtp->limit)));
+    case SmtpFault::Failed:
+    case SmtpFault::Cancelled: break;
+    }
+    return erro(u(conectando ? MensagemServidorNaoLocalizado : MensagemCartaoNaoEnviado));
+}
+
 void ExecutaEnvio(SmtpClient& smtp, const ConfiguracaoEnvio& config, bool& envioFalhou, bool& conectado,
                   const std::function<void(const Aviso&)>& mostra, const std::function<void(const std::string&)>& motivo)
 {
+    bool contado = false;
     auto conta = [&](const std::exception& e) {
-        if (motivo)
-            motivo(e.what());
+        if (!motivo || contado)
+            return;
+        contado = true;
+        const std::string texto = e.what();
+        motivo(texto.empty() ? "no further detail" : texto);
     };
     envioFalhou = false;
     conectado = false;
@@ -214,19 +252,23 @@ void ExecutaEnvio(SmtpClient& smtp, const ConfiguracaoEnvio& config, bool& envio
         conectado = true;
     } catch (const std::exception& e) {
         envioFalhou = true;
+        mostra(AvisoDaFalha(e, true, config.servidor));
         conta(e);
-        mostra({u(MensagemServidorNaoLocalizado), QStringLiteral("Lumiral"), MessageIcon::Error});
     }
     smtp.clearPassword();
+    bool aceito = false;
     if (!envioFalhou) {
         try {
             smtp.sendMail();
+            aceito = true;
         } catch (const std::exception& e) {
             envioFalhou = true;
+            mostra(AvisoDaFalha(e, false, config.servidor));
             conta(e);
-            mostra({u(MensagemCartaoNaoEnviado), QStringLiteral("Lumiral"), MessageIcon::Error});
         }
     }
+    if (conectado && !smtp.connected())
+        conectado = false;
     if (conectado) {
         try {
             smtp.disconnect();
@@ -236,6 +278,8 @@ void ExecutaEnvio(SmtpClient& smtp, const ConfiguracaoEnvio& config, bool& envio
             conta(e);
         }
     }
+    if (aceito)
+        envioFalhou = false;
 }
 
 Aviso AvisoEnviado()

@@ -35,6 +35,27 @@ inline constexpr const char* MensagemCartaoNaoEnviado =
     "Cartão não enviado. Verifique os dados preenchidos e tente novamente.";
 inline constexpr const char* MensagemCartaoEnviado = "Cartão enviado.";
 
+// Failures that the user can do something about, each with its own text in place of the step's
+// (%1 is the server as configured; %2 and %3 as noted).
+inline constexpr const char* MensagemSenhaRecusada =
+    "O servidor %1 recusou o nome de usuário ou a senha. Confira-os e tente novamente.";
+inline constexpr const char* MensagemCertificadoInvalido =
+    "Não foi possível verificar o certificado de segurança do servidor %1: ele não foi emitido por uma "
+    "autoridade reconhecida ou não pertence a esse servidor. O cartão não foi enviado.";
+inline constexpr const char* MensagemSemCriptografia =
+    "O servidor %1 não oferece conexão criptografada (STARTTLS). O cartão não foi enviado.";
+inline constexpr const char* MensagemRecusaTemporaria =
+    "O servidor %1 não pôde atender agora. Tente enviar o cartão novamente mais tarde.";
+// %2: the address.
+inline constexpr const char* MensagemEnderecoAcentuado =
+    "O servidor %1 não aceita endereços de e-mail com letras acentuadas, como \"%2\". "
+    "O cartão não foi enviado.";
+// %2: the size of the mail, %3: the server's limit.
+inline constexpr const char* MensagemGrandeDemais =
+    "O cartão é grande demais para o servidor %1: a mensagem tem %2, e o servidor aceita no máximo %3. "
+    "Escolha uma imagem menor e tente novamente.";
+
+inline constexpr const char* StatusPreparando = "Preparando o cartão...";
 inline constexpr const char* StatusConectando = "Conectando ao servidor...";
 inline constexpr const char* StatusConectado = "Conectado.";
 inline constexpr const char* StatusEnviando = "Enviando mensagem...";
@@ -144,17 +165,27 @@ std::optional<Aviso> ConfereCampos(const CartaoNet& cartao);
 // One sending
 
 // Connects, sends and disconnects, each step guarded on its own, with the message of the step
-// that failed shown through 'mostra'. The flags are the editor's: a cancel sets them from inside
-// the waits (envioFalhou true, conectado false), which suppresses the later steps. The server text
-// is read at the connect step, so a malformed one fails there. Returns when the sending is over;
-// the caller then closes its status window and, when envioFalhou is still false, shows
-// AvisoEnviado().
-// 'motivo', when given, hears the technical reason of each failure (never a secret).
+// that failed shown through 'mostra' (AvisoDaFalha). The flags are the editor's: a cancel sets them
+// from inside the waits (envioFalhou true, conectado false), which suppresses the later steps. The
+// server text is read at the connect step, so a malformed one fails there. Returns when the
+// sending is over; the caller then closes its status window and, when envioFalhou is still false,
+// shows AvisoEnviado().
+// Once the server has taken the message the card is sent: a leave-taking that fails afterwards
+// (QUIT refused, unanswered or cut off, or cancelled) leaves envioFalhou false. There is no leave
+// to take from a connection that a failure has already closed.
+// 'motivo', when given, hears the technical reason of the first failure, after its message
+// (never empty, never a secret).
 void ExecutaEnvio(SmtpClient& smtp, const ConfiguracaoEnvio& config, bool& envioFalhou, bool& conectado,
                   const std::function<void(const Aviso&)>& mostra,
                   const std::function<void(const std::string&)>& motivo = {});
 
 Aviso AvisoEnviado();
+
+// The message of a failure of the connect step (conectando) or of the send step: the step's own
+// text, unless the failure is one that the user can act on (a refused password, a certificate
+// that cannot be verified, no encryption, a temporary refusal, an address outside ASCII that the
+// server does not take, a card too large for the server). 'servidor' is the server as configured.
+Aviso AvisoDaFalha(const std::exception& falha, bool conectando, const std::string& servidor);
 
 // The client's fixed settings for the cards (HELO identification, time-out, events).
 void ConfiguraCliente(SmtpClient& smtp, const ConfiguracaoEnvio& config);

@@ -10,6 +10,7 @@
 #include "platform/smtp.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -93,15 +94,9 @@ void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const C
         smtp.password = senha->resposta.password;
     }
 
-    const std::filesystem::path pagina = ArquivoPaginaCartao();
-    try {
-        GravaPaginaCartao(pagina, PaginaParaEnvio(cartao, listaImagens, listaMusicas, internet));
-    } catch (...) {
-        smtp.clearPassword();
-        throw;
-    }
-
-    status.labelStatus->setText(QString::fromUtf8(StatusConectando));
+    // The status window comes up before the page is built: with a large picture the building
+    // takes seconds, and the user must see that something is under way.
+    status.labelStatus->setText(QString::fromUtf8(StatusPreparando));
     status.DefineEditor(editor, [&smtp, &envioFalhou, &conectado] {
         smtp.abort();
         envioFalhou = true;
@@ -110,6 +105,18 @@ void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const C
     editor->setEnabled(false);
     status.setEnabled(true);   // a window of the editor, which would otherwise be disabled with it
     status.show();
+    // Paint it now; the user's input (a click on "Cancelar") waits for the sending's own waits.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    const std::filesystem::path pagina = ArquivoPaginaCartao();
+    try {
+        GravaPaginaCartao(pagina, PaginaParaEnvio(cartao, listaImagens, listaMusicas, internet));
+    } catch (...) {
+        smtp.clearPassword();
+        status.close();   // enables the editor again
+        throw;
+    }
+    status.labelStatus->setText(QString::fromUtf8(StatusConectando));
 
     smtp.postMessage = MensagemDoCartao(cartao, internet, pagina);
     smtp.onConnect = [&status] { status.labelStatus->setText(QString::fromUtf8(StatusConectado)); };

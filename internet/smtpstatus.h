@@ -43,10 +43,11 @@ private:
 extern TformStatus* formStatus;
 
 // buttonEnviaClick of the internet editor, once the card has been read from its controls: the
-// checks, the page, the status window and the editor disabled, the connect / send / disconnect
-// steps with their messages, the status window closed, and "Cartão enviado." only when every
-// step went well. With a login configured, the password is asked first (a cancel there stops
-// before anything is written). An error while writing the page is thrown, for the editor's guard.
+// checks, the status window shown and the editor disabled, the page, the connect / send / disconnect
+// steps with their messages, the status window closed, and "Cartão enviado." once the server has
+// taken the message (whatever the leave-taking did afterwards). With a login configured, the password is asked first (a cancel there stops
+// before anything is written). An error while writing the page closes the status window (the
+// editor is enabled again) and is thrown, for the editor's guard.
 void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const CartaoNet& cartao,
                  const std::vector<std::string>& listaImagens, const std::vector<std::string>& listaMusicas,
                  const ConfiguracaoInternet& internet, const ConfiguracaoEnvio& envio, bool& envioFalhou,

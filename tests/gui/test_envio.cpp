@@ -8,7 +8,9 @@
 #include "platform/passworddialog.h"
 #include "platform/smtp.h"
 #include "tests/support/partesenvio.h"
+#include "tests/support/chaveiromemoria.h"
 #include "tests/support/smtpfalso.h"
+#include "tests/support/smtptls.h"
 #include "tests/support/testutil.h"
 
 #include <QApplication>
@@ -141,7 +143,6 @@ TEST_F(Envio, EveryFaultGivesTheMessageOfItsStepAndNeverSuccess)
         {"recusa-mensagem", "", {NaoEnviado}},
         {"cai-no-data", "", {NaoEnviado}},                             // dropped in the middle of DATA
         {"trava-mail", "", {NaoEnviado}},                              // stops answering while sending
-        {"recusa-quit", "", {}},                                       // sent, but no leave: no message
     };
     // A page large enough that the connection drops while it is still going out.
     card.texto.assign(3000, std::string(300, 'x'));
@@ -165,6 +166,176 @@ TEST_F(Envio, EveryFaultGivesTheMessageOfItsStepAndNeverSuccess)
         EXPECT_TRUE(std::filesystem::exists(ArquivoPaginaCartao()));
         confereFim();
     }
+}
+
+// Once the server has said that it took the message, the card is sent: a server that checks the
+// greeting takes ours, and whatever the leave-taking does afterwards (refused, cut off, never
+// answered, or given up with "Cancelar") the user reads "Cartão enviado.", not nothing (which would
+// make them send the card again).
+TEST_F(Envio, ACardThatTheServerTookIsSentWhateverTheLeaveTakingDoes)
+{
+    const struct {
+        const char* cenario;
+        bool cancela;   // press "Cancelar" while the server says nothing to QUIT
+    } casos[] = {
+        {"confere-helo", false},   // refuses a greeting name that is no domain
+        {"recusa-quit", false},
+        {"cai-no-quit", false},
+        {"mudo-no-quit", false},   // until the reply time runs out
+        {"mudo-no-quit", true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.cenario) + (caso.cancela ? " cancelled" : ""));
+        caixas.messages.clear();
+        SmtpFalso servidor(caso.cenario);
+        smtp.replyTimeOut = caso.cancela ? 30000 : 1500;
+        QTimer cancela;
+        QObject::connect(&cancela, &QTimer::timeout, [&] {
+            if (servidor.log().find("QUIT") != std::string::npos && status.isVisible())
+                QTest::mouseClick(status.Button1, Qt::LeftButton);
+        });
+        if (caso.cancela)
+            cancela.start(50);
+        QElapsedTimer relogio;
+        relogio.start();
+        envia(servidor.endereco());
+        cancela.stop();
+        EXPECT_EQ(textos(), std::vector<QString>{Enviado});
+        EXPECT_EQ(caixas.messages.front().icon, MessageIcon::Information);
+        EXPECT_FALSE(envioFalhou);
+        EXPECT_LT(relogio.elapsed(), 20000);
+        EXPECT_NE(servidor.log().find("<message>\nQUIT\n"), std::string::npos) << servidor.log();
+        confereFim();
+    }
+}
+
+// Failures that the user can do something about each say what happened, naming the server (or
+// the address); the remembered password that the server refused is forgotten.
+TEST_F(Envio, EachFailureTheUserCanActOnHasItsOwnMessage)
+{
+    SmtpTls tls;
+    const std::string remetenteAcentuado = "jo\xe3o@exemplo.com.br";   // Windows-1252, as in the card
+    enum Servidor { Tls, Falso };
+    const struct {
+        Servidor servidor;
+        const char* cenario;       // of the test's own server
+        std::string host;          // "outro.teste" is found at 127.0.0.1 by the test's resolver
+        SmtpSecurity seguranca;
+        bool autoridade;           // the test authority is trusted
+        std::string senha;         // remembered in the keyring
+        std::string remetente;
+        bool paginaGrande;
+        const char* mensagem;
+        const char* porque;
+    } casos[] = {
+        {Tls, "", "127.0.0.1", SmtpSecurity::StartTls, true, "errada", "joao@example.com", false,
+         MensagemSenhaRecusada, "password refused"},
+        {Tls, "", "127.0.0.1", SmtpSecurity::StartTls, false, SmtpTls::Senha, "joao@example.com", false,
+         MensagemCertificadoInvalido, "certificate of an unknown authority"},
+        {Tls, "", "outro.teste", SmtpSecurity::StartTls, true, SmtpTls::Senha, "joao@example.com", false,
+         MensagemCertificadoInvalido, "certificate made for another name"},
+        {Falso, "ok", "127.0.0.1", SmtpSecurity::StartTls, true, SmtpTls::Senha, "joao@example.com", false,
+         MensagemSemCriptografia, "no STARTTLS"},
+        {Tls, "", "127.0.0.1", SmtpSecurity::StartTls, true, "temporaria", "joao@example.com", false,
+         MensagemRecusaTemporaria, "login refused for now"},
+        {Falso, "adia-saudacao", "127.0.0.1", SmtpSecurity::None, true, "", "joao@example.com", false,
+         MensagemRecusaTemporaria, "421 greeting"},
+        {Falso, "adia-mail", "127.0.0.1", SmtpSecurity::None, true, "", "joao@example.com", false,
+         MensagemRecusaTemporaria, "451 to MAIL FROM"},
+        {Falso, "adia-mensagem", "127.0.0.1", SmtpSecurity::None, true, "", "joao@example.com", false,
+         MensagemRecusaTemporaria, "452 to the message"},
+        {Falso, "ok", "127.0.0.1", SmtpSecurity::None, true, "", remetenteAcentuado, false,
+         MensagemEnderecoAcentuado, "an accented address, no SMTPUTF8"},
+        {Falso, "limite", "127.0.0.1", SmtpSecurity::None, true, "", remetenteAcentuado, true,
+         MensagemGrandeDemais, "larger than the server's SIZE"},
+    };
+    const SmtpResolver antes = setSmtpResolver([](const std::string&, std::function<void(std::vector<std::string>)> achou) {
+        achou({"127.0.0.1"});
+        return std::function<void()>([] {});
+    });
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.porque);
+        caixas.messages.clear();
+        std::unique_ptr<SmtpFalso> falso;
+        std::uint16_t porta = tls.port();
+        if (caso.servidor == Falso) {
+            falso = std::make_unique<SmtpFalso>(caso.cenario);
+            porta = falso->port();
+        }
+        const std::string servidor = caso.host + ":" + std::to_string(porta);
+        ConfiguracaoEnvio envio{"", caso.seguranca, caso.seguranca == SmtpSecurity::None ? "" : "ana",
+                                caso.autoridade ? tls.caFile() : ""};
+        envio.servidor = servidor;
+        ChaveiroMemoria chaveiro;
+        const std::optional<MailLogin> login = LoginDoEnvio(envio);
+        if (login)
+            chaveiro.senhas[ChaveiroMemoria::chave(*login)] = caso.senha;
+        card.remetente = caso.remetente;
+        card.texto = caso.paginaGrande ? std::vector<std::string>(300, std::string(300, 'x')) : std::vector<std::string>{"Oi"};
+        envia(servidor, envio);
+
+        QString esperado = QString::fromUtf8(caso.mensagem).arg(QString::fromStdString(servidor));
+        if (caso.mensagem == MensagemEnderecoAcentuado)
+            esperado = esperado.arg(QString::fromUtf8("jo\xc3\xa3o@exemplo.com.br"));
+        ASSERT_EQ(caixas.messages.size(), 1u);
+        if (caso.mensagem == MensagemGrandeDemais) {
+            // "... a mensagem tem 1,2 MB, e o servidor aceita no máximo 50 KB. ..."
+            EXPECT_TRUE(caixas.messages[0].text.startsWith(esperado.left(esperado.indexOf(QStringLiteral("%2")))))
+                << caixas.messages[0].text.toStdString();
+            EXPECT_TRUE(caixas.messages[0].text.contains(QStringLiteral("no máximo 50 KB")))
+                << caixas.messages[0].text.toStdString();
+        } else {
+            EXPECT_EQ(caixas.messages[0].text, esperado);
+        }
+        EXPECT_EQ(caixas.messages[0].caption, QStringLiteral("Lumiral"));
+        EXPECT_EQ(caixas.messages[0].icon, MessageIcon::Error);
+        EXPECT_TRUE(envioFalhou);
+        if (login) {
+            EXPECT_EQ(chaveiro.senhas.count(ChaveiroMemoria::chave(*login)), caso.mensagem == MensagemSenhaRecusada ? 0u : 1u)
+                << "only a refused password is forgotten";
+        }
+        if (falso && caso.remetente == remetenteAcentuado) {
+            EXPECT_EQ(falso->log().find("MAIL FROM"), std::string::npos) << "nothing offered to the server";
+        }
+        confereFim();
+    }
+    setSmtpResolver(antes);
+}
+
+// The status window is up before the page is built, which can take seconds with a large picture;
+// a page that cannot be written closes it again.
+TEST_F(Envio, TheStatusWindowComesUpBeforeThePageIsBuilt)
+{
+    struct Espia : QObject {
+        std::vector<std::pair<bool, QString>> vistos;   // page already there, status text
+        TformStatus* janela = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show)
+                vistos.emplace_back(std::filesystem::exists(ArquivoPaginaCartao()), janela->labelStatus->text());
+            return false;
+        }
+    } espia;
+    espia.janela = &status;
+    status.installEventFilter(&espia);
+    SmtpFalso servidor("ok");
+    envia(servidor.endereco());
+    EXPECT_EQ(textos(), std::vector<QString>{Enviado});
+    ASSERT_EQ(espia.vistos.size(), 1u);
+    EXPECT_FALSE(espia.vistos[0].first) << "the page was built before the window came up";
+    EXPECT_EQ(espia.vistos[0].second, QString::fromUtf8(StatusPreparando));
+
+    // The page cannot be written (a folder stands in its place): the window came up, and goes.
+    espia.vistos.clear();
+    caixas.messages.clear();
+    std::filesystem::remove(ArquivoPaginaCartao());
+    std::filesystem::create_directory(ArquivoPaginaCartao());
+    EXPECT_THROW(envia(servidor.endereco()), std::exception);
+    EXPECT_EQ(espia.vistos.size(), 1u);
+    EXPECT_TRUE(caixas.messages.empty());
+    EXPECT_TRUE(editor.isEnabled());
+    EXPECT_FALSE(status.isVisible());
+    status.removeEventFilter(&espia);
 }
 
 TEST_F(Envio, CancelarClosesTheWindowAtOnceAndTheInterruptedStepShowsItsMessage)

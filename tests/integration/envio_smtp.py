@@ -6,11 +6,16 @@
 Every delivered message is read back with Python's own MIME parser. Covers plain SMTP, a second
 sending, the faults that a script meets (no server, a name that does not resolve, a placeholder),
 STARTTLS and TLS with a certificate made here by openssl, AUTH over TLS with the password from the
-environment, and the certificates that must be refused (unknown authority, wrong name).
+environment, and the certificates that must be refused (unknown authority, wrong name), each
+failure with its own message and one line of reason after it; a sender's address with accents
+(SMTPUTF8), a very long sender's name, a card larger than the server takes, and the tests' own
+server (smtp_falso.py) for peers that misbehave.
 """
 import email
+import email.header
 import email.policy
 import os
+import re
 import shutil
 import socket
 import ssl
@@ -25,6 +30,13 @@ CLI = ASSETS = None   # from the command line, in main()
 SENHA = "s3nh@ certa é"
 NAO_LOCALIZADO = ("Servidor não localizado. Para enviar o cartão é necessário estar conectado à internet. "
                   "Conecte-se à Internet e tente novamente.")
+NAO_ENVIADO = "Cartão não enviado. Verifique os dados preenchidos e tente novamente."
+SENHA_RECUSADA = "O servidor %s recusou o nome de usuário ou a senha. Confira-os e tente novamente."
+CERTIFICADO = "Não foi possível verificar o certificado de segurança do servidor %s:"
+SEM_CRIPTOGRAFIA = "O servidor %s não oferece conexão criptografada (STARTTLS). O cartão não foi enviado."
+TEMPORARIA = "O servidor %s não pôde atender agora. Tente enviar o cartão novamente mais tarde."
+ACENTUADO = "O servidor %s não aceita endereços de e-mail com letras acentuadas, como \"%s\"."
+GRANDE = "O cartão é grande demais para o servidor %s: a mensagem tem "
 failures = []
 
 
@@ -111,6 +123,43 @@ def confere_mensagem(envelope, pasta, destino, nome):
             check(a.get_content() == f.read(), "the attachment's bytes are the page file")
     check(envelope.rcpt_tos == [destino], "one recipient: %r" % envelope.rcpt_tos)
     check(envelope.mail_from == "joao@example.com", "envelope sender %r" % envelope.mail_from)
+
+
+def falha(r, mensagem):
+    """A failure as a script sees it: exit 1, nothing on stdout but the status steps, and on
+    stderr exactly the message (which starts with 'mensagem') and one line of reason after it."""
+    linhas = r.stderr.splitlines()
+    return (r.returncode == 1 and "Cartão enviado." not in r.stdout and len(linhas) == 2 and
+            linhas[0].startswith(mensagem) and re.fullmatch(r"  \(.*\S.*\)", linhas[1]) is not None)
+
+
+class Falso:
+    """The tests' own SMTP server (smtp_falso.py) in one of its scenarios."""
+
+    def __init__(self, cenario, base):
+        self.log_path = os.path.join(tempfile.mkdtemp(dir=base), "log")
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "smtp_falso.py")
+        self.p = subprocess.Popen(["/usr/bin/python3", script, cenario, self.log_path], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        self.endereco = "127.0.0.1:%d" % int(self.p.stdout.readline())
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.p.stdin.close()
+        self.p.wait(10)
+
+    def log(self):
+        try:
+            with open(self.log_path, encoding="utf-8") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+
+def linhas_do_cabecalho(envelope):
+    return envelope.original_content.split(b"\r\n\r\n", 1)[0].split(b"\r\n")
 
 
 def openssl(*args):
@@ -241,14 +290,16 @@ def main():
                 if s.guarda.envelopes:
                     confere_mensagem(s.guarda.envelopes[0], pasta, "maria@example.com", "João da Conceição")
                 r = envia(pasta, s.endereco, "senha errada")
-                check(r.returncode == 1 and NAO_LOCALIZADO in r.stderr, "%s with a wrong password" % modo)
+                check(falha(r, SENHA_RECUSADA % s.endereco), "%s with a wrong password: %r" % (modo, r.stderr))
+                r = envia(pasta, s.endereco, "temporaria")
+                check(falha(r, TEMPORARIA % s.endereco), "%s, login refused for now: %r" % (modo, r.stderr))
                 r = envia(pasta, s.endereco, None)
                 check(r.returncode == 1 and "LUMIRAL_SMTP_SENHA" in r.stderr, "%s without a password" % modo)
                 # Without the test authority, only the system's store counts: refused.
                 pasta2 = pasta_programa(base, "[Envio]\nSeguranca=%s\nUsuario=ana\n" % modo)
                 cartao(pasta2)
                 r = envia(pasta2, s.endereco, SENHA)
-                check(r.returncode == 1 and NAO_LOCALIZADO in r.stderr, "%s, authority not trusted" % modo)
+                check(falha(r, CERTIFICADO % s.endereco), "%s, authority not trusted: %r" % (modo, r.stderr))
                 check(len(s.guarda.envelopes) == 1, "%s: nothing more delivered" % modo)
 
         # Certificates that must be refused even with the authority trusted.
@@ -258,8 +309,93 @@ def main():
                 pasta = pasta_programa(base, "[Envio]\nSeguranca=starttls\nUsuario=ana\nAutoridades=%s\n" % c["ca.pem"])
                 cartao(pasta)
                 r = envia(pasta, s.endereco, SENHA)
-                check(r.returncode == 1 and NAO_LOCALIZADO in r.stderr and not s.guarda.envelopes,
+                check(falha(r, CERTIFICADO % s.endereco) and not s.guarda.envelopes,
                       "a certificate %s is refused: %r" % (porque, r.stderr))
+
+        # STARTTLS asked of a server that does not offer it.
+        with Servidor() as s:
+            pasta = pasta_programa(base, "[Envio]\nSeguranca=starttls\nUsuario=ana\n")
+            cartao(pasta)
+            r = envia(pasta, s.endereco, SENHA)
+            check(falha(r, SEM_CRIPTOGRAFIA % s.endereco) and not s.guarda.envelopes,
+                  "no STARTTLS offered: %r" % r.stderr)
+
+        # A card larger than the server announces that it takes: not offered to it at all.
+        with Servidor("starttls", c["srv.pem"], c["srv.key"], data_size_limit=20000) as s:
+            pasta = pasta_programa(base, "[Internet]\nPaginaCompleta=1\n[Envio]\nSeguranca=starttls\nUsuario=ana\n"
+                                   "Autoridades=%s\n" % c["ca.pem"])
+            cartao(pasta)
+            r = envia(pasta, s.endereco, SENHA)
+            check(falha(r, GRANDE % s.endereco) and "no máximo 20 KB" in r.stderr and not s.guarda.envelopes,
+                  "a card too large for the server: %r" % r.stderr)
+
+        # A sender's address with accents goes with SMTPUTF8 to a server that takes it, and to no other.
+        joao = "joão@exemplo.com.br"
+        with Servidor(enable_SMTPUTF8=True) as s:
+            pasta = pasta_programa(base)
+            cartao(pasta, remetente=joao)
+            r = envia(pasta, s.endereco)
+            check(r.returncode == 0 and len(s.guarda.envelopes) == 1, "accented sender, SMTPUTF8: %r" % r.stderr)
+            if s.guarda.envelopes:
+                e = s.guarda.envelopes[0]
+                # Headers in UTF-8, as SMTPUTF8 allows: read as text.
+                msg = email.message_from_string(e.original_content.decode("utf-8"), policy=email.policy.default)
+                check(e.mail_from == joao and e.smtp_utf8, "envelope sender %r, SMTPUTF8 %r" % (e.mail_from, e.smtp_utf8))
+                check(msg["From"].addresses[0].addr_spec == joao and msg["Reply-To"] == joao,
+                      "accented sender in the header: %r %r" % (msg["From"], msg["Reply-To"]))
+                check(msg["From"].addresses[0].display_name == "João da Conceição", "display name %r" % msg["From"])
+        with Servidor(enable_SMTPUTF8=False) as s:
+            pasta = pasta_programa(base)
+            cartao(pasta, remetente=joao)
+            r = envia(pasta, s.endereco)
+            check(falha(r, ACENTUADO % (s.endereco, joao)) and not s.guarda.envelopes,
+                  "accented sender, no SMTPUTF8: %r" % r.stderr)
+
+        # A sender's name of 1 200 characters: folded or encoded, never one long line, and read back whole.
+        with Servidor() as s:
+            nomes = (" ".join(["Maria"] * 200), "x" * 1200)
+            for nome in nomes:
+                pasta = pasta_programa(base)
+                cartao(pasta, nome=nome)
+                r = envia(pasta, s.endereco)
+                check(r.returncode == 0, "a long name: %r" % r.stderr)
+            check(len(s.guarda.envelopes) == len(nomes), "long names delivered")
+            for nome, e in zip(nomes, s.guarda.envelopes):
+                # The header as a reader decodes it (email.header follows RFC 2047 in ignoring the
+                # blanks between encoded words; the address parser of email.policy keeps them).
+                msg = email.message_from_bytes(e.original_content, policy=email.policy.compat32)
+                lido = str(email.header.make_header(email.header.decode_header(msg["From"].replace("\r\n", ""))))
+                check(lido == nome + " <joao@example.com>", "long name read back: %r" % lido[:100])
+                longas = [l for l in linhas_do_cabecalho(e) if len(l) > 78]
+                check(not longas, "header lines over 78: %r" % [l[:80] for l in longas])
+
+        # Peers that misbehave, from the tests' own server. A failure shows its message and one
+        # line of reason after it, never an empty one.
+        pasta = pasta_programa(base)
+        cartao(pasta)
+        for cenario, mensagem in (("lixo", NAO_LOCALIZADO), ("lixo-linhas", NAO_LOCALIZADO),
+                                  ("saudacao-longa", NAO_LOCALIZADO), ("enxurrada", NAO_LOCALIZADO),
+                                  ("recusa-helo", NAO_LOCALIZADO), ("recusa-mail", NAO_ENVIADO),
+                                  ("cai-no-data", NAO_ENVIADO)):
+            with Falso(cenario, base) as f:
+                r = envia(pasta, f.endereco)
+                check(falha(r, mensagem), "%s: %r" % (cenario, r.stderr))
+        with Falso("adia-saudacao", base) as f:
+            r = envia(pasta, f.endereco)
+            check(falha(r, TEMPORARIA % f.endereco), "a temporary refusal: %r" % r.stderr)
+        # A server that checks the greeting's name takes ours.
+        with Falso("confere-helo", base) as f:
+            r = envia(pasta, f.endereco)
+            check(r.returncode == 0 and f.log().startswith("HELO [127.0.0.1]\n"), "greeting checked: %r %r" %
+                  (r.stderr, f.log()))
+        # Once the server took the card, it was sent: a failed leave-taking is only a line of reason.
+        for cenario in ("recusa-quit", "cai-no-quit"):
+            with Falso(cenario, base) as f:
+                r = envia(pasta, f.endereco)
+                linhas = r.stderr.splitlines()
+                check(r.returncode == 0 and r.stdout.splitlines()[-1:] == ["Cartão enviado."] and len(linhas) <= 1 and
+                      all(re.fullmatch(r"  \(.*\S.*\)", l) for l in linhas), "%s after the message: %d %r %r" %
+                      (cenario, r.returncode, r.stdout, r.stderr))
 
         # A login without encryption is refused before anything is sent.
         pasta = pasta_programa(base, "[Envio]\nUsuario=ana\n")

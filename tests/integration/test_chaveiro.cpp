@@ -25,7 +25,6 @@
 
 namespace {
 
-const QString NaoLocalizado = QString::fromUtf8(MensagemServidorNaoLocalizado);
 const QString Enviado = QString::fromUtf8(MensagemCartaoEnviado);
 
 // The files under 'raiz' whose bytes hold 'segredo' anywhere.
@@ -65,6 +64,7 @@ private:
 class Envio : public PartesDoEnvio {
 public:
     explicit Envio(SmtpTls& servidor)
+        : senhaRecusada(QString::fromUtf8(MensagemSenhaRecusada).arg(QString::fromStdString(servidor.endereco())))
     {
         DefinePastaPrograma(pasta.path());
         writeBytes(pasta / "lumiral.ini", "[Envio]\r\nSeguranca=starttls\r\nUsuario=ana\r\nAutoridades=" +
@@ -83,6 +83,7 @@ public:
         return caixas.texts();
     }
 
+    const QString senhaRecusada;   // the message of a password that the server refused
     TempDir pasta;
     ConfiguracaoEnvio config;
 };
@@ -154,7 +155,7 @@ TEST(Chaveiro, TheSendingRemembersUsesAndForgetsThePassword)
 
     // The password was changed on the server: the remembered one is refused, then forgotten.
     ASSERT_TRUE(keyring().store(*login, "antiga"));
-    EXPECT_EQ(envio.envia(), std::vector<QString>{NaoLocalizado});
+    EXPECT_EQ(envio.envia(), std::vector<QString>{envio.senhaRecusada});
     EXPECT_EQ(dialogo.pedidos.size(), 1u);
     EXPECT_EQ(keyring().lookup(*login), std::nullopt);
 
@@ -167,7 +168,7 @@ TEST(Chaveiro, TheSendingRemembersUsesAndForgetsThePassword)
 
     // A wrong password typed with the tick is not kept.
     dialogo.resposta = PasswordAnswer("errada", true);
-    EXPECT_EQ(envio.envia(), std::vector<QString>{NaoLocalizado});
+    EXPECT_EQ(envio.envia(), std::vector<QString>{envio.senhaRecusada});
     EXPECT_EQ(keyring().lookup(*login), std::nullopt);
 
     // Remembered once more; the password is in no file of the program folder (lumiral.ini, the
