@@ -332,6 +332,10 @@ void TformInet::FormCreate()
     // A window without a player stays silent; that is no error to show.
     try {
         mediaPlayer = fabricaTocador ? fabricaTocador() : std::make_unique<MidiPlayer>();
+        // The melody starts again at the very end of its sound, whatever keeps this thread busy
+        // and however much sound the output holds ahead; the timer stays as the net for a player
+        // that stops all the same.
+        mediaPlayer->setLooping(true);
     } catch (...) {
         mediaPlayer.reset();
     }

@@ -31,9 +31,10 @@ using FabricaTocador = std::function<std::unique_ptr<MidiPlayer>()>;
 // buttons at the bottom. Created once at start-up and shown modally from the main menu any number
 // of times; each showing starts a new card.
 //
-// The chosen melody plays while it stays chosen: a 300 ms timer, running for the window's whole
-// life (also while it is hidden), starts it again once it has ended. Every failure of the player
-// is ignored: without a sound device the window simply stays silent.
+// The chosen melody plays while it stays chosen: the player starts it again the moment it ends,
+// and a 300 ms timer, running for the window's whole life (also while it is hidden), starts it
+// again should it have stopped at its end all the same. Every failure of the player is ignored:
+// without a sound device the window simply stays silent.
 class TformInet : public ModalWindow, public EditorCartao {
     Q_OBJECT
 public:

@@ -55,6 +55,7 @@ struct MidiPlayer::Impl {
     fluid_audio_driver_t* driver = nullptr;
     std::optional<MidiFile> melody;
     bool started = false;   // play() was called since the melody was opened or rewound
+    bool looping = false;
     double reverbLevel = 0;
     double chorusLevel = 0;
     bool muted = false;
@@ -141,14 +142,61 @@ struct MidiPlayer::Impl {
         }
     }
 
-    // The audio thread's block: the synthesizer renders (and the MIDI player advances) here.
+    // Caller holds the mutex.
+    long long positionMs() const
+    {
+        if (!player || !melody)
+            return 0;
+        const long long length = melody->lengthMs();
+        // The MIDI player says DONE only about two seconds after the end (it lets the last notes
+        // ring), but it may also stop short of the end-of-track mark: once it is done, the melody
+        // has ended. Before that its tick runs on past the end; the position stops at the length.
+        if (started && fluid_player_get_status(player) == FLUID_PLAYER_DONE)
+            return length;
+        return std::min(length, melody->tickToMs(fluid_player_get_current_tick(player)));
+    }
+
+    // Caller holds the mutex; called between two blocks of sound, never inside the synthesizer.
+    // A looping melody that has reached its end starts again as at a rewind and play: a fresh
+    // MIDI player from the start, the notes that still sound released.
+    void loopIfEnded() noexcept
+    {
+        if (!looping || !started || !player || !melody || positionMs() < melody->lengthMs())
+            return;
+        try {
+            newPlayer();
+        } catch (...) {
+            return;   // nothing open any more: silence, as after a failed open()
+        }
+        fluid_synth_all_notes_off(synth, -1);
+        started = fluid_player_play(player) == FLUID_OK;
+    }
+
+    // The synthesizer's block: its sample clock, and so the MIDI player, advances by this much.
+    static constexpr int kBlock = 64;
+    static constexpr int kMaxOutputs = 16;
+
+    // The audio thread's buffer: the synthesizer renders (and the MIDI player advances) here,
+    // one block at a time so that a looping melody starts again on time.
     static int render(void* data, int len, int, float*[], int nout, float* out[])
     {
         auto* self = static_cast<Impl*>(data);
         for (int i = 0; i < nout; ++i)
             std::memset(out[i], 0, sizeof(float) * static_cast<std::size_t>(len));
         std::lock_guard lock(self->mutex);
-        return fluid_synth_process(self->synth, len, 0, nullptr, nout, out);
+        if (nout > kMaxOutputs) {
+            self->loopIfEnded();
+            return fluid_synth_process(self->synth, len, 0, nullptr, nout, out);
+        }
+        float* part[kMaxOutputs];
+        for (int done = 0; done < len; done += kBlock) {
+            self->loopIfEnded();
+            for (int i = 0; i < nout; ++i)
+                part[i] = out[i] + done;
+            if (fluid_synth_process(self->synth, std::min(kBlock, len - done), 0, nullptr, nout, part) != FLUID_OK)
+                return FLUID_FAILED;
+        }
+        return FLUID_OK;
     }
 
     // Caller must not hold the mutex: deleting the driver waits for the audio thread, which
@@ -233,14 +281,7 @@ void MidiPlayer::close()
 long long MidiPlayer::position() const
 {
     std::lock_guard lock(d->mutex);
-    if (!d->player || !d->melody)
-        return 0;
-    const long long length = d->melody->lengthMs();
-    // The MIDI player says DONE only a while after the end, but it may also stop short of the
-    // end-of-track mark: once it is done, the melody has ended.
-    if (d->started && fluid_player_get_status(d->player) == FLUID_PLAYER_DONE)
-        return length;
-    return std::min(length, d->melody->tickToMs(fluid_player_get_current_tick(d->player)));
+    return d->positionMs();
 }
 
 long long MidiPlayer::length() const
@@ -258,6 +299,12 @@ void MidiPlayer::rewind()
     fluid_synth_all_notes_off(d->synth, -1);
 }
 
+void MidiPlayer::setLooping(bool looping)
+{
+    std::lock_guard lock(d->mutex);
+    d->looping = looping;
+}
+
 std::vector<int16_t> MidiPlayer::pull(int frames)
 {
     if (!d->memory)
@@ -266,7 +313,11 @@ std::vector<int16_t> MidiPlayer::pull(int frames)
         return {};
     std::vector<int16_t> samples(static_cast<std::size_t>(frames) * 2);
     std::lock_guard lock(d->mutex);
-    fluid_synth_write_s16(d->synth, frames, samples.data(), 0, 2, samples.data(), 1, 2);
+    for (int done = 0; done < frames; done += Impl::kBlock) {
+        d->loopIfEnded();
+        int16_t* part = samples.data() + 2 * static_cast<std::size_t>(done);
+        fluid_synth_write_s16(d->synth, std::min(Impl::kBlock, frames - done), part, 0, 2, part, 1, 2);
+    }
     return samples;
 }
 

@@ -16,6 +16,10 @@
 // Every failure throws Error; the synthesizer's own messages are silenced, so a machine without
 // sound says nothing on stderr. Position and length are milliseconds: a melody has ended when
 // position() >= length() (the position stops at the length).
+//
+// A looping player starts the melody again by itself the moment its position reaches its length,
+// counted on the synthesizer's own sample clock (within one 64-frame block), so neither a late
+// caller nor the audio buffered ahead of the sound card adds silence between two passes.
 class MidiPlayer {
 public:
     MidiPlayer();
@@ -40,6 +44,9 @@ public:
     long long length() const;
     // Back to the start (stopped); done when it returns. With nothing open, does nothing.
     void rewind();
+    // Whether a melody that is playing starts again at its end; kept across open() and close().
+    // Off by default.
+    void setLooping(bool looping);
 
     // Memory output only: renders 'frames' stereo frames (interleaved left, right) at the
     // player's sample rate, advancing the melody by as much.

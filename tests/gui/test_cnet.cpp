@@ -863,14 +863,22 @@ TEST_F(MelodiaInternet, TheChosenMelodyPlaysLoopsAndStops)
 
     // The new card plays the fifth melody.
     EXPECT_EQ(arquivo(*tocador), "Noite Feliz.mid");
-    EXPECT_GT(volume(*tocador, 300), 300);
 
-    // Once it has ended, the timer starts it again from its beginning.
-    volume(*tocador, 3000);
-    ASSERT_GE(tocador->position(), tocador->length());
-    EXPECT_TRUE(espera([tocador] { return tocador->position() < tocador->length(); }, 3000));
-    EXPECT_EQ(tocador->position(), 0);
-    EXPECT_GT(volume(*tocador, 300), 300);
+    // It sounds, and starts again the moment it ends (two seconds a pass), the window's timer
+    // ticking every 300 ms of sound all the while: the note begins every two seconds.
+    std::vector<int16_t> som;
+    for (int ms = 0; ms < 7000; ms += 300) {
+        const std::vector<int16_t> parte = tocador->pull(tocador->sampleRate() * 300 / 1000);
+        som.insert(som.end(), parte.begin(), parte.end());
+        form->mediaTimerTimer();
+    }
+    const std::vector<long> inicios = soundStarts(som, tocador->sampleRate());
+    ASSERT_EQ(inicios.size(), 4u);
+    EXPECT_LT(inicios[0], tocador->sampleRate() / 20);
+    for (std::size_t i = 1; i < inicios.size(); ++i)
+        EXPECT_NEAR(inicios[i] - inicios[i - 1], tocador->sampleRate() * 2, 128) << i;
+    EXPECT_TRUE(mensagens.messages.empty());
+    EXPECT_NEAR(tocador->position(), 7200 - 3 * 2000, 20) << "in its fourth pass";
 
     // Choosing the melody that plays starts it again.
     EXPECT_GT(tocador->position(), 200);

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sys/inotify.h>
@@ -172,6 +173,26 @@ QStringList itens(const QComboBox* combo)
     for (int i = 0; i < combo->count(); ++i)
         lista += combo->itemText(i);
     return lista;
+}
+
+std::vector<long> soundStarts(const std::vector<int16_t>& stereo, int sampleRate, int quietMs)
+{
+    int loudest = 0;
+    for (const int16_t s : stereo)
+        loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+    const int threshold = loudest / 4;
+    const long quiet = static_cast<long>(sampleRate) * quietMs / 1000;
+    std::vector<long> starts;
+    long lastLoud = -quiet - 1;
+    for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
+        const long frame = static_cast<long>(i / 2);
+        if (std::max(std::abs(static_cast<int>(stereo[i])), std::abs(static_cast<int>(stereo[i + 1]))) <= threshold)
+            continue;
+        if (frame - lastLoud > quiet)
+            starts.push_back(frame);
+        lastLoud = frame;
+    }
+    return starts;
 }
 
 Dialogos::Dialogos()

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <filesystem>
 #include <optional>
@@ -55,6 +56,10 @@ private:
 
 // Copies the repository's assets (or a part of them) into a folder, to make a program folder.
 void copyAssets(const std::filesystem::path& target, std::string_view only = {});
+
+// Where sounds begin in 16-bit stereo audio (left and right interleaved), in frames: each frame
+// louder than a quarter of the loudest that follows at least 'quietMs' without such a frame.
+std::vector<long> soundStarts(const std::vector<int16_t>& stereo, int sampleRate, int quietMs = 500);
 
 // Becomes an unprivileged user in a child process to run 'body'; returns its exit code.
 // Root ignores file permissions, so tests of unwritable files run their writes this way.

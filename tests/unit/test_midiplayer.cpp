@@ -370,6 +370,52 @@ TEST_F(MidiPlayerTest, AnEndedMelodyStartsAgainFromItsBeginningAtTheNextTimerTic
     EXPECT_NEAR(player->position(), 600, 20);
 }
 
+// A melody of one note that ends three seconds after its start: the note sounds for two seconds
+// (384 ticks), then one second of silence (192 ticks) before the end mark.
+const std::string kThreeSeconds = header(0, 1, 96) + chunk("MTrk", bytes({0x00, 0xC0, 0x00,
+                                                                          0x00, 0x90, 0x48, 0x64,
+                                                                          0x83, 0x00, 0x80, 0x48, 0x40,
+                                                                          0x81, 0x40, 0xFF, 0x2F, 0x00}));
+
+// A looping player starts the melody again the moment it ends, on its own sample clock: the
+// editor's 300 ms timer, which ticks out of step with the melody, neither delays the new start
+// nor disturbs it. Measured in the sound itself, where each pass's note begins.
+TEST_F(MidiPlayerTest, ALoopingMelodyStartsAgainTheMomentItEnds)
+{
+    writeBytes(dir / "tres.mid", kThreeSeconds);
+    player->setLooping(true);
+    escolhe(dir / "tres.mid");
+    ASSERT_EQ(player->length(), 3000);
+
+    // Ten seconds of sound, the timer ticking 100 ms after the start and every 300 ms from then on.
+    std::vector<int16_t> audio = player->pull(frames(100));
+    for (int elapsed = 100; elapsed < 10000; elapsed += 300) {
+        if (player->position() >= player->length()) {
+            player->rewind();
+            player->play();
+        }
+        const std::vector<int16_t> part = player->pull(frames(300));
+        audio.insert(audio.end(), part.begin(), part.end());
+    }
+    const std::vector<long> starts = soundStarts(audio, 44100);
+    ASSERT_EQ(starts.size(), 4u) << "the note at 0, 3, 6 and 9 seconds";
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        SCOPED_TRACE(i);
+        // Within two of the synthesizer's 64-frame blocks of three seconds.
+        EXPECT_NEAR(starts[i] - starts[i - 1], frames(3000), 128);
+    }
+    // Every pass is the melody from its beginning.
+    const auto at = [&](long frame) { return std::vector<int16_t>(audio.begin() + 2 * frame, audio.begin() + 2 * (frame + frames(400))); };
+    EXPECT_LT(difference(at(starts[0]), at(starts[2])), kSameMusic);
+    EXPECT_LT(difference(at(starts[0]), at(starts[3])), kSameMusic);
+
+    // Not looping any more: the melody stays at its end.
+    player->setLooping(false);
+    player->pull(frames(3000));
+    EXPECT_EQ(player->position(), player->length());
+    EXPECT_TRUE(silent(player->pull(frames(1000))));
+}
+
 TEST_F(MidiPlayerTest, ChoosingTheMelodyThatPlaysStartsItAgain)
 {
     escolhe(dir / "curta.mid");
