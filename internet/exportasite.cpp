@@ -3,6 +3,7 @@
 #include "common/uteis.h"
 #include "internet/listas.h"
 #include "internet/musicaweb.h"
+#include "internet/paginacompleta.h"
 #include "internet/paginacartao.h"
 #include "platform/cp1252.h"
 #include "platform/errors.h"
@@ -113,7 +114,9 @@ std::vector<std::string> ExportaSite(const std::filesystem::path& destino, std::
     }
 
     // Every file read before the first one is written: a file that cannot be read stops the
-    // export with nothing written.
+    // export with nothing written. So does a picture that a card's page could not show.
+    for (const std::string& imagem : ListaImagens())
+        TipoImagemCartao(ArquivoImagem(imagem));
     for (Copia& copia : copias)
         if (!copia.bytes)
             copia.bytes = readFile(copia.origem);

@@ -18,7 +18,8 @@
 // name, and gives their paths relative to it in the order written. Nothing is written outside
 // 'destino', and nothing at all unless every file can go: before the first file is written, every
 // name is checked and every file read. An empty 'destino', a picture or melody file whose name has
-// characters outside Windows-1252 (no card could name it), a file that cannot be read, a web name
+// characters outside Windows-1252 (no card could name it), a file that cannot be read, a picture
+// that a card's page could not show (TipoImagemCartao: an empty or damaged photo), a web name
 // that is not a plain file name (empty, "." or "..", with "/", "\" or a control character), or two
 // entries sharing one web name gives an Error and writes nothing. A folder inside 'destino' that
 // leads elsewhere (a link) gives an Error and writes nothing more; a link in place of a file is

@@ -6,7 +6,9 @@
 #include "internet/paginacartao.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/jpeg.h"
 #include "platform/midifile.h"
+#include "platform/picture.h"
 
 #include <QByteArray>
 #include <optional>
@@ -78,6 +80,21 @@ std::string enderecoOggNoSite(const std::vector<std::string>& linhas)
 
 } // namespace
 
+std::string TipoImagemCartao(const std::filesystem::path& arquivo)
+{
+    // Read at the preview's size: the same verdict as the preview, and in the editor the picture
+    // that the preview already decoded.
+    Picture figura;
+    figura.loadFromFile(arquivo, QSize(260, 223));
+    const std::string inicio = readFile(arquivo).substr(0, 6);
+    if (looksLikePng(inicio))
+        return "image/png";
+    if (looksLikeJpeg(inicio))
+        return "image/jpeg";
+    throw Error(formatMessage("A imagem %s não é uma foto JPEG ou PNG, que os navegadores mostram",
+                              std::filesystem::absolute(arquivo).string()));
+}
+
 std::string LinhaAudioCartao(const std::string& endereco)
 {
     return "<TR><TD><CENTER><FONT FACE=\"Arial\" SIZE=\"-1\"><B>&#9835; Ou&ccedil;a a m&uacute;sica do "
@@ -91,6 +108,8 @@ std::vector<std::string> PaginaParaEnvio(const CartaoNet& cartao, const std::vec
                                          const ConfiguracaoInternet& config)
 {
     std::vector<std::string> linhas = PaginaDoCartao(cartao, listaImagens, listaMusicas, config.enderecoSite);
+    const std::filesystem::path arquivoImagem = ArquivoImagem(listaImagens[static_cast<std::size_t>(cartao.imagem)]);
+    const std::string tipoImagem = TipoImagemCartao(arquivoImagem);
     if (!config.paginaCompleta && !config.audioNoSite)
         return linhas;
 
@@ -104,8 +123,7 @@ std::vector<std::string> PaginaParaEnvio(const CartaoNet& cartao, const std::vec
 
     // Everything the page shows, inside it.
     const std::string fundo = enderecoDados("image/jpeg", readFile(ArquivoPrograma("site\\fundo.jpg")));
-    const std::string imagem =
-        enderecoDados("image/jpeg", readFile(ArquivoImagem(listaImagens[static_cast<std::size_t>(cartao.imagem)])));
+    const std::string imagem = enderecoDados(tipoImagem.c_str(), readFile(arquivoImagem));
     std::optional<std::string> audio;
     if (musica) {
         try {

@@ -2,6 +2,7 @@
 #include "internet/cartaonet.h"
 #include "internet/configuracao.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,18 @@
 //
 // Browsers start no sound before the reader's gesture, so the control is visible rather than
 // autoplaying. Without a melody, or with one that cannot be played (a damaged file), the page
-// has no audio row and is otherwise the same. A picture or background that cannot be read
-// throws Error, like a missing picture.
+// has no audio row and is otherwise the same. The chosen picture is read first, whatever the
+// switches (TipoImagemCartao): one that cannot be shown throws Error, like a missing picture, and
+// so does a background that cannot be read.
 std::vector<std::string> PaginaParaEnvio(const CartaoNet& cartao, const std::vector<std::string>& listaImagens,
                                          const std::vector<std::string>& listaMusicas,
                                          const ConfiguracaoInternet& config);
 
 // The caption and control row under the picture, for the melody at 'endereco'.
 std::string LinhaAudioCartao(const std::string& endereco);
+
+// Reads a card's picture as the editor's preview does and gives its type for a data: address:
+// "image/jpeg", or "image/png" for a PNG (also one named ".jpg"). A file that the preview cannot
+// show throws the preview's own Error; a picture that browsers do not show (a Windows metafile
+// named ".jpg") throws an Error naming the file.
+std::string TipoImagemCartao(const std::filesystem::path& arquivo);

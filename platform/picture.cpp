@@ -5,7 +5,9 @@
 #include "platform/jpeg.h"
 #include "platform/wmf/metafile.h"
 
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cctype>
@@ -76,6 +78,21 @@ std::shared_ptr<const Graphic> loadJpegGraphic(const std::filesystem::path& file
     return std::make_shared<JpegGraphic>(loadJpeg(fileName, target));
 }
 
+// A PNG, however it is named (a picture saved as PNG and renamed ".jpg").
+std::shared_ptr<const Graphic> loadPngGraphic(const std::filesystem::path& fileName, QSize)
+{
+    const std::string fullName = std::filesystem::absolute(fileName).string();
+    QFile file(QString::fromStdString(fileName.string()));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(formatMessage("Cannot open file %s", fullName));
+    QImageReader reader(&file, "PNG");
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw Error(formatMessage("Cannot read the PNG picture %s", fullName));
+    // Transparent parts show what is drawn under the picture.
+    return std::make_shared<BitmapGraphic>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
 using Loader = std::shared_ptr<const Graphic> (*)(const std::filesystem::path&, QSize);
 
 struct Format {
@@ -103,6 +120,8 @@ Loader loaderByContents(const std::filesystem::path& fileName)
     const std::string_view bytes(head, sizeof head);
     if (looksLikeJpeg(bytes))
         return loadJpegGraphic;
+    if (looksLikePng(bytes))
+        return loadPngGraphic;
     const auto word = [&](int i) {
         return static_cast<unsigned>(static_cast<unsigned char>(head[2 * i]) | static_cast<unsigned char>(head[2 * i + 1]) << 8);
     };
@@ -143,6 +162,11 @@ void keepDecoded(const Picture::Stamp& stamp, const std::shared_ptr<const Graphi
 }
 
 } // namespace
+
+bool looksLikePng(std::string_view firstBytes)
+{
+    return firstBytes.substr(0, 6) == std::string_view("\x89PNG\r\n", 6);
+}
 
 void Picture::loadFromFile(const std::filesystem::path& fileName)
 {

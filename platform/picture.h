@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QPainter;
 class QRectF;
@@ -21,9 +22,12 @@ public:
 };
 
 // A picture loaded from a file: JPEG photos, Windows metafiles (our own player) and bitmaps.
-// The format is found from the file's first bytes (a JPEG's SOI marker, a metafile's header),
-// else from its extension, letter case ignored: ".jpg"/".jpeg", ".wmf", ".bmp".
+// The format is found from the file's first bytes (a JPEG's SOI marker, a PNG's signature, a
+// metafile's header), else from its extension, letter case ignored: ".jpg"/".jpeg", ".wmf", ".bmp".
 // Copies share the decoded picture.
+// True when the bytes start as a PNG file does (the first six bytes of its signature).
+bool looksLikePng(std::string_view firstBytes);
+
 class Picture {
 public:
     // Replaces the picture with the file's. Errors (the picture is left empty):

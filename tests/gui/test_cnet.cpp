@@ -796,6 +796,28 @@ TEST_F(PreviewInternet, OpeningACardShowsThePictureAtItsPosition)
     EXPECT_TRUE(mostra(*form, verde));
 }
 
+// A picture that cannot be read stops "Enviar o cartão" before the page is written, with the box
+// that the preview showed for it; nothing is sent and the editor stays usable.
+TEST_F(PreviewInternet, APictureThatCannotBeReadIsNotSent)
+{
+    auto form = criaEditor({"lumiral", "127.0.0.1:1"});
+    form->show();
+    escolhe(form->comboImagem, 2);
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    const MessageRecorder::Message preview = mensagens.messages[0];
+    EXPECT_TRUE(preview.text.contains((dir / "netimg" / "Quebrada.jpg").c_str())) << preview.text.toStdString();
+
+    form->editRemetente->setText("ana@example.test");
+    form->editDestinatario->setText("bia@example.test");
+    form->buttonEnvia->click();
+    ASSERT_EQ(mensagens.messages.size(), 2u);
+    EXPECT_EQ(mensagens.messages[1].text, preview.text);
+    EXPECT_EQ(mensagens.messages[1].caption, preview.caption);
+    EXPECT_EQ(mensagens.messages[1].icon, MessageIcon::Error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "cartao.htm"));
+    EXPECT_TRUE(form->isEnabled());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The melody
 

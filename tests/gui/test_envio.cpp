@@ -45,6 +45,7 @@ protected:
     void SetUp() override
     {
         DefinePastaPrograma(pasta.path());
+        ImagemArvore(pasta.path());
         smtp.replyTimeOut = 1500;
     }
 

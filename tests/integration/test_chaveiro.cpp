@@ -67,6 +67,7 @@ public:
         : senhaRecusada(QString::fromUtf8(MensagemSenhaRecusada).arg(QString::fromStdString(servidor.endereco())))
     {
         DefinePastaPrograma(pasta.path());
+        ImagemArvore(pasta.path());
         writeBytes(pasta / "lumiral.ini", "[Envio]\r\nSeguranca=starttls\r\nUsuario=ana\r\nAutoridades=" +
                                               servidor.caFile() + "\r\n");
         config = LeConfiguracaoEnvio(pasta / "lumiral.ini", servidor.endereco());

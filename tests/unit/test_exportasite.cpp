@@ -3,6 +3,8 @@
 #include "platform/errors.h"
 #include "tests/support/testutil.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,7 +12,16 @@ namespace {
 
 using Nomes = std::vector<std::string>;
 
-// A program folder with a background, the given pictures and melodies (each file holds its name).
+// A photo that reads, with the given bytes after its end (which no reader looks at): each
+// picture file of a test differs from the others.
+std::string foto(const std::string& depois)
+{
+    static const std::string bytes = readBytes(std::filesystem::path(LUMIRAL_ASSETS) / "netimg" / "Presentes.jpg");
+    return bytes + depois;
+}
+
+// A program folder with a background, the given pictures and melodies (each file holds its name;
+// a picture as a photo followed by its name).
 void programa(const TempDir& dir, const Nomes& imagens, const Nomes& musicas)
 {
     std::filesystem::create_directories(dir / "programa" / "site");
@@ -18,7 +29,7 @@ void programa(const TempDir& dir, const Nomes& imagens, const Nomes& musicas)
     std::filesystem::create_directories(dir / "programa" / "netmidi");
     writeBytes(dir / "programa" / "site" / "fundo.jpg", "fundo");
     for (const std::string& nome : imagens)
-        writeBytes(dir / "programa" / "netimg" / nome, "img " + nome);
+        writeBytes(dir / "programa" / "netimg" / nome, foto("img " + nome));
     for (const std::string& nome : musicas)
         writeBytes(dir / "programa" / "netmidi" / nome, "mid " + nome);
     DefinePastaPrograma(dir / "programa");
@@ -53,9 +64,9 @@ TEST(ExportaSite, CopiesBackgroundPicturesAndMelodiesUnderTheirWebNames)
                      "cartoes/natal/musicas/b.mid", "cartoes/natal/musicas/noite_feliz.mid", "index.html"}));
     const auto site = dir / "site" / "cartoes" / "natal";
     EXPECT_EQ(readBytes(site / "imagens" / "fundo.jpg"), "fundo");
-    EXPECT_EQ(readBytes(site / "imagens" / "arvore_azul.jpg"), "img Arvore Azul.jpg");
-    EXPECT_EQ(readBytes(site / "imagens" / "sino.jpg"), "img sino.JPG");
-    EXPECT_EQ(readBytes(site / "imagens" / "\xC3\x81rvore.jpg"), "img \xC3\x81rvore.jpg");
+    EXPECT_EQ(readBytes(site / "imagens" / "arvore_azul.jpg"), foto("img Arvore Azul.jpg"));
+    EXPECT_EQ(readBytes(site / "imagens" / "sino.jpg"), foto("img sino.JPG"));
+    EXPECT_EQ(readBytes(site / "imagens" / "\xC3\x81rvore.jpg"), foto("img \xC3\x81rvore.jpg"));
     EXPECT_EQ(readBytes(site / "musicas" / "noite_feliz.mid"), "mid Noite Feliz.MID");
     EXPECT_EQ(readBytes(dir / "site" / "index.html"), "publicador");
 }
@@ -120,7 +131,7 @@ TEST(ExportaSite, NeverWritesThroughALinkOutsideTheFolder)
     std::filesystem::create_symlink(dir / "fora" / "alvo", dir / "site" / "cartoes" / "natal" / "imagens" / "sino.jpg");
     ExportaSite(dir / "site");
     EXPECT_EQ(readBytes(dir / "fora" / "alvo"), "fora");
-    EXPECT_EQ(readBytes(dir / "site" / "cartoes" / "natal" / "imagens" / "sino.jpg"), "img sino.jpg");
+    EXPECT_EQ(readBytes(dir / "site" / "cartoes" / "natal" / "imagens" / "sino.jpg"), foto("img sino.jpg"));
 }
 
 TEST(ExportaSite, AMissingBackgroundIsAnError)
@@ -180,6 +191,47 @@ TEST(ExportaSite, ChecksEveryFileBeforeWritingTheFirst)
               }),
               0);
     EXPECT_FALSE(std::filesystem::exists(dir / "site"));
+}
+
+// A picture that a card's page could not show stops the export before anything is written, with
+// the error that names the file; a PNG named ".jpg" is a picture like any other.
+TEST(ExportaSite, APictureThatCannotBeReadStopsItBeforeAnythingIsWritten)
+{
+    QImage pequena(4, 3, QImage::Format_RGB32);
+    pequena.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(pequena.save(&buffer, "PNG"));
+    const struct {
+        const char* why;
+        std::string bytes;
+    } ruins[] = {
+        {"an empty file", ""},
+        {"text", "Feliz Natal!"},
+        {"a photo cut before its picture data", foto("").substr(0, 200)},
+        {"a metafile, which browsers do not show", readBytes(std::filesystem::path(LUMIRAL_TESTDATA) / "wmf" / "wmfjs__rect.wmf")},
+    };
+    for (const auto& c : ruins) {
+        SCOPED_TRACE(c.why);
+        TempDir dir;
+        programa(dir, {"a.jpg", "b.jpg"}, {"m.mid"});
+        const auto arquivo = dir / "programa" / "netimg" / "zz vazio.jpg";
+        writeBytes(arquivo, c.bytes);
+        try {
+            ExportaSite(dir / "site");
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(arquivo.string()), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir / "site")) << "written before the check";
+    }
+
+    TempDir dir;
+    programa(dir, {"a.jpg"}, {});
+    writeBytes(dir / "programa" / "netimg" / "png.jpg", png.toStdString());
+    ExportaSite(dir / "site");
+    EXPECT_EQ(readBytes(dir / "site" / "cartoes" / "natal" / "imagens" / "png.jpg"), png.toStdString());
 }
 
 TEST(ExportaSite, AnEmptyFolderNameIsAPlainError)

@@ -7,9 +7,12 @@
 #include "internet/paginacompleta.h"
 #include "platform/errors.h"
 #include "platform/midifile.h"
+#include "platform/picture.h"
 #include "tests/support/testutil.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,6 +173,63 @@ TEST_F(PaginaParaEnvioTest, TheCompletePageNeedsItsPictureAndBackground)
     std::filesystem::remove(dir / "programa" / "site" / "fundo.jpg");
     EXPECT_THROW(pagina(1, true, false), Error);
     EXPECT_NO_THROW(pagina(1, false, true));   // the site page only names it
+}
+
+// The chosen picture is read before any page is made: one that the preview cannot show stops
+// every kind of page with the preview's own error, which names the file.
+TEST_F(PaginaParaEnvioTest, APictureThatCannotBeReadStopsEveryPage)
+{
+    const auto arquivo = dir / "programa" / "netimg" / "Velas Acesas.jpg";
+    const struct {
+        const char* why;
+        std::string bytes;
+    } ruins[] = {
+        {"an empty file", ""},
+        {"text", "Feliz Natal!"},
+        {"a photo cut before its picture data", readBytes(kAssets / "netimg" / "Presentes.jpg").substr(0, 200)},
+        {"a metafile, which browsers do not show", readBytes(std::filesystem::path(LUMIRAL_TESTDATA) / "wmf" / "wmfjs__rect.wmf")},
+    };
+    for (const auto& c : ruins) {
+        writeBytes(arquivo, c.bytes);
+        std::string preview;
+        try {
+            Picture().loadFromFile(arquivo, QSize(260, 223));
+        } catch (const Error& e) {
+            preview = e.what();
+        }
+        for (const auto& [completa, audio] : {std::pair{false, false}, {false, true}, {true, false}}) {
+            SCOPED_TRACE(std::string(c.why) + (completa ? ", self-contained" : audio ? ", audio on the site" : ", default"));
+            try {
+                pagina(1, completa, audio);
+                ADD_FAILURE() << "a page was made";
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find(std::filesystem::absolute(arquivo).string()), std::string::npos)
+                    << e.what();
+                if (!preview.empty()) {
+                    EXPECT_EQ(e.what(), preview) << "the preview's error";
+                }
+            }
+        }
+    }
+}
+
+// A PNG, even one named ".jpg", goes into the self-contained page with its own type.
+TEST_F(PaginaParaEnvioTest, APngIsEmbeddedAsAPng)
+{
+    QImage imagem(30, 20, QImage::Format_RGB32);
+    imagem.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(imagem.save(&buffer, "PNG"));
+    writeBytes(dir / "programa" / "netimg" / "Velas Acesas.jpg", png.toStdString());
+
+    const Linhas completa = pagina(1, true, false);
+    EXPECT_FALSE(dados(completa[2], "<img src=\"", "image/jpeg"));
+    const std::optional<std::string> embutida = dados(completa[2], "<img src=\"", "image/png");
+    ASSERT_TRUE(embutida);
+    EXPECT_TRUE(*embutida == png.toStdString());
+    EXPECT_EQ(pagina(1, false, false), padrao(1));
 }
 
 TEST(MusicaWeb, IsTheWholeMelodyAsOggOpus)
