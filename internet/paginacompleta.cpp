@@ -39,6 +39,11 @@ constexpr std::string_view kMarcaFundo = "<BODY BACKGROUND=\"";
 constexpr std::string_view kMarcaImagem = "<TR><TD><CENTER><img src=\"";
 constexpr std::string_view kInicioScript = "<script language=\"JavaScript\">";
 constexpr std::string_view kFimScript = "</script>";
+constexpr std::string_view kInicioTabela = "<CENTER><TABLE BORDER=0 WIDTH=\"375\">";
+// A word longer than the table (a hand-written card file may hold one) breaks where it must
+// instead of widening the table and pushing the picture off the screen.
+constexpr std::string_view kInicioTabelaQuebra =
+    "<CENTER><TABLE BORDER=0 WIDTH=\"375\" STYLE=\"overflow-wrap:anywhere;word-break:break-word\">";
 
 std::size_t linhaDaImagem(const std::vector<std::string>& linhas)
 {
@@ -143,6 +148,8 @@ std::vector<std::string> PaginaParaEnvio(const CartaoNet& cartao, const std::vec
             noScript = linha != kFimScript;
             continue;
         }
+        if (linha == kInicioTabela)
+            linha = kInicioTabelaQuebra;
         if (linha.find(kMarcaFundo) != std::string::npos && !trocaAtributo(linha, kMarcaFundo, fundo))
             throw Error("The card's page has no background");
         const bool ehImagem = linha.rfind(kMarcaImagem, 0) == 0;

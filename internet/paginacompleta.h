@@ -15,8 +15,8 @@
 //   MIDI block stays for the browsers that still play it;
 // - paginaCompleta (wins over audioNoSite): the page needs no site and no network: the background
 //   and the picture are data: addresses, the MIDI block (which fetches from the site) is left out,
-//   and the audio row carries the melody itself (MusicaWeb) as a data: address. Layout, text,
-//   colours and footer stay as they are.
+//   and the audio row carries the melody itself (MusicaWeb) as a data: address, and a word too
+//   long for the table breaks inside it. Layout, text, colours and footer stay as they are.
 //
 // Browsers start no sound before the reader's gesture, so the control is visible rather than
 // autoplaying. Without a melody, or with one that cannot be played (a damaged file), the page

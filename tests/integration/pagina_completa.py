@@ -232,7 +232,7 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
 
-def make_program_folder(folder, assets, ini):
+def make_program_folder(folder, assets, ini, text=b"FELIZ NATAL\xfeBoas Festas!"):
     os.makedirs(os.path.join(folder, "site"))
     os.makedirs(os.path.join(folder, "netimg"))
     os.makedirs(os.path.join(folder, "netmidi"))
@@ -244,7 +244,7 @@ def make_program_folder(folder, assets, ini):
         f.write(ini)
     # The second picture, the melody, dark red text.
     with open(os.path.join(folder, "cartao.ICD"), "wb") as f:
-        f.write(b"[NETCARD]\r\nCorTexto=128\r\nTexto=FELIZ NATAL\xfeBoas Festas!\r\n"
+        f.write(b"[NETCARD]\r\nCorTexto=128\r\nTexto=" + text + b"\r\n"
                 b"Musica=1\r\nImagem=1\r\nNome=Ana\r\nRemetente=ana@example.test\r\nDestinatario=bia@example.test\r\n")
 
 
@@ -263,9 +263,12 @@ def main():
         port = base.free_port()
         site_address = b"http://127.0.0.1:%d/" % port
 
-        # The self-contained page: nothing is served anywhere, and the browser is offline.
+        # The self-contained page: nothing is served anywhere, and the browser is offline. Its text
+        # has a word of 420 letters (a hand-written card file may hold one): it breaks inside the
+        # table, and the picture stays where the screenshot finds it.
         completa = os.path.join(work, "completa")
-        make_program_folder(completa, assets, b"[Internet]\r\nEnderecoSite=" + site_address + b"\r\nPaginaCompleta=1\r\n")
+        make_program_folder(completa, assets, b"[Internet]\r\nEnderecoSite=" + site_address + b"\r\nPaginaCompleta=1\r\n",
+                            b"FELIZ NATAL\xfe" + b"N" * 420 + b"\xfeBoas Festas!")
         page = os.path.join(completa, "cartao.htm")
         base.run([cli, "--folder", completa, "html", os.path.join(completa, "cartao.ICD"), page])
         size = os.path.getsize(page)

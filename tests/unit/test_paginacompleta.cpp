@@ -141,7 +141,10 @@ TEST_F(PaginaParaEnvioTest, TheCompletePageCarriesEverythingItShows)
         ASSERT_EQ(completa.size(), site.size() - 8 + 1);
         EXPECT_TRUE(dados(completa[0], "BACKGROUND=\"", "image/jpeg") == readBytes(kAssets / "site" / "fundo.jpg"));
         EXPECT_EQ(completa[0].substr(0, completa[0].find("data:")), site[0].substr(0, site[0].find("http:")));
-        EXPECT_EQ(completa[1], site[9]);
+        // The table as it was, but for a word too long for it, which breaks inside.
+        EXPECT_EQ(site[9], "<CENTER><TABLE BORDER=0 WIDTH=\"375\">");
+        EXPECT_EQ(completa[1],
+                  "<CENTER><TABLE BORDER=0 WIDTH=\"375\" STYLE=\"overflow-wrap:anywhere;word-break:break-word\">");
         EXPECT_TRUE(dados(completa[2], "<img src=\"", "image/jpeg") == readBytes(kAssets / "netimg" / "Velas Acesas.jpg"));
         EXPECT_EQ(completa[2].substr(completa[2].rfind('"')), site[10].substr(site[10].rfind('"')));
         const std::optional<std::string> ogg = dados(completa[3], "<audio controls loop src=\"", "audio/ogg");
