@@ -360,7 +360,7 @@ void TformInet::FormCreate()
     comboMusica->setCurrentIndex(0);
 
     if (listaImagens.empty())
-        throw Error(formatMessage("There is no picture (*.jpg) in the folder %s", ArquivoPrograma(PastaImagensNet).string()));
+        throw Error(formatMessage("Não há nenhuma imagem (*.jpg) na pasta %s", ArquivoPrograma(PastaImagensNet).string()));
 }
 
 void TformInet::shown()
@@ -483,7 +483,7 @@ void TformInet::comboImagemChange()
             imageWorkPlace->setPicture(QImage());
             return;
         }
-        throw Error("No picture is selected");
+        throw Error("Nenhuma imagem do cartão está selecionada");
     }
 
     // The new picture is decoded whole before the preview changes: on failure it keeps the

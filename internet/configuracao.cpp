@@ -28,17 +28,17 @@ bool comecaCom(std::string_view texto, std::string_view prefixo)
 std::optional<std::string> problemaEndereco(std::string_view valor, bool barraFinal)
 {
     if (valor.empty())
-        return "it is empty";
+        return "está vazia";
     for (const char ch : valor) {
         const auto c = static_cast<unsigned char>(ch);
         if (c == ' ' || c == '\t')
-            return "it must not contain blanks";
+            return "não pode conter espaços";
         if (c < 0x20 || c == 0x7F)
-            return "it must not contain control characters";
+            return "não pode conter caracteres de controle";
         if (c >= 0x80)
-            return "it must contain only ASCII characters";
+            return "só pode conter caracteres ASCII";
         if (c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\')
-            return std::string("it must not contain the character ") + ch;
+            return std::string("não pode conter o caractere ") + ch;
     }
     std::size_t inicio;
     if (comecaCom(valor, "http://"))
@@ -46,23 +46,23 @@ std::optional<std::string> problemaEndereco(std::string_view valor, bool barraFi
     else if (comecaCom(valor, "https://"))
         inicio = 8;
     else
-        return "it must start with http:// or https://";
+        return "precisa começar com http:// ou https://";
     if (inicio == valor.size() || valor[inicio] == '/' || valor[inicio] == '?' || valor[inicio] == '#')
-        return "it has no host name";
+        return "não tem o nome de um servidor";
     if (barraFinal && valor.back() != '/')
-        return "it must end with \"/\"";
+        return "precisa terminar com \"/\"";
     return std::nullopt;
 }
 
 std::optional<std::string> problemaServidor(std::string_view valor)
 {
     if (valor.empty())
-        return "it is empty";
+        return "está vazia";
     for (const char c : valor) {
         const bool permitido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                                c == '.' || c == '-' || c == '_' || c == ':' || c == '[' || c == ']';
         if (!permitido)
-            return "it must be a host name or an IP address (letters, digits, \".\", \"-\", \"_\", \":\", \"[\", \"]\")";
+            return "precisa ser o nome ou o endereço IP de um servidor (letras, algarismos, \".\", \"-\", \"_\", \":\", \"[\", \"]\")";
     }
     return std::nullopt;
 }
@@ -74,8 +74,8 @@ void leChave(const IniFile& ini, const char* chave, std::string& destino, Verifi
         return;
     std::string valor = ini.readString(SecaoConfiguracaoInternet, chave, "");
     if (const std::optional<std::string> problema = verifica(valor)) {
-        throw Error("The setting " + std::string(chave) + " in " +
-                    std::filesystem::absolute(ini.fileName()).string() + " is not valid: " + *problema);
+        throw Error("A configuração " + std::string(chave) + " em " +
+                    std::filesystem::absolute(ini.fileName()).string() + " não é válida: " + *problema);
     }
     destino = std::move(valor);
 }

@@ -14,7 +14,7 @@ inline constexpr const char* PastaMusicasNet = "netmidi";
 inline constexpr const char* NenhumaMusica = "Nenhuma";
 
 // One entry per "*.jpg" of the program folder's "netimg". A folder that cannot be read throws
-// Error("Cannot open folder <name>").
+// Error("Não foi possível abrir a pasta <name>").
 std::vector<std::string> ListaImagens();
 
 // "Nenhuma" first, then one entry per "*.mid" of the program folder's "netmidi". Throws like

@@ -98,7 +98,7 @@ std::vector<std::string> PaginaDoCartao(const CartaoNet& cartao, const std::vect
                                         const std::vector<std::string>& listaMusicas, std::string_view enderecoSite)
 {
     if (cartao.imagem < 0 || static_cast<std::size_t>(cartao.imagem) >= listaImagens.size())
-        throw Error("No picture is selected for the card");
+        throw Error("Nenhuma imagem do cartão está selecionada");
     std::optional<std::string_view> musica;
     if (cartao.musica > 0 && static_cast<std::size_t>(cartao.musica) < listaMusicas.size())
         musica = listaMusicas[static_cast<std::size_t>(cartao.musica)];

@@ -90,7 +90,7 @@ std::vector<std::string> listFiles(const std::filesystem::path& folder, std::str
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
     if (ec)
-        throw Error(formatMessage("Cannot open folder %s", std::filesystem::absolute(folder).string()));
+        throw Error(formatMessage("Não foi possível abrir a pasta %s", std::filesystem::absolute(folder).string()));
     std::vector<std::string> names;
     for (const auto& entry : it) {
         const std::string name = entry.path().filename().string();

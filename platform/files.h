@@ -14,7 +14,7 @@ std::filesystem::path resolveRelative(const std::filesystem::path& base, std::st
 // The ordinary files of a folder whose names match the mask ("*" and "?" wildcards, letter case
 // ignored: "*.wmf" matches "Anjo.WMF"), without folders and hidden (dot) files, in the order of
 // compareFileNames. Names are the file system's (UTF-8). A folder that cannot be read throws
-// Error("Cannot open folder <name>").
+// Error("Não foi possível abrir a pasta <name>").
 std::vector<std::string> listFiles(const std::filesystem::path& folder, std::string_view mask);
 
 // The order of file listings (UTF-8 names): alphabetical as a Brazilian reader reads it, the same

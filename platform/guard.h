@@ -20,7 +20,7 @@ bool guarded(QWidget* parent, Handler&& handler) noexcept
     } catch (const std::exception& e) {
         showError(parent, QString::fromUtf8(e.what()));
     } catch (...) {
-        showError(parent, QStringLiteral("Unexpected error"));
+        showError(parent, QStringLiteral("Erro inesperado"));
     }
     return false;
 }

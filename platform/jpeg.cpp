@@ -103,11 +103,20 @@ struct ErrorManager {
 {
     auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
     const int code = cinfo->err->msg_code;
-    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY)   // beyond kMaxJpegMemory
-        std::snprintf(errors->message, sizeof errors->message, "it needs more than %ld MB of memory to decode",
+    // The user reads the reason: the usual ones in words, every other one as a damaged file.
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {   // beyond kMaxJpegMemory
+        std::snprintf(errors->message, sizeof errors->message, "abri-la exige mais de %ld MB de memória",
                       kMaxJpegMemory / (1024 * 1024));
-    else
-        (*cinfo->err->format_message)(cinfo, errors->message);
+    } else if (code == JERR_INPUT_EMPTY) {
+        std::snprintf(errors->message, sizeof errors->message, "o arquivo está vazio");
+    } else if (code == JERR_NO_SOI) {
+        std::snprintf(errors->message, sizeof errors->message, "o arquivo não é uma foto JPEG");
+    } else if (code == JERR_BAD_PRECISION) {
+        std::snprintf(errors->message, sizeof errors->message, "a foto usa amostras de %d bits, que o programa não lê",
+                      cinfo->err->msg_parm.i[0]);
+    } else {
+        std::snprintf(errors->message, sizeof errors->message, "o arquivo está danificado");
+    }
     std::longjmp(errors->jump, 1);
 }
 
@@ -124,7 +133,7 @@ void onProgress(j_common_ptr cinfo)
         return;
     if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
         auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
-        std::snprintf(errors->message, sizeof errors->message, "more than %d scans", kMaxScans);
+        std::snprintf(errors->message, sizeof errors->message, "a foto tem mais de %d varreduras", kMaxScans);
         std::longjmp(errors->jump, 1);
     }
 }
@@ -258,7 +267,7 @@ bool runDecoder(DecodeJob* job, ErrorManager* errors)
     job->width = static_cast<int>(cinfo.image_width);
     job->height = static_cast<int>(cinfo.image_height);
     if (static_cast<long long>(cinfo.image_width) * cinfo.image_height > kMaxJpegPixels) {
-        std::snprintf(errors->message, sizeof errors->message, "its declared size of %u x %u pixels is too large",
+        std::snprintf(errors->message, sizeof errors->message, "o tamanho declarado, %u x %u pixels, é grande demais",
                       cinfo.image_width, cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -277,7 +286,7 @@ bool runDecoder(DecodeJob* job, ErrorManager* errors)
     *job->image = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
                          QImage::Format_RGB32);
     if (job->image->isNull()) {
-        std::snprintf(errors->message, sizeof errors->message, "not enough memory for %u x %u pixels",
+        std::snprintf(errors->message, sizeof errors->message, "não há memória para %u x %u pixels",
                       cinfo.output_width, cinfo.output_height);
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -368,7 +377,7 @@ JpegImage decodeJpeg(std::string_view bytes, QSize target, const std::string& na
     job.image = &decoded;
     ErrorManager errors;
     if (!runDecoder(&job, &errors))
-        throw Error("Cannot read the JPEG picture " + name + ": " + errors.message);
+        throw Error("Não foi possível ler a foto " + name + ": " + errors.message);
 
     JpegImage result;
     result.image = oriented(decoded, job.orientation);
@@ -389,7 +398,7 @@ JpegImage loadJpeg(const std::filesystem::path& fileName, QSize target)
     if (!std::filesystem::is_regular_file(fileName, ec) || !file.open(QIODevice::ReadOnly))
         throw Error(formatMessage("Cannot open file %s", fullName));
     if (file.size() > kMaxFileSize)
-        throw Error("Cannot read the JPEG picture " + fullName + ": the file is too large");
+        throw Error("Não foi possível ler a foto " + fullName + ": o arquivo é grande demais");
     const QByteArray bytes = file.readAll();
     if (bytes.size() != file.size())
         throw Error(formatMessage("Cannot open file %s", fullName));

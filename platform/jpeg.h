@@ -25,7 +25,8 @@ bool looksLikeJpeg(std::string_view firstBytes);
 // smallest of its DCT scales (1/8 … 8/8) that still covers the target, and the result is then
 // scaled smoothly, so a large photo costs little more than its entropy decoding.
 // Baseline, progressive and arithmetic-coded 8-bit files in grey, YCbCr, RGB, CMYK and YCCK are
-// read; a file that ends early is a damaged one, not an error. Throws Error("Cannot read the JPEG picture <name>: <reason>") for anything
+// read; a file that ends early is a damaged one, not an error. Throws Error("Não foi possível ler a
+// foto <name>: <reason>"), the reason in Portuguese, for anything
 // else: not a JPEG, 12-bit samples, a declared size beyond kMaxJpegPixels, a file that ends
 // before its first scan, or one that needs more than kMaxJpegMemory of libjpeg's working memory.
 JpegImage decodeJpeg(std::string_view bytes, QSize target, const std::string& name);

@@ -164,7 +164,7 @@ MidiFile MidiFile::load(const std::filesystem::path& fileName)
     if (ec || !std::filesystem::is_regular_file(fileName, ec) || !in)
         throw Error(formatMessage("Cannot open file %s", fileName.string()));
     if (size > kMaxFileSize)
-        throw Error(formatMessage("The MIDI file %s is damaged", fileName.string()));
+        throw Error(formatMessage("O arquivo MIDI %s está danificado", fileName.string()));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         throw Error(formatMessage("Cannot open file %s", fileName.string()));
@@ -174,7 +174,7 @@ MidiFile MidiFile::load(const std::filesystem::path& fileName)
 MidiFile MidiFile::parse(std::string_view bytes, const std::string& name)
 {
     if (bytes.size() < 14 || bytes.substr(0, 4) != "MThd")
-        throw Error(formatMessage("%s is not a MIDI file", name));
+        throw Error(formatMessage("%s não é um arquivo MIDI", name));
     MidiFile file;
     std::vector<TempoEvent> tempos;
     try {
@@ -212,7 +212,7 @@ MidiFile MidiFile::parse(std::string_view bytes, const std::string& name)
             ++found;
         }
     } catch (const Damaged&) {
-        throw Error(formatMessage("The MIDI file %s is damaged", name));
+        throw Error(formatMessage("O arquivo MIDI %s está danificado", name));
     }
     std::stable_sort(tempos.begin(), tempos.end(),
                      [](const TempoEvent& a, const TempoEvent& b) { return a.tick < b.tick; });

@@ -11,7 +11,7 @@
 class MidiFile {
 public:
     // Reads and checks the file. Throws Error("Cannot open file <name>") when it cannot be read,
-    // Error("<name> is not a MIDI file") or Error("The MIDI file <name> is damaged") otherwise.
+    // Error("<name> não é um arquivo MIDI") or Error("O arquivo MIDI <name> está danificado") otherwise.
     static MidiFile load(const std::filesystem::path& fileName);
     // The same checks on bytes in memory; 'name' only goes into the messages.
     static MidiFile parse(std::string_view bytes, const std::string& name);

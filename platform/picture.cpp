@@ -88,7 +88,7 @@ std::shared_ptr<const Graphic> loadPngGraphic(const std::filesystem::path& fileN
     QImageReader reader(&file, "PNG");
     const QImage image = reader.read();
     if (image.isNull())
-        throw Error(formatMessage("Cannot read the PNG picture %s", fullName));
+        throw Error(formatMessage("Não foi possível ler a imagem PNG %s: o arquivo está danificado", fullName));
     // Transparent parts show what is drawn under the picture.
     return std::make_shared<BitmapGraphic>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
@@ -203,7 +203,8 @@ void Picture::loadFromFile(const std::filesystem::path& fileName, QSize target)
             load = format.load;
     }
     if (!load)
-        throw Error(formatMessage("Unknown picture file extension (%s)", extension.empty() ? std::string(".") : extension));
+        throw Error("A imagem " + std::filesystem::absolute(fileName).string() + " tem um formato que o programa não lê (" +
+                    (extension.empty() ? std::string(".") : extension) + ")");
     m_graphic = load(fileName, target);
     m_fileName = fileName.filename().string();
     if (known) {

@@ -32,7 +32,8 @@ class Picture {
 public:
     // Replaces the picture with the file's. Errors (the picture is left empty):
     //  - Error("Cannot open file <full name>") when the file is missing or unreadable;
-    //  - Error("Unknown picture file extension (.xyz)") for a format we do not read;
+    //  - Error("A imagem <full name> tem um formato que o programa não lê (.xyz)") for a format we
+    //    do not read;
     //  - an Error naming the file and what is wrong with it for a damaged picture.
     // A file that a picture still held (this one or another) decoded, readable and unchanged since
     // (the same regular file, size and modification time), is not decoded anew: the picture shares

@@ -112,7 +112,7 @@ Canvas& Printer::beginDoc()
     m_printer.setDocName(m_title);
     auto job = std::make_unique<Job>();
     const auto refused = [&] {
-        return PrintJobError(formatMessage("Cannot start printing on %s", deviceName().toStdString()));
+        return PrintJobError(formatMessage("Não foi possível começar a imprimir em %s", deviceName().toStdString()));
     };
     const PrintQueueHandler& handler = queueHandler();
     if (!printsToFile() && handler.begin) {
@@ -156,7 +156,7 @@ void Printer::endDoc()
     if (!taken) {
         if (printsToFile())
             QFile::remove(m_printer.outputFileName());
-        throw PrintJobError(formatMessage("Cannot finish printing on %s", deviceName().toStdString()));
+        throw PrintJobError(formatMessage("Não foi possível terminar de imprimir em %s", deviceName().toStdString()));
     }
     ++m_jobsEnded;
 }

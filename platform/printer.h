@@ -63,11 +63,11 @@ public:
     const QString& title() const;
 
     // Starts a job and returns the canvas of its first page, valid until endDoc or abort.
-    // Throws PrintJobError("Cannot start printing on <printer>") when the device refuses, or when
+    // Throws PrintJobError("Não foi possível começar a imprimir em <printer>") when the device refuses, or when
     // the print queue is no longer there (Qt would draw the job and lose it without a word).
     Canvas& beginDoc();
     void newPage();
-    // Ends the job and hands it over. Throws PrintJobError("Cannot finish printing on <printer>")
+    // Ends the job and hands it over. Throws PrintJobError("Não foi possível terminar de imprimir em <printer>")
     // when the device reports a failure or the queue is gone by then; the job is closed either way,
     // and a file that was being written is removed.
     void endDoc();

@@ -71,7 +71,7 @@ Metafile Metafile::load(const std::filesystem::path& fileName)
         throw Error(formatMessage("Cannot open file %s", fullName));
     const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
     if (!ec && size > kMaxFileBytes)
-        throw Error("Invalid metafile " + fullName + ": the file is too large");
+        throw Error("Metarquivo inválido " + fullName + ": o arquivo é grande demais");
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         throw Error(formatMessage("Cannot open file %s", fullName));
@@ -84,9 +84,9 @@ Metafile Metafile::fromBytes(std::string bytes, const std::string& name)
     data->name = name;
     data->bytes = std::move(bytes);
     const std::string& b = data->bytes;
-    const auto fail = [&](const std::string& why) { throw Error("Invalid metafile " + name + ": " + why); };
+    const auto fail = [&](const std::string& why) { throw Error("Metarquivo inválido " + name + ": " + why); };
     if (b.size() > kMaxFileBytes)
-        fail("the file is too large");
+        fail("o arquivo é grande demais");
 
     // Headers.
     std::size_t pos = 0;
@@ -94,7 +94,7 @@ Metafile Metafile::fromBytes(std::string bytes, const std::string& name)
     double inch = 0;
     if (b.size() >= 4 && u32At(b, 0) == kPlaceableKey) {
         if (b.size() < 22)
-            fail("the placeable header is cut short");
+            fail("o cabeçalho posicionável está cortado");
         const auto s16 = [&](std::size_t at) { return static_cast<std::int16_t>(u16At(b, at)); };
         box = QRectF(QPointF(s16(6), s16(8)), QPointF(s16(10), s16(12))).normalized();
         inch = u16At(b, 14);
@@ -102,11 +102,11 @@ Metafile Metafile::fromBytes(std::string bytes, const std::string& name)
         data->placeable = true;
     }
     if (b.size() - pos < 18)
-        fail("the file is too short for a metafile header");
+        fail("o arquivo é curto demais para o cabeçalho de um metarquivo");
     const int type = u16At(b, pos);
     const int headerWords = u16At(b, pos + 2);
     if ((type != 1 && type != 2) || headerWords != 9)
-        fail("this is not a Windows metafile");
+        fail("não é um metarquivo do Windows");
     data->objectCount = u16At(b, pos + 10);
     const std::size_t headerAt = pos;
     const std::uint64_t declaredBytes = static_cast<std::uint64_t>(u32At(b, pos + 6)) * 2;
@@ -119,7 +119,7 @@ Metafile Metafile::fromBytes(std::string bytes, const std::string& name)
     bool endRecord = false;
     while (pos < b.size()) {
         if (b.size() - pos < 6)
-            fail("record at byte " + std::to_string(pos) + " runs past the end of the file");
+            fail("o registro no byte " + std::to_string(pos) + " passa do fim do arquivo");
         const std::uint64_t words = u32At(b, pos);
         const std::uint16_t function = u16At(b, pos + 4);
         if (function == wmf::EndOfFile) {
@@ -127,9 +127,9 @@ Metafile Metafile::fromBytes(std::string bytes, const std::string& name)
             break;
         }
         if (words < 3)
-            fail("record at byte " + std::to_string(pos) + " has an invalid size (" + std::to_string(words) + ")");
+            fail("o registro no byte " + std::to_string(pos) + " tem um tamanho inválido (" + std::to_string(words) + ")");
         if (words * 2 > b.size() - pos)
-            fail("record at byte " + std::to_string(pos) + " runs past the end of the file");
+            fail("o registro no byte " + std::to_string(pos) + " passa do fim do arquivo");
         data->records.push_back({function, static_cast<std::uint32_t>(pos + 6), static_cast<std::uint32_t>(words * 2 - 6)});
         pos += static_cast<std::size_t>(words * 2);
     }
@@ -137,7 +137,7 @@ Metafile Metafile::fromBytes(std::string bytes, const std::string& name)
         const std::uint64_t read = pos - headerAt;
         const bool countsPlaceable = data->placeable && read + headerAt == declaredBytes;
         if (read < declaredBytes && !countsPlaceable)
-            fail("the file is cut short: its records end at byte " + std::to_string(pos) + ", its header gives " +
+            fail("o arquivo está cortado: seus registros terminam no byte " + std::to_string(pos) + ", e o cabeçalho indica " +
                  std::to_string(headerAt + declaredBytes) + " bytes");
     }
 

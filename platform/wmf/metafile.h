@@ -12,7 +12,7 @@ class QPainter;
 // per inch) or plain, checked once when it is loaded and played as often as wanted.
 //
 // Loading checks the structure: the headers, and that every record lies inside the file. A file
-// that fails gives Error("Invalid metafile <name>: <reason>"). Records are then played leniently:
+// that fails gives Error("Metarquivo inválido <name>: <reason>"). Records are then played leniently:
 // one too short for its parameters, an unknown one, or one naming an object that does not exist
 // is skipped, and a bitmap that is too large or damaged is left out.
 class Metafile {

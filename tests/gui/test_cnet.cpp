@@ -796,6 +796,64 @@ TEST_F(PreviewInternet, OpeningACardShowsThePictureAtItsPosition)
     EXPECT_TRUE(mostra(*form, verde));
 }
 
+// The boxes of the editor's own errors are in Portuguese and name the file; the texts that name a
+// missing file ("Cannot open file ...") stay as the house has always written them.
+TEST_F(PreviewInternet, ErrorBoxesArePortugueseAndNameTheFile)
+{
+    const auto arquivo = [&](const char* nome) { return (dir / "netimg" / nome).string(); };
+    const std::string inicioPng("\x89PNG\r\n\x1a\n", 8);
+    const std::string inicioWmf("\x01\x00\x09\x00\x00\x03", 6);
+    const struct {
+        const char* nome;
+        std::string bytes;
+        std::string texto;
+    } casos[] = {
+        {"vazia.jpg", "", "Não foi possível ler a foto " + arquivo("vazia.jpg") + ": o arquivo está vazio"},
+        {"texto.jpg", "Feliz Natal!", "Não foi possível ler a foto " + arquivo("texto.jpg") + ": o arquivo não é uma foto JPEG"},
+        {"cortada.jpg", readBytes(dir / "netimg" / "anjo.jpg").substr(0, 20),
+         "Não foi possível ler a foto " + arquivo("cortada.jpg") +
+             ": o arquivo está danificado"},
+        {"png.jpg", inicioPng + "quebrado", "Não foi possível ler a imagem PNG " + arquivo("png.jpg") + ": o arquivo está danificado"},
+        {"wmf.jpg", inicioWmf, "Metarquivo inválido " + arquivo("wmf.jpg") + ": o arquivo é curto demais para o cabeçalho de um metarquivo"},
+    };
+    for (const auto& c : casos)
+        writeBytes(dir / "netimg" / c.nome, c.bytes);
+    auto form = mostraEditor();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        mensagens.messages.clear();
+        escolhe(form->comboImagem, form->comboImagem->findText(QString::fromUtf8(c.nome).chopped(4)));
+        ASSERT_EQ(mensagens.messages.size(), 1u);
+        EXPECT_EQ(mensagens.messages[0].text.toStdString(), c.texto);
+        EXPECT_EQ(mensagens.messages[0].caption, "Lumiral");
+    }
+
+    // A picture gone since the list was made: the house's own text, with the file's name.
+    std::filesystem::remove(dir / "netimg" / "Sino.jpg");
+    mensagens.messages.clear();
+    escolhe(form->comboImagem, form->comboImagem->findText("Sino"));
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_EQ(mensagens.messages[0].text.toStdString(), "Cannot open file " + arquivo("Sino.jpg"));
+
+    // A setting that is not valid, found when the card is sent.
+    writeBytes(dir / "lumiral.ini", "[Internet]\r\nEnderecoSite=ftp://exemplo.com.br/\r\n");
+    escolhe(form->comboImagem, 0);
+    form->editRemetente->setText("ana@example.test");
+    form->editDestinatario->setText("bia@example.test");
+    mensagens.messages.clear();
+    form->buttonEnvia->click();
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_EQ(mensagens.messages[0].text.toStdString(), "A configuração EnderecoSite em " + (dir / "lumiral.ini").string() +
+                                                            " não é válida: precisa começar com http:// ou https://");
+
+    // A folder that cannot be listed when the window is made.
+    std::filesystem::remove_all(dir / "netmidi");
+    mensagens.messages.clear();
+    criaEditor();
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_EQ(mensagens.messages[0].text.toStdString(), "Não foi possível abrir a pasta " + (dir / "netmidi").string());
+}
+
 // A picture that cannot be read stops "Enviar o cartão" before the page is written, with the box
 // that the preview showed for it; nothing is sent and the editor stays usable.
 TEST_F(PreviewInternet, APictureThatCannotBeReadIsNotSent)

@@ -80,11 +80,11 @@ try:
     os.mkdir(os.path.join(work, "pasta.jpg"))
     bad = [
         (os.path.join(work, "falta.jpg"), "Cannot open file"),
-        (os.path.join(work, "texto.jpg"), "Not a JPEG file"),
-        (os.path.join(work, "vazio.jpg"), "Empty input file"),
-        (os.path.join(work, "enorme.jpg"), "too large"),
-        (os.path.join(testdata, "jpeg", "ljt__monkey12.jpg"), "precision 12"),
-        (os.path.join(work, "foto.gif"), "Unknown picture file extension (.gif)"),
+        (os.path.join(work, "texto.jpg"), "não é uma foto JPEG"),
+        (os.path.join(work, "vazio.jpg"), "o arquivo está vazio"),
+        (os.path.join(work, "enorme.jpg"), "grande demais"),
+        (os.path.join(testdata, "jpeg", "ljt__monkey12.jpg"), "amostras de 12 bits"),
+        (os.path.join(work, "foto.gif"), "tem um formato que o programa não lê (.gif)"),
         (os.path.join(work, "pasta.jpg"), "Cannot open file"),
     ]
     for path, message in bad:

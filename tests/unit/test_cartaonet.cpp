@@ -342,7 +342,7 @@ TEST(ListasNet, AMissingFolderIsAnError)
         ListaMusicas();
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open folder " + (dir / "netmidi").string());
+        EXPECT_EQ(std::string(e.what()), "Não foi possível abrir a pasta " + (dir / "netmidi").string());
     }
 }
 

@@ -51,32 +51,32 @@ TEST(ConfiguracaoInternet, AMalformedValueIsRefusedNamingKeyAndFile)
         std::string valor;
         const char* motivo;
     } cases[] = {
-        {"EnderecoSite", "", "it is empty"},
-        {"EnderecoSite", "www.exemplo.com.br/", "it must start with http:// or https://"},
-        {"EnderecoSite", "ftp://exemplo.com.br/", "it must start with http:// or https://"},
-        {"EnderecoSite", "http:/exemplo.com.br/", "it must start with http:// or https://"},
-        {"EnderecoSite", "http://", "it has no host name"},
-        {"EnderecoSite", "http:///cartoes/", "it has no host name"},
-        {"EnderecoSite", "http://exemplo.com.br", "it must end with \"/\""},
-        {"EnderecoSite", "http://exemplo.com.br/cartoes", "it must end with \"/\""},
-        {"EnderecoSite", "http://exemplo.com.br/meus cartoes/", "it must not contain blanks"},
-        {"EnderecoSite", "http://exemplo.com.br/\t/", "it must not contain blanks"},
-        {"EnderecoSite", "http://exemplo.com.br/\"/", "it must not contain the character \""},
-        {"EnderecoSite", "http://exemplo.com.br/'/", "it must not contain the character '"},
-        {"EnderecoSite", "http://exemplo.com.br/<b>/", "it must not contain the character <"},
-        {"EnderecoSite", "http://exemplo.com.br/>/", "it must not contain the character >"},
-        {"EnderecoSite", "http://exemplo.com.br\\x/", "it must not contain the character \\"},
-        {"EnderecoSite", "http://exemplo.com.br/\x01/", "it must not contain control characters"},
-        {"EnderecoSite", "http://exemplo.com.br/\x7F/", "it must not contain control characters"},
-        {"EnderecoSite", "http://edi\xE7\xE3o.com.br/", "it must contain only ASCII characters"},
-        {"EnderecoRevista", "", "it is empty"},
-        {"EnderecoRevista", "revista.exemplo.com.br", "it must start with http:// or https://"},
-        {"EnderecoRevista", "http://exemplo.com.br/a b", "it must not contain blanks"},
-        {"EnderecoRevista", "https://?x", "it has no host name"},
-        {"ServidorSMTP", "", "it is empty"},
-        {"ServidorSMTP", "smtp exemplo", "it must be a host name or an IP address (letters, digits, \".\", \"-\", \"_\", \":\", \"[\", \"]\")"},
-        {"ServidorSMTP", "smtp.exemplo.com.br/x", "it must be a host name or an IP address (letters, digits, \".\", \"-\", \"_\", \":\", \"[\", \"]\")"},
-        {"ServidorSMTP", "smtp\x01", "it must be a host name or an IP address (letters, digits, \".\", \"-\", \"_\", \":\", \"[\", \"]\")"},
+        {"EnderecoSite", "", "está vazia"},
+        {"EnderecoSite", "www.exemplo.com.br/", "precisa começar com http:// ou https://"},
+        {"EnderecoSite", "ftp://exemplo.com.br/", "precisa começar com http:// ou https://"},
+        {"EnderecoSite", "http:/exemplo.com.br/", "precisa começar com http:// ou https://"},
+        {"EnderecoSite", "http://", "não tem o nome de um servidor"},
+        {"EnderecoSite", "http:///cartoes/", "não tem o nome de um servidor"},
+        {"EnderecoSite", "http://exemplo.com.br", "precisa terminar com \"/\""},
+        {"EnderecoSite", "http://exemplo.com.br/cartoes", "precisa terminar com \"/\""},
+        {"EnderecoSite", "http://exemplo.com.br/meus cartoes/", "não pode conter espaços"},
+        {"EnderecoSite", "http://exemplo.com.br/\t/", "não pode conter espaços"},
+        {"EnderecoSite", "http://exemplo.com.br/\"/", "não pode conter o caractere \""},
+        {"EnderecoSite", "http://exemplo.com.br/'/", "não pode conter o caractere '"},
+        {"EnderecoSite", "http://exemplo.com.br/<b>/", "não pode conter o caractere <"},
+        {"EnderecoSite", "http://exemplo.com.br/>/", "não pode conter o caractere >"},
+        {"EnderecoSite", "http://exemplo.com.br\\x/", "não pode conter o caractere \\"},
+        {"EnderecoSite", "http://exemplo.com.br/\x01/", "não pode conter caracteres de controle"},
+        {"EnderecoSite", "http://exemplo.com.br/\x7F/", "não pode conter caracteres de controle"},
+        {"EnderecoSite", "http://edi\xE7\xE3o.com.br/", "só pode conter caracteres ASCII"},
+        {"EnderecoRevista", "", "está vazia"},
+        {"EnderecoRevista", "revista.exemplo.com.br", "precisa começar com http:// ou https://"},
+        {"EnderecoRevista", "http://exemplo.com.br/a b", "não pode conter espaços"},
+        {"EnderecoRevista", "https://?x", "não tem o nome de um servidor"},
+        {"ServidorSMTP", "", "está vazia"},
+        {"ServidorSMTP", "smtp exemplo", "precisa ser o nome ou o endereço IP de um servidor (letras, algarismos, \".\", \"-\", \"_\", \":\", \"[\", \"]\")"},
+        {"ServidorSMTP", "smtp.exemplo.com.br/x", "precisa ser o nome ou o endereço IP de um servidor (letras, algarismos, \".\", \"-\", \"_\", \":\", \"[\", \"]\")"},
+        {"ServidorSMTP", "smtp\x01", "precisa ser o nome ou o endereço IP de um servidor (letras, algarismos, \".\", \"-\", \"_\", \":\", \"[\", \"]\")"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -85,8 +85,8 @@ TEST(ConfiguracaoInternet, AMalformedValueIsRefusedNamingKeyAndFile)
             LeConfiguracaoInternet(dir / "lumiral.ini");
             ADD_FAILURE() << c.chave << "=" << c.valor << ": no error";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("The setting ") + c.chave + " in " + (dir / "lumiral.ini").string() +
-                                                 " is not valid: " + c.motivo)
+            EXPECT_EQ(std::string(e.what()), std::string("A configuração ") + c.chave + " em " + (dir / "lumiral.ini").string() +
+                                                 " não é válida: " + c.motivo)
                 << c.valor;
         }
     }

@@ -379,23 +379,25 @@ TEST(JpegDamaged, ErrorsNameTheFileAndTheReason)
         scans += prog.substr(sos, next - sos);
     writeBytes(dir / "varreduras.jpg", scans + prog.substr(next));
 
-    const auto reading = [](const fs::path& file) { return "Cannot read the JPEG picture " + file.string() + ": "; };
+    const auto reading = [](const fs::path& file) { return "Não foi possível ler a foto " + file.string() + ": "; };
     struct Case {
         fs::path file;
         std::string error;
+        std::string pictureError = {};   // when a picture reads the file otherwise
     };
     const Case cases[] = {
         {dir / "falta.jpg", "Cannot open file " + (dir / "falta.jpg").string()},
         {dir / "pasta.jpg", "Cannot open file " + (dir / "pasta.jpg").string()},
-        {dir / "vazio.jpg", reading(dir / "vazio.jpg") + "Empty input file"},
-        {dir / "texto.jpg", reading(dir / "texto.jpg") + "Not a JPEG file: starts with 0x46 0x65"},
-        {dir / "png.jpg", reading(dir / "png.jpg") + "Not a JPEG file: starts with 0x89 0x50"},
-        {dir / "cabecalho.jpg", reading(dir / "cabecalho.jpg") + "Invalid JPEG file structure: missing SOS marker"},
-        {testdata("ljt__monkey12.jpg"), reading(testdata("ljt__monkey12.jpg")) + "Unsupported JPEG data precision 12"},
-        {testdata("ljt__testorig12.jpg"), reading(testdata("ljt__testorig12.jpg")) + "Unsupported JPEG data precision 12"},
-        {dir / "enorme.jpg", reading(dir / "enorme.jpg") + "its declared size of 64384 x 63615 pixels is too large"},
-        {dir / "varreduras.jpg", reading(dir / "varreduras.jpg") + "more than 200 scans"},
-        {dir / "memoria.jpg", reading(dir / "memoria.jpg") + "it needs more than 512 MB of memory to decode"},
+        {dir / "vazio.jpg", reading(dir / "vazio.jpg") + "o arquivo está vazio"},
+        {dir / "texto.jpg", reading(dir / "texto.jpg") + "o arquivo não é uma foto JPEG"},
+        {dir / "png.jpg", reading(dir / "png.jpg") + "o arquivo não é uma foto JPEG",
+         "Não foi possível ler a imagem PNG " + (dir / "png.jpg").string() + ": o arquivo está danificado"},
+        {dir / "cabecalho.jpg", reading(dir / "cabecalho.jpg") + "o arquivo está danificado"},
+        {testdata("ljt__monkey12.jpg"), reading(testdata("ljt__monkey12.jpg")) + "a foto usa amostras de 12 bits, que o programa não lê"},
+        {testdata("ljt__testorig12.jpg"), reading(testdata("ljt__testorig12.jpg")) + "a foto usa amostras de 12 bits, que o programa não lê"},
+        {dir / "enorme.jpg", reading(dir / "enorme.jpg") + "o tamanho declarado, 64384 x 63615 pixels, é grande demais"},
+        {dir / "varreduras.jpg", reading(dir / "varreduras.jpg") + "a foto tem mais de 200 varreduras"},
+        {dir / "memoria.jpg", reading(dir / "memoria.jpg") + "abri-la exige mais de 512 MB de memória"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
@@ -403,7 +405,8 @@ TEST(JpegDamaged, ErrorsNameTheFileAndTheReason)
         EXPECT_EQ(errorOf([&] { loadJpeg(c.file); }), c.error);
         Picture picture;
         picture.loadFromFile(testdata("ljt__testorig.jpg"));
-        EXPECT_EQ(errorOf([&] { picture.loadFromFile(c.file, QSize(260, 223)); }), c.error);
+        EXPECT_EQ(errorOf([&] { picture.loadFromFile(c.file, QSize(260, 223)); }),
+                  c.pictureError.empty() ? c.error : c.pictureError);
         EXPECT_TRUE(picture.empty());
     }
 }

@@ -198,8 +198,8 @@ TEST(MidiFile, RefusesFilesThatAreNotMidiOrAreDamaged)
         std::string file;
         const char* message;
     };
-    const char* const notMidi = "t.mid is not a MIDI file";
-    const char* const damaged = "The MIDI file t.mid is damaged";
+    const char* const notMidi = "t.mid não é um arquivo MIDI";
+    const char* const damaged = "O arquivo MIDI t.mid está danificado";
     const std::string track = chunk("MTrk", kTwoNotes);
     const Case cases[] = {
         {"empty", "", notMidi},

@@ -274,7 +274,7 @@ TEST_F(PaginaParaEnvioTest, ExportaSiteWritesTheWebMelodyBesideEachMidiFile)
     EXPECT_TRUE(readBytes(dir / "site" / "cartoes" / "natal" / "musicas" / "curta.ogg") ==
                 MusicaWeb(dir / "programa" / "netmidi" / "Curta.mid"));
     ASSERT_EQ(avisos.size(), 1u);
-    EXPECT_EQ(avisos[0].rfind("no .ogg for the melody \"Quebrada\": The MIDI file ", 0), 0u) << avisos[0];
+    EXPECT_EQ(avisos[0].rfind("no .ogg for the melody \"Quebrada\": O arquivo MIDI ", 0), 0u) << avisos[0];
 }
 
 TEST(ConfiguracaoInternet, TheSwitchesOfThePage)

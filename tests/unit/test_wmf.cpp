@@ -635,30 +635,30 @@ TEST(WmfHostile, BrokenStructureGivesAnErrorNamingTheFile)
         const char* error;
     };
     const Case cases[] = {
-        {"empty", "", "the file is too short for a metafile header"},
-        {"half a header", goodPlain.substr(0, 10), "the file is too short for a metafile header"},
-        {"placeable header cut short", good.substr(0, 15), "the placeable header is cut short"},
-        {"placeable header and nothing else", good.substr(0, 22), "the file is too short for a metafile header"},
-        {"not a metafile", "GIF89a and some more bytes to fill", "this is not a Windows metafile"},
-        {"wrong header type", badType, "this is not a Windows metafile"},
-        {"record of size 0", zeroSize, "record at byte 18 has an invalid size (0)"},
-        {"record of size 2", shortSize, "record at byte 18 has an invalid size (2)"},
-        {"record running past the end", pastEnd, "record at byte 18 runs past the end of the file"},
-        {"truncated in a record", good.substr(0, good.size() - 9), "record at byte 40 runs past the end of the file"},
-        {"truncated in a record header", goodPlain.substr(0, 18 + 3), "record at byte 18 runs past the end of the file"},
+        {"empty", "", "o arquivo é curto demais para o cabeçalho de um metarquivo"},
+        {"half a header", goodPlain.substr(0, 10), "o arquivo é curto demais para o cabeçalho de um metarquivo"},
+        {"placeable header cut short", good.substr(0, 15), "o cabeçalho posicionável está cortado"},
+        {"placeable header and nothing else", good.substr(0, 22), "o arquivo é curto demais para o cabeçalho de um metarquivo"},
+        {"not a metafile", "GIF89a and some more bytes to fill", "não é um metarquivo do Windows"},
+        {"wrong header type", badType, "não é um metarquivo do Windows"},
+        {"record of size 0", zeroSize, "o registro no byte 18 tem um tamanho inválido (0)"},
+        {"record of size 2", shortSize, "o registro no byte 18 tem um tamanho inválido (2)"},
+        {"record running past the end", pastEnd, "o registro no byte 18 passa do fim do arquivo"},
+        {"truncated in a record", good.substr(0, good.size() - 9), "o registro no byte 40 passa do fim do arquivo"},
+        {"truncated in a record header", goodPlain.substr(0, 18 + 3), "o registro no byte 18 passa do fim do arquivo"},
         // Cut where a record ends: every record whole, but fewer than the header's size counts.
         {"cut before the end-of-file record", good.substr(0, good.size() - 6),
-         "the file is cut short: its records end at byte 54, its header gives 60 bytes"},
+         "o arquivo está cortado: seus registros terminam no byte 54, e o cabeçalho indica 60 bytes"},
         {"cut before its last drawing", good.substr(0, good.size() - 6 - 14),
-         "the file is cut short: its records end at byte 40, its header gives 60 bytes"},
+         "o arquivo está cortado: seus registros terminam no byte 40, e o cabeçalho indica 60 bytes"},
         {"plain, cut before the end-of-file record", goodPlain.substr(0, goodPlain.size() - 6),
-         "the file is cut short: its records end at byte 32, its header gives 38 bytes"},
+         "o arquivo está cortado: seus registros terminam no byte 32, e o cabeçalho indica 38 bytes"},
         {"plain, the header alone", goodPlain.substr(0, 18),
-         "the file is cut short: its records end at byte 18, its header gives 38 bytes"},
+         "o arquivo está cortado: seus registros terminam no byte 18, e o cabeçalho indica 38 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(errorOf(c.bytes), std::string("Invalid metafile /cards/broken.wmf: ") + c.error);
+        EXPECT_EQ(errorOf(c.bytes), std::string("Metarquivo inválido /cards/broken.wmf: ") + c.error);
     }
 }
 
@@ -842,8 +842,8 @@ TEST(Pictures, ErrorsNameTheFile)
     const Case cases[] = {
         {"falta.wmf", "Cannot open file " + (dir / "falta.wmf").string()},
         {"pasta.wmf", "Cannot open file " + (dir / "pasta.wmf").string()},
-        {"quebrado.wmf", "Invalid metafile " + (dir / "quebrado.wmf").string() + ": this is not a Windows metafile"},
-        {"foto.gif", "Unknown picture file extension (.gif)"},
+        {"quebrado.wmf", "Metarquivo inválido " + (dir / "quebrado.wmf").string() + ": não é um metarquivo do Windows"},
+        {"foto.gif", "A imagem " + (dir / "foto.gif").string() + " tem um formato que o programa não lê (.gif)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
