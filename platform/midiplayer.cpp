@@ -161,7 +161,8 @@ struct MidiPlayer::Impl {
     // MIDI player from the start, the notes that still sound released.
     void loopIfEnded() noexcept
     {
-        if (!looping || !started || !player || !melody || positionMs() < melody->lengthMs())
+        // A melody without length (an end mark at its start) would start again at every block.
+        if (!looping || !started || !player || !melody || melody->lengthMs() <= 0 || positionMs() < melody->lengthMs())
             return;
         try {
             newPlayer();
