@@ -286,6 +286,22 @@ def main():
         browser.close()
         browser = None
 
+        # A chosen picture that cannot be read (an empty file): no page, exit code 1 and one line
+        # naming the file; export-site refuses before writing anything.
+        vazia = os.path.join(work, "vazia")
+        make_program_folder(vazia, assets, b"[Internet]\r\nEnderecoSite=" + site_address + b"\r\nPaginaCompleta=1\r\n")
+        picture = os.path.join(vazia, "netimg", PICTURES[1] + ".jpg")
+        open(picture, "wb").close()
+        for args, written in [(["html", os.path.join(vazia, "cartao.ICD"), os.path.join(vazia, "cartao.htm")],
+                              os.path.join(vazia, "cartao.htm")),
+                             (["export-site", os.path.join(vazia, "www")], os.path.join(vazia, "www"))]:
+            r = subprocess.run([cli, "--folder", vazia] + args, capture_output=True, timeout=120)
+            err = r.stderr.decode(errors="replace")
+            if r.returncode != 1 or err.count("\n") != 1 or picture not in err or os.path.exists(written):
+                base.fail("%s with an empty picture: code %d, stderr %r, output %s" %
+                          (args[0], r.returncode, err, "written" if os.path.exists(written) else "absent"))
+            print("%s with an empty picture: %s" % (args[0], err.strip()))
+
         # The page that fetches from the site, with the audio control of the exported .ogg.
         nosite = os.path.join(work, "nosite")
         make_program_folder(nosite, assets, b"[Internet]\r\nEnderecoSite=" + site_address + b"\r\nAudioNoSite=1\r\n")
