@@ -297,7 +297,7 @@ TEST_F(ImpressaoEditor, ADamagedClipArtGivesTheLoadingErrorInTheEditor)
         auto form = editor();
         ASSERT_FALSE(mensagens.messages.empty());
         const QString erro = mensagens.messages.back().text;
-        EXPECT_TRUE(erro.startsWith("Invalid metafile " + QString::fromStdString((dir / "cliparts" / "Anjo.wmf").string()) + ": "))
+        EXPECT_TRUE(erro.startsWith("Metarquivo inválido " + QString::fromStdString((dir / "cliparts" / "Anjo.wmf").string()) + ": "))
             << erro.toStdString();
     }
 }

@@ -272,7 +272,7 @@ TEST_F(ImprimePdf, ADamagedClipArtGivesTheLoadingError)
         const Saida s = roda({caminho("cartao.pcd"), caminho("saida.pdf")});
         EXPECT_EQ(s.codigo, 1) << c.porque;
         EXPECT_EQ(s.erro.count('\n'), 1) << c.porque << ": " << s.erro.toStdString();
-        EXPECT_TRUE(s.erro.startsWith("lumiral-cli print-pdf: Invalid metafile " + anjo + ": ")) << c.porque << ": "
+        EXPECT_TRUE(s.erro.startsWith("lumiral-cli print-pdf: Metarquivo inválido " + anjo + ": ")) << c.porque << ": "
                                                                                                   << s.erro.toStdString();
         EXPECT_FALSE(std::filesystem::exists(dir / "saida.pdf")) << c.porque;
     }

@@ -884,7 +884,7 @@ TEST(Pictures, DamagedMetafilesGiveTheLoadingError)
             picture.loadFromFile(dir / "Anjo.wmf");
             ADD_FAILURE() << "loaded";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Invalid metafile " + (dir / "Anjo.wmf").string() + ": ", 0), 0u)
+            EXPECT_EQ(std::string(e.what()).rfind("Metarquivo inválido " + (dir / "Anjo.wmf").string() + ": ", 0), 0u)
                 << e.what();
         }
         EXPECT_TRUE(picture.empty());
