@@ -24,8 +24,8 @@ std::string minusculas(std::string texto)
 
 [[noreturn]] void chaveInvalida(const IniFile& ini, const char* chave, const std::string& problema)
 {
-    throw Error("The setting " + std::string(chave) + " in " + std::filesystem::absolute(ini.fileName()).string() +
-                " is not valid: " + problema);
+    throw Error("A configuração " + std::string(chave) + " em " + std::filesystem::absolute(ini.fileName()).string() +
+                " não é válida: " + problema);
 }
 
 bool temControle(const std::string& texto)
@@ -50,22 +50,22 @@ ConfiguracaoEnvio LeConfiguracaoEnvio(const std::filesystem::path& arquivo, cons
         else if (valor == "tls")
             config.seguranca = SmtpSecurity::Tls;
         else
-            chaveInvalida(ini, "Seguranca", "it must be nenhuma, starttls or tls");
+            chaveInvalida(ini, "Seguranca", "precisa ser nenhuma, starttls ou tls");
     }
     if (ini.valueExists(secao, "Usuario")) {
         config.usuario = ini.readString(secao, "Usuario", "");
         if (temControle(config.usuario))
-            chaveInvalida(ini, "Usuario", "it must not contain control characters");
+            chaveInvalida(ini, "Usuario", "não pode conter caracteres de controle");
         if (!config.usuario.empty() && config.seguranca == SmtpSecurity::None)
             chaveInvalida(ini, "Usuario",
-                          "logging in needs Seguranca=starttls or Seguranca=tls, so that the password is "
-                          "never sent in the clear");
+                          "entrar com usuário e senha pede Seguranca=starttls ou Seguranca=tls, para que a "
+                          "senha nunca passe aberta pela rede");
         config.usuario = utf8(config.usuario);
     }
     if (ini.valueExists(secao, "Autoridades")) {
         config.autoridades = ini.readString(secao, "Autoridades", "");
         if (config.autoridades.empty() || temControle(config.autoridades))
-            chaveInvalida(ini, "Autoridades", "it must name a PEM file of certificates");
+            chaveInvalida(ini, "Autoridades", "precisa indicar um arquivo PEM de certificados");
         config.autoridades = utf8(config.autoridades);
     }
     return config;

@@ -52,7 +52,7 @@ std::string MusicaWeb(const std::filesystem::path& arquivoMidi)
     }
     std::vector<int16_t> amostras = renderMelody(arquivoMidi, kOggOpusSampleRate);
     if (amostras.empty())
-        throw Error(formatMessage("The melody %s has no sound", arquivoMidi.string()));
+        throw Error(formatMessage("A música %s não tem som", arquivoMidi.string()));
     esvaiFinal(amostras, kOggOpusSampleRate);
     std::string ogg = encodeOggOpus(amostras);
     if (guardavel) {

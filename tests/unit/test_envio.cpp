@@ -86,8 +86,10 @@ TEST(ConfiguracaoEnvio, KeysOfTheEnvioSection)
             LeConfiguracaoEnvio(ini, "s");
             ADD_FAILURE() << caso.texto;
         } catch (const Error& e) {
-            EXPECT_NE(std::string(e.what()).find(caso.chave), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find("lumiral.ini"), std::string::npos) << e.what();
+            // Shown in the editor's error box: in Portuguese, naming the key and the file.
+            const std::string esperado = "A configuração " + std::string(caso.chave) + " em " +
+                                         std::filesystem::absolute(ini).string() + " não é válida: ";
+            EXPECT_EQ(std::string(e.what()).rfind(esperado, 0), 0u) << e.what();
         }
     }
 }
