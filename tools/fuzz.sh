@@ -1,29 +1,51 @@
 #!/usr/bin/env bash
-# Fuzzes one libFuzzer target for N seconds (default 60).
-#   tools/fuzz.sh [TARGET] [seconds] [--no-merge]
-# TARGET defaults to fuzz_wmf. The target is built with clang++-14 (address and undefined-behaviour
-# sanitizers) in its own build folder ($BUILD_FUZZ, else build-fuzz beside the sources).
+# Fuzzes one libFuzzer target for N seconds (default 60), or for a fixed number of executions.
+#   tools/fuzz.sh [TARGET] [seconds] [--runs N] [--no-merge] [--no-build]
+# TARGET defaults to fuzz_wmf. The targets live in the sanitizer build that tools/test.sh makes
+# (build-asan beside the sources, else $BUILD_FUZZ): clang++-14 with the address and
+# undefined-behaviour sanitizers, the libraries under test instrumented for the fuzzer's coverage.
+# The script configures that folder as tools/test.sh does when it is missing, and builds the one
+# target (--no-build: use what is built; the short runs among the tests do, as ctest runs them
+# after the build). Long runs by hand go through this script too, the same folder and binaries.
 #
-# What a target needs besides its add_executable (lumiral_fuzz_target in tests/CMakeLists.txt):
+# What a target needs besides its lumiral_fuzz_target line in tests/CMakeLists.txt:
 #   tests/fuzz/corpus/TARGET/   the minimized corpus, committed; every run starts from it.
+#   tests/fuzz/TARGET.dict      optional: the format's tokens, handed to libFuzzer (-dict).
 #   tests/fuzz/TARGET.seeds     optional: inputs read by every run but never committed, one glob a
 #                               line, relative to the repository; "@testdata/" stands for the
 #                               third-party test data beside it. '#' starts a comment.
 #   tests/fuzz/TARGET.flags     optional: extra libFuzzer flags (default -max_len=65536).
 #
-# After the run the corpus is merged (-merge=1) into a fresh folder, minimized against the seeds,
-# and written back to tests/fuzz/corpus/TARGET/ (review it and commit it); --no-merge leaves the
-# repository alone (the short run among the tests uses it). A crash leaves its input in
-# <build folder>/fuzz-artifacts/ and makes the script fail.
+# After a timed run the corpus is merged (-merge=1) into a fresh folder, minimized against the
+# seeds, and written back to tests/fuzz/corpus/TARGET/ (review it and commit it); --no-merge leaves
+# the repository alone, and --runs N (N executions, the corpus included, instead of seconds) never
+# merges: the short runs among the tests use it. A crash leaves its input in
+# <build folder>/fuzz-artifacts/ and makes the script fail; once mended, the input goes into the
+# corpus, so that every later run tries it again.
 set -euo pipefail
 
 target=fuzz_wmf
 seconds=60
+runs=
 merge=1
+build_it=1
 positional=0
+expect_runs=0
 for arg in "$@"; do
+    if [ "$expect_runs" -eq 1 ]; then
+        if [[ ! "$arg" =~ ^[0-9]+$ ]]; then
+            echo "fuzz.sh: --runs needs a number" >&2
+            exit 2
+        fi
+        runs=$arg
+        merge=0
+        expect_runs=0
+        continue
+    fi
     case "$arg" in
     --no-merge) merge=0 ;;
+    --no-build) build_it=0 ;;
+    --runs) expect_runs=1 ;;
     -*) echo "fuzz.sh: unknown option $arg" >&2; exit 2 ;;
     *)
         if [[ "$arg" =~ ^[0-9]+$ ]]; then
@@ -32,15 +54,19 @@ for arg in "$@"; do
             target=$arg
             positional=1
         else
-            echo "usage: tools/fuzz.sh [TARGET] [seconds] [--no-merge]" >&2
+            echo "usage: tools/fuzz.sh [TARGET] [seconds] [--runs N] [--no-merge] [--no-build]" >&2
             exit 2
         fi
         ;;
     esac
 done
+if [ "$expect_runs" -eq 1 ]; then
+    echo "fuzz.sh: --runs needs a number" >&2
+    exit 2
+fi
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_FUZZ:-$repo/build-fuzz}
+build=${BUILD_FUZZ:-$repo/build-asan}
 testdata=${LUMIRAL_TESTDATA:-$repo/../shared/testdata}
 corpus=$repo/tests/fuzz/corpus/$target
 
@@ -48,21 +74,28 @@ if [[ ! "$target" =~ ^[A-Za-z0-9_]+$ ]]; then
     echo "fuzz.sh: '$target' is not a target name" >&2
     exit 2
 fi
-if ! command -v clang++-14 >/dev/null; then
-    echo "fuzz.sh: clang++-14 is not installed" >&2
-    exit 1
-fi
 if [ ! -d "$corpus" ]; then
     echo "fuzz.sh: $target has no corpus folder tests/fuzz/corpus/$target/" >&2
     exit 1
 fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    CC=clang-14 CXX=clang++-14 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_C_FLAGS="-g -O1 -fsanitize=fuzzer-no-link,address,undefined" \
-        -DCMAKE_CXX_FLAGS="-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
-        -DLUMIRAL_FUZZ=ON >/dev/null
+if [ "$build_it" -eq 1 ]; then
+    if ! command -v clang++-14 >/dev/null; then
+        echo "fuzz.sh: clang++-14 is not installed" >&2
+        exit 1
+    fi
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+        # As tools/test.sh configures its sanitizer build.
+        CC=clang-14 CXX=clang++-14 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+            -DLUMIRAL_TESTS=ON -DLUMIRAL_SANITIZE=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+    fi
+    cmake --build "$build" -j"$(nproc)" --target "$target"
 fi
-cmake --build "$build" -j2 --target "$target"
+binary=$build/tests/$target
+if [ ! -x "$binary" ]; then
+    echo "fuzz.sh: $binary is not built (a clang build with LUMIRAL_SANITIZE=ON makes it)" >&2
+    exit 1
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -96,22 +129,31 @@ flags=(-max_len=65536)
 if [ -f "$repo/tests/fuzz/$target.flags" ]; then
     read -r -a flags < <(grep -v '^#' "$repo/tests/fuzz/$target.flags" | tr '\n' ' ') || true
 fi
+if [ -f "$repo/tests/fuzz/$target.dict" ]; then
+    flags+=(-dict="$repo/tests/fuzz/$target.dict")
+fi
+if [ -n "$runs" ]; then
+    limit=(-runs="$runs")
+    what="$runs executions"
+else
+    limit=(-max_total_time="$seconds")
+    what="$seconds s"
+fi
 
-# Qt keeps the system's font configuration until the process ends; what fontconfig holds then is
-# not a leak of ours.
-printf 'leak:libfontconfig\n' > "$work/lsan.supp"
-export QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$work/lsan.supp"
+# What libraries outside Lumiral keep until the process ends (tools/lsan.supp), unless the caller
+# (tools/test.sh) says already how leaks are reported.
+export QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$repo/tools/lsan.supp}"
 
 cd "$work"
-echo "fuzz.sh: $target for $seconds s from $(ls corpus | wc -l) corpus inputs and $(ls seeds | wc -l) seeds"
-"$build/tests/$target" "${flags[@]}" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+echo "fuzz.sh: $target for $what from $(ls corpus | wc -l) corpus inputs and $(ls seeds | wc -l) seeds"
+"$binary" "${flags[@]}" "${limit[@]}" -timeout=20 -rss_limit_mb=2560 \
     -artifact_prefix="$build/fuzz-artifacts/" -print_final_stats=1 corpus seeds
 
 if [ "$merge" -eq 1 ]; then
     # Minimize: the seeds go first, so that only what adds coverage beyond them is kept.
     mkdir merged
     cp seeds/. merged/ -r
-    "$build/tests/$target" "${flags[@]}" -merge=1 -timeout=20 -rss_limit_mb=2560 merged corpus 2>merge.log || {
+    "$binary" "${flags[@]}" -merge=1 -timeout=20 -rss_limit_mb=2560 merged corpus 2>merge.log || {
         tail -20 merge.log >&2
         echo "fuzz.sh: merging the corpus failed" >&2
         exit 1

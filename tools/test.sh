@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Lumiral with its tests and runs every test; exits non-zero when one fails.
 # Then builds the whole suite a second time with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer (build-asan/) and runs it again, the fuzz runs aside (they are
-# sanitized already): any finding fails, also one in a program that a test runs with its stderr
-# hidden; the reports are printed after the run. LUMIRAL_NO_SANITIZERS=1 skips that second pass.
+# UndefinedBehaviorSanitizer (build-asan/), the libFuzzer targets with it, and runs it again, a
+# short run of each fuzzer (a fixed number of executions over its corpus) included: any finding
+# fails, also one in a program that a test runs with its stderr hidden; the reports are printed
+# after the run. LUMIRAL_NO_SANITIZERS=1 skips that second pass.
 # Installs what it needs first (Debian packages, as root). Needs no display and no sound card.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +35,7 @@ export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:exitcode=86:log_path=$
 export LSAN_OPTIONS=suppressions=$repo/tools/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" -LE fuzz || status=$?
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" || status=$?
 for report in "$reports"/report.*; do
     [ -e "$report" ] || continue
     echo "=== sanitizer report $(basename "$report")"
