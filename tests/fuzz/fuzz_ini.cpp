@@ -2,6 +2,10 @@
 // is read as an INI file, as an internet card and as a printed card, then written over and read
 // again. A damaged file may only end in our Error; an internet card saved and opened again keeps
 // its numbers and fields once it has been through the file once.
+//
+// The files live in a folder made once, in memory (/dev/shm) where there is one: every write
+// replaces a file and flushes it to disk, which on a disk costs far more than the reading under
+// test.
 #include "internet/cartaonet.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
@@ -16,16 +20,12 @@
 
 namespace {
 
-const std::filesystem::path& folder()
+std::filesystem::path* folder = nullptr;
+
+void removeFolder()
 {
-    static const std::filesystem::path path = [] {
-        char pattern[] = "/tmp/fuzz-ini-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made)
-            std::abort();
-        return std::filesystem::path(made);
-    }();
-    return path;
+    std::error_code ignored;
+    std::filesystem::remove_all(*folder, ignored);
 }
 
 void write(const std::filesystem::path& file, const std::uint8_t* data, std::size_t size)
@@ -37,10 +37,22 @@ void write(const std::filesystem::path& file, const std::uint8_t* data, std::siz
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::error_code error;
+    const bool memory = std::filesystem::is_directory("/dev/shm", error);
+    std::string pattern = memory ? "/dev/shm/fuzz-ini-XXXXXX" : "/tmp/fuzz-ini-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        std::abort();
+    folder = new std::filesystem::path(pattern);
+    std::atexit(removeFolder);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::filesystem::path file = folder() / "cartao.ini";
-    const std::filesystem::path work = folder() / "TEMP.TMP";
+    const std::filesystem::path file = *folder / "cartao.ini";
+    const std::filesystem::path work = *folder / "TEMP.TMP";
     write(file, data, size);
     std::filesystem::remove(work);
 
