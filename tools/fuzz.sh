@@ -2,7 +2,7 @@
 # Fuzzes one libFuzzer target for N seconds (default 60), or for a fixed number of executions.
 #   tools/fuzz.sh [TARGET] [seconds] [--runs N] [--no-merge] [--no-build]
 # TARGET defaults to fuzz_wmf. The targets live in the sanitizer build that tools/test.sh makes
-# (build-asan beside the sources, else $BUILD_FUZZ): clang++-14 with the address and
+# (build-asan beside the sources, or the folder $BUILD_FUZZ names): clang++-14 with the address and
 # undefined-behaviour sanitizers, the libraries under test instrumented for the fuzzer's coverage.
 # The script configures that folder as tools/test.sh does when it is missing, and builds the one
 # target (--no-build: use what is built; the short runs among the tests do, as ctest runs them
