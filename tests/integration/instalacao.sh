@@ -14,16 +14,8 @@ if [ -z "${LUMIRAL_INSTALACAO_DISPLAY:-}" ]; then
 fi
 build=$(cd "$1" && pwd -P)
 source=$(cd "$2" && pwd -P)
-work=$(mktemp -d)
+. "$(dirname "$0")/verifica.sh"
 chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {   # check WHAT EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then echo "ok: $1"; passes=$((passes + 1))
-  else echo "FAILED: $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi
-}
-finish() { echo "$passes passed, $failures failed"; [ "$failures" -eq 0 ]; exit $?; }
 
 prefix=$work/prefix
 if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then

@@ -7,14 +7,7 @@
 # Needs: dpkg-dev (dpkg-shlibdeps), binutils (objdump, readelf), lintian, man-db.
 set -u
 build=$(cd "$1" && pwd -P)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {   # check WHAT EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then echo "ok: $1"; passes=$((passes + 1))
-  else echo "FAILED: $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/verifica.sh"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 if ! (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out") >"$work/cpack.log" 2>&1; then
@@ -101,5 +94,4 @@ if command -v lintian >/dev/null; then
 else
   check "lintian is installed" yes no
 fi
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

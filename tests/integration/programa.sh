@@ -4,12 +4,7 @@
 #   programa.sh BUILD_DIR
 set -u
 build=$(cd "$1" && pwd -P)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() {   # check WHAT EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then echo "ok: $1"; else echo "FAILED: $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/verifica.sh"
 
 # Through a symbolic link, from another working folder.
 ln -s "$build/lumiral-cli" "$work/atalho"
@@ -24,5 +19,4 @@ code=$?
 check "exit code without a display" 2 "$code"
 case "$out" in *xvfb-run*) check "message names xvfb-run" yes yes ;; *) check "message names xvfb-run" yes "$out" ;; esac
 
-echo "$((4 - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

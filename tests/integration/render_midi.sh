@@ -6,13 +6,7 @@
 set -u
 cli=$1
 assets=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passed=0
-check() {   # check WHAT EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then echo "ok: $1"; passed=$((passed + 1)); else echo "FAILED: $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/verifica.sh"
 
 melody="$assets/netmidi/Noite Feliz.mid"
 "$cli" render-midi "$melody" "$work/noite.wav" 2>"$work/err"
@@ -48,5 +42,4 @@ check "unwritable output: one line on stderr" 1 "$(wc -l < "$work/err")"
 "$cli" render-midi "$melody" 2>/dev/null
 check "one argument: usage" 2 "$?"
 
-echo "$passed passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

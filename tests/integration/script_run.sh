@@ -7,14 +7,7 @@
 #   script_run.sh SOURCE_DIR
 set -u
 source=$(cd "$1" && pwd -P)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {   # check WHAT EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then echo "ok: $1"; passes=$((passes + 1))
-  else echo "FAILED: $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/verifica.sh"
 
 mkdir -p "$work/repo/tools" "$work/bin"
 cp "$source/tools/run.sh" "$work/repo/tools/run.sh"
@@ -56,5 +49,4 @@ check "build failed: does not claim it worked" no "$(grep -q "is built" "$work/o
 caso "built, X display" 0 smtp.example.org DISPLAY=:7
 caso "built, Wayland display" 0 smtp.example.org WAYLAND_DISPLAY=wayland-0
 caso "built, Qt platform named" 0 smtp.example.org QT_QPA_PLATFORM=offscreen
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -7,14 +7,7 @@
 # Needs: shared-mime-info (update-mime-database), desktop-file-utils, libglib2.0-bin (gio).
 set -u
 source=$(cd "$1" && pwd -P)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-check() {   # check WHAT EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then echo "ok: $1"; passes=$((passes + 1))
-  else echo "FAILED: $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/verifica.sh"
 
 # One data folder, as the system's: the system's own types and ours in one database, as the package
 # installs them (the order in which types of one glob are found is then the database's, not the
@@ -62,5 +55,4 @@ for cartao in "$c/NATAL.PCD" "$c/natal.icd"; do
   check "opening $(basename "$cartao") starts lumiral with it" "$cartao" "$(cat "$work/argumentos" 2>/dev/null)"
 done
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish
