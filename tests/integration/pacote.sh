@@ -36,10 +36,13 @@ check "only the executables in /usr/lib/lumiral" "lumiral lumiral-cli" "$(ls "$w
 arch_dep=$(find "$work/root/usr/share" -type f -exec file -b {} + | grep -c ELF)
 check "no executable code under /usr/share" 0 "$arch_dep"
 
-# The programs: stripped of their symbols, and hardened (checked libc functions, full RELRO).
+# The programs: stripped of their symbols, and hardened (checked libc functions, full RELRO). A
+# sanitizer build is not hardened (its runtime does that work), so there only the stripping counts.
+sanitized=$(sed -n 's/^LUMIRAL_SANITIZE:BOOL=//p' "$build/CMakeCache.txt")
 for exe in lumiral lumiral-cli; do
   f=$work/root/usr/lib/lumiral/$exe
   check "$exe has no symbol table" no "$(readelf -S -W "$f" | grep -qE ' \.(symtab|debug_info) ' && echo yes || echo no)"
+  [ "$sanitized" = ON ] && continue
   check "$exe binds every symbol at start (BIND_NOW)" yes "$(readelf -d "$f" | grep -qE 'BIND_NOW|FLAGS.*NOW' && echo yes || echo no)"
   check "$exe has a read-only relocation table (RELRO)" yes "$(readelf -l -W "$f" | grep -q GNU_RELRO && echo yes || echo no)"
   check "$exe calls libc's checked functions (_FORTIFY_SOURCE)" yes "$(objdump -T "$f" | grep -qE '__[a-z]+_chk' && echo yes || echo no)"
