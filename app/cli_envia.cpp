@@ -12,8 +12,8 @@
 #include "internet/listas.h"
 #include "internet/paginacartao.h"
 #include "internet/paginacompleta.h"
-#include "platform/errors.h"
-#include "platform/smtp.h"
+#include "platform/base/errors.h"
+#include "platform/mail/smtp.h"
 
 #include <cstdio>
 #include <cstdlib>

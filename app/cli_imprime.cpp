@@ -2,12 +2,12 @@
 // printing code, for people without a printer at hand and for scripts.
 
 #include "common/uteis.h"
-#include "platform/cp1252.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/fonts.h"
-#include "platform/inifile.h"
-#include "platform/printer.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/errors.h"
+#include "platform/storage/files.h"
+#include "platform/drawing/fonts.h"
+#include "platform/storage/inifile.h"
+#include "platform/drawing/printer.h"
 #include "printed/escolhas.h"
 #include "printed/impressao.h"
 #include "printed/paginas.h"

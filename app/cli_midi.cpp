@@ -1,7 +1,7 @@
 #include "app/cli_midi.h"
 
-#include "platform/files.h"
-#include "platform/midiplayer.h"
+#include "platform/storage/files.h"
+#include "platform/sound/midiplayer.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // lumiral-cli render: any picture the program reads, drawn into a PNG the way the windows draw it.
 
-#include "platform/errors.h"
-#include "platform/picture.h"
+#include "platform/base/errors.h"
+#include "platform/pictures/picture.h"
 
 #include <QImage>
 #include <QPainter>

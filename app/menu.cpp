@@ -3,14 +3,14 @@
 #include "app/linhacomando.h"
 #include "common/editores.h"
 #include "common/uteis.h"
-#include "platform/errors.h"
-#include "platform/messagebox.h"
-#include "platform/bitmap.h"
-#include "platform/fonts.h"
-#include "platform/guard.h"
-#include "platform/imagebox.h"
-#include "platform/modalwindow.h"
-#include "platform/timer.h"
+#include "platform/base/errors.h"
+#include "platform/ui/messagebox.h"
+#include "platform/pictures/bitmap.h"
+#include "platform/drawing/fonts.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/imagebox.h"
+#include "platform/ui/modalwindow.h"
+#include "platform/ui/timer.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -7,9 +7,9 @@
 #include "common/uteis.h"
 #include "internet/cnet.h"
 #include "internet/smtpstatus.h"
-#include "platform/guard.h"
-#include "platform/messagebox.h"
-#include "platform/translations.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/translations.h"
 #include "printed/cprint.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "common/editores.h"
 
 #include "common/uteis.h"
-#include "platform/cp1252.h"
+#include "platform/base/cp1252.h"
 
 #include <QStringList>
 

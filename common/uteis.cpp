@@ -1,6 +1,6 @@
 #include "common/uteis.h"
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 #include <cstdlib>
 #include <optional>

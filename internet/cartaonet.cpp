@@ -1,7 +1,7 @@
 #include "internet/cartaonet.h"
 
 #include "common/texto.h"
-#include "platform/inifile.h"
+#include "platform/storage/inifile.h"
 
 CartaoNet PadraoCartaoNet()
 {

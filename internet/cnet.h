@@ -2,7 +2,7 @@
 #include "common/editores.h"
 #include "internet/cartaonet.h"
 
-#include "platform/modalwindow.h"
+#include "platform/ui/modalwindow.h"
 
 #include <QStringList>
 #include <filesystem>

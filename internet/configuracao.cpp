@@ -1,8 +1,8 @@
 #include "internet/configuracao.h"
 
 #include "common/uteis.h"
-#include "platform/errors.h"
-#include "platform/inifile.h"
+#include "platform/base/errors.h"
+#include "platform/storage/inifile.h"
 
 #include <optional>
 #include <string_view>

@@ -1,10 +1,10 @@
 #include "internet/envio.h"
-#include "platform/wipe.h"
+#include "platform/base/wipe.h"
 
 #include "internet/paginacartao.h"
-#include "platform/cp1252.h"
-#include "platform/errors.h"
-#include "platform/inifile.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/errors.h"
+#include "platform/storage/inifile.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,10 +1,10 @@
 #pragma once
 #include "internet/cartaonet.h"
 #include "internet/configuracao.h"
-#include "platform/keyring.h"
-#include "platform/messagebox.h"
-#include "platform/passworddialog.h"
-#include "platform/smtp.h"
+#include "platform/mail/keyring.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/passworddialog.h"
+#include "platform/mail/smtp.h"
 
 #include <QString>
 #include <cstdint>

@@ -5,9 +5,9 @@
 #include "internet/musicaweb.h"
 #include "internet/paginacompleta.h"
 #include "internet/paginacartao.h"
-#include "platform/cp1252.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/errors.h"
+#include "platform/storage/files.h"
 
 #include <QString>
 #include <map>

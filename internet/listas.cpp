@@ -1,8 +1,8 @@
 #include "internet/listas.h"
 
 #include "common/uteis.h"
-#include "platform/cp1252.h"
-#include "platform/files.h"
+#include "platform/base/cp1252.h"
+#include "platform/storage/files.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "internet/musicaweb.h"
 
-#include "platform/errors.h"
-#include "platform/midiplayer.h"
-#include "platform/oggopus.h"
+#include "platform/base/errors.h"
+#include "platform/sound/midiplayer.h"
+#include "platform/sound/oggopus.h"
 
 #include <algorithm>
 #include <map>

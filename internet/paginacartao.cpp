@@ -1,8 +1,8 @@
 #include "internet/paginacartao.h"
 
 #include "common/uteis.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/base/errors.h"
+#include "platform/storage/files.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "internet/listas.h"
 #include "internet/musicaweb.h"
 #include "internet/paginacartao.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/jpeg.h"
-#include "platform/midifile.h"
-#include "platform/picture.h"
+#include "platform/base/errors.h"
+#include "platform/storage/files.h"
+#include "platform/pictures/jpeg.h"
+#include "platform/sound/midifile.h"
+#include "platform/pictures/picture.h"
 
 #include <QByteArray>
 #include <optional>

@@ -2,12 +2,12 @@
 
 #include "internet/paginacartao.h"
 #include "internet/paginacompleta.h"
-#include "platform/fonts.h"
-#include "platform/keyring.h"
-#include "platform/messagebox.h"
-#include "platform/modalwindow.h"
-#include "platform/passworddialog.h"
-#include "platform/smtp.h"
+#include "platform/drawing/fonts.h"
+#include "platform/mail/keyring.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/modalwindow.h"
+#include "platform/ui/passworddialog.h"
+#include "platform/mail/smtp.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

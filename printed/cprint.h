@@ -1,6 +1,6 @@
 #pragma once
 #include "common/editores.h"
-#include "platform/modalwindow.h"
+#include "platform/ui/modalwindow.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "printed/desenho.h"
 
-#include "platform/cp1252.h"
-#include "platform/files.h"
-#include "platform/inifile.h"
-#include "platform/picture.h"
+#include "platform/base/cp1252.h"
+#include "platform/storage/files.h"
+#include "platform/storage/inifile.h"
+#include "platform/pictures/picture.h"
 #include "printed/paginas.h"
 
 #include <QString>

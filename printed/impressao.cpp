@@ -1,9 +1,9 @@
 #include "printed/impressao.h"
 
 #include "common/uteis.h"
-#include "platform/files.h"
-#include "platform/inifile.h"
-#include "platform/printer.h"
+#include "platform/storage/files.h"
+#include "platform/storage/inifile.h"
+#include "platform/drawing/printer.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/canvas.h"
-#include "platform/picture.h"
+#include "platform/drawing/canvas.h"
+#include "platform/pictures/picture.h"
 #include "printed/desenho.h"
 #include "printed/paginas.h"
 

@@ -1,6 +1,6 @@
 #include "printed/paginas.h"
 
-#include "platform/inifile.h"
+#include "platform/storage/inifile.h"
 
 #include <algorithm>
 

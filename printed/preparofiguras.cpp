@@ -1,9 +1,9 @@
 #include "printed/preparofiguras.h"
 
 #include "common/uteis.h"
-#include "platform/files.h"
-#include "platform/paintercanvas.h"
-#include "platform/picture.h"
+#include "platform/storage/files.h"
+#include "platform/drawing/paintercanvas.h"
+#include "platform/pictures/picture.h"
 #include "printed/desenho.h"
 #include "printed/escolhas.h"
 #include "printed/paginas.h"

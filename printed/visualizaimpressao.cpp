@@ -1,7 +1,7 @@
 #include "printed/visualizaimpressao.h"
 
-#include "platform/guard.h"
-#include "platform/printer.h"
+#include "platform/ui/guard.h"
+#include "platform/drawing/printer.h"
 #include "printed/impressao.h"
 
 #include <QDialog>

@@ -1,5 +1,5 @@
 #include "internet/cartaonet.h"
-#include "platform/inifile.h"
+#include "platform/storage/inifile.h"
 #include "printed/paginas.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // own SMTP server on 127.0.0.1, started here with /usr/bin/python3.
 #include "internet/envio.h"
 #include "internet/paginacartao.h"
-#include "platform/mailmessage.h"
-#include "platform/smtp.h"
+#include "platform/mail/mailmessage.h"
+#include "platform/mail/smtp.h"
 #include "tests/bench/bench_support.h"
 
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "common/uteis.h"
-#include "platform/inifile.h"
-#include "platform/printer.h"
+#include "platform/storage/inifile.h"
+#include "platform/drawing/printer.h"
 #include "printed/impressao.h"
 #include "printed/paginas.h"
 #include "tests/bench/bench_support.h"

@@ -1,4 +1,4 @@
-#include "platform/picture.h"
+#include "platform/pictures/picture.h"
 #include "tests/bench/bench_support.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "platform/inifile.h"
+#include "platform/storage/inifile.h"
 #include "printed/paginas.h"
 
 #include <benchmark/benchmark.h>

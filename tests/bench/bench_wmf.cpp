@@ -1,4 +1,4 @@
-#include "platform/wmf/metafile.h"
+#include "platform/pictures/wmf/metafile.h"
 #include "tests/bench/bench_support.h"
 
 #include <QImage>

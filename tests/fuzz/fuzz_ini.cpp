@@ -7,8 +7,8 @@
 // replaces a file and flushes it to disk, which on a disk costs far more than the reading under
 // test.
 #include "internet/cartaonet.h"
-#include "platform/errors.h"
-#include "platform/inifile.h"
+#include "platform/base/errors.h"
+#include "platform/storage/inifile.h"
 #include "printed/paginas.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 // fuzzer nothing more: the loader takes the same paths for 1 000 × 1 000 pixels. Such inputs are
 // left out (and kept out of the corpus); sizes beyond what the loader accepts still reach it, so
 // its refusal is fuzzed too.
-#include "platform/errors.h"
-#include "platform/jpeg.h"
+#include "platform/base/errors.h"
+#include "platform/pictures/jpeg.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // that the first byte chooses, as a socket would deliver them, and fed to the reply reader; the
 // whole input is also read as a server name. Anything malformed may only end in our Error, and
 // every reply that comes out must hold what the client relies on.
-#include "platform/errors.h"
-#include "platform/smtp.h"
-#include "platform/smtpreply.h"
+#include "platform/base/errors.h"
+#include "platform/mail/smtp.h"
+#include "platform/mail/smtpreply.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -9,8 +9,8 @@
 // several megabytes: a count above 256 is lowered to 256 before loading. The table still grows
 // past that as objects are created, so every record and object path stays within reach, at a
 // fraction of the cost.
-#include "platform/errors.h"
-#include "platform/wmf/metafile.h"
+#include "platform/base/errors.h"
+#include "platform/pictures/wmf/metafile.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,12 +1,12 @@
 #include "common/uteis.h"
 #include "internet/cartaonet.h"
 #include "internet/cnet.h"
-#include "platform/cp1252.h"
-#include "platform/dialogs.h"
-#include "platform/imagebox.h"
-#include "platform/inifile.h"
-#include "platform/midiplayer.h"
-#include "platform/timer.h"
+#include "platform/base/cp1252.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/imagebox.h"
+#include "platform/storage/inifile.h"
+#include "platform/sound/midiplayer.h"
+#include "platform/ui/timer.h"
 #include "tests/support/testutil.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 #include "app/menu.h"
 #include "common/editores.h"
 #include "common/uteis.h"
-#include "platform/errors.h"
-#include "platform/imagebox.h"
-#include "platform/timer.h"
+#include "platform/base/errors.h"
+#include "platform/ui/imagebox.h"
+#include "platform/ui/timer.h"
 #include "tests/support/testutil.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "platform/errors.h"
-#include "platform/messagebox.h"
-#include "platform/modalwindow.h"
+#include "platform/base/errors.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/modalwindow.h"
 #include "tests/support/testutil.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "common/uteis.h"
-#include "platform/dialogs.h"
-#include "platform/printer.h"
+#include "platform/ui/dialogs.h"
+#include "platform/drawing/printer.h"
 #include "printed/cprint.h"
 #include "printed/impressao.h"
 #include "tests/support/pdfpaginas.h"

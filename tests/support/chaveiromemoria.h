@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/keyring.h"
+#include "platform/mail/keyring.h"
 
 #include <map>
 #include <string>

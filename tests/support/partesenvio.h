@@ -1,7 +1,7 @@
 #pragma once
 #include "internet/cartaonet.h"
 #include "internet/smtpstatus.h"
-#include "platform/smtp.h"
+#include "platform/mail/smtp.h"
 
 #include <QWidget>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/dialogs.h"
-#include "platform/messagebox.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/messagebox.h"
 
 #include <QString>
 #include <QStringList>

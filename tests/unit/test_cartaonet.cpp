@@ -1,7 +1,7 @@
 #include "common/uteis.h"
 #include "internet/cartaonet.h"
 #include "internet/listas.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "tests/support/testutil.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "common/uteis.h"
 #include "internet/envio.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "tests/support/chaveiromemoria.h"
 #include "tests/support/testutil.h"
 

@@ -1,6 +1,6 @@
 #include "common/uteis.h"
 #include "internet/exportasite.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "tests/support/testutil.h"
 
 #include <QBuffer>

@@ -1,5 +1,5 @@
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/base/errors.h"
+#include "platform/storage/files.h"
 #include "tests/support/testutil.h"
 
 #include <functional>

@@ -1,5 +1,5 @@
-#include "platform/errors.h"
-#include "platform/inifile.h"
+#include "platform/base/errors.h"
+#include "platform/storage/inifile.h"
 #include "tests/support/testutil.h"
 
 #include <gtest/gtest.h>

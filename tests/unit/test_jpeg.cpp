@@ -1,9 +1,9 @@
 // JPEG photos: decoding checked against libjpeg-turbo's own djpeg and against drawings of known
 // colours made by other programs (tests/support/make_jpegs.py), EXIF orientation, the reduced-scale
 // preview, and damaged or hostile files.
-#include "platform/errors.h"
-#include "platform/jpeg.h"
-#include "platform/picture.h"
+#include "platform/base/errors.h"
+#include "platform/pictures/jpeg.h"
+#include "platform/pictures/picture.h"
 #include "tests/support/testutil.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "platform/errors.h"
-#include "platform/midifile.h"
-#include "platform/midiplayer.h"
+#include "platform/base/errors.h"
+#include "platform/sound/midifile.h"
+#include "platform/sound/midiplayer.h"
 #include "tests/support/testutil.h"
 
 #include <gtest/gtest.h>

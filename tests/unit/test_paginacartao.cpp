@@ -1,6 +1,6 @@
 #include "common/uteis.h"
 #include "internet/paginacartao.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "tests/support/testutil.h"
 
 #include <algorithm>

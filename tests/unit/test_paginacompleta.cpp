@@ -5,9 +5,9 @@
 #include "internet/musicaweb.h"
 #include "internet/paginacartao.h"
 #include "internet/paginacompleta.h"
-#include "platform/errors.h"
-#include "platform/midifile.h"
-#include "platform/picture.h"
+#include "platform/base/errors.h"
+#include "platform/sound/midifile.h"
+#include "platform/pictures/picture.h"
 #include "tests/support/testutil.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
-#include "platform/errors.h"
-#include "platform/wmf/metafile.h"
-#include "platform/picture.h"
+#include "platform/base/errors.h"
+#include "platform/pictures/wmf/metafile.h"
+#include "platform/pictures/picture.h"
 #include "tests/support/testutil.h"
 #include "tests/support/wmffixture.h"
 

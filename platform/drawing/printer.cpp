@@ -1,0 +1,182 @@
+#include "platform/drawing/printer.h"
+
+#include "platform/base/errors.h"
+#include "platform/drawing/printercanvas.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <utility>
+
+namespace {
+
+PrintQueueHandler& queueHandler()
+{
+    static PrintQueueHandler handler;
+    return handler;
+}
+
+// Whether the queue of this name is still among the printers of the system. A printer without a
+// name (no print system: Qt's own PDF output) is left to Qt.
+bool queueThere(const QString& name)
+{
+    return name.isEmpty() || QPrinterInfo::availablePrinterNames().contains(name);
+}
+
+} // namespace
+
+PrintQueueHandler setPrintQueueHandler(PrintQueueHandler handler)
+{
+    return std::exchange(queueHandler(), std::move(handler));
+}
+
+DeviceMeasures measuresOf(const QPrinter& printer)
+{
+    const int dpi = printer.resolution();
+    const QPageLayout layout = printer.pageLayout();
+    const QRect page = layout.paintRectPixels(dpi);
+    const QRect paper = layout.fullRectPixels(dpi);
+
+    DeviceMeasures m;
+    m.dpi = dpi;
+    m.pageWidth = page.width();
+    m.pageHeight = page.height();
+    m.widthMm = dpi > 0 ? m.pageWidth * 25.4 / dpi : 0;
+    m.heightMm = dpi > 0 ? m.pageHeight * 25.4 / dpi : 0;
+    const bool paperKnown = paper.isValid() && page.left() >= 0 && page.top() >= 0 &&
+                            page.left() + m.pageWidth <= paper.width() && page.top() + m.pageHeight <= paper.height();
+    if (paperKnown) {
+        m.offsetX = page.left();
+        m.offsetY = page.top();
+        m.paperWidth = paper.width();
+        m.paperHeight = paper.height();
+    } else {
+        m.offsetX = 0;
+        m.offsetY = 0;
+        m.paperWidth = m.pageWidth;
+        m.paperHeight = m.pageHeight;
+    }
+    return m;
+}
+
+struct Printer::Job {
+    QPainter painter;
+    std::unique_ptr<PrinterCanvas> canvas;
+    bool standIn = false;   // drawn on a test's device instead of the QPrinter
+};
+
+Printer::Printer(QPrinter& printer) : m_printer(printer) {}
+
+Printer::~Printer()
+{
+    if (m_job)
+        abort();
+}
+
+DeviceMeasures Printer::measures() const
+{
+    return measuresOf(m_printer);
+}
+
+bool Printer::printsToFile() const
+{
+    return !m_printer.outputFileName().isEmpty();
+}
+
+QString Printer::outputFileName() const
+{
+    return m_printer.outputFileName();
+}
+
+void Printer::setTitle(const QString& title)
+{
+    m_title = title;
+}
+
+const QString& Printer::title() const
+{
+    return m_title;
+}
+
+QString Printer::deviceName() const
+{
+    return printsToFile() ? m_printer.outputFileName() : m_printer.printerName();
+}
+
+Canvas& Printer::beginDoc()
+{
+    if (m_job)
+        throw Error("A print job is already open");
+    m_printer.setDocName(m_title);
+    auto job = std::make_unique<Job>();
+    const auto refused = [&] {
+        return PrintJobError(formatMessage("Não foi possível começar a imprimir em %s", deviceName().toStdString()));
+    };
+    const PrintQueueHandler& handler = queueHandler();
+    if (!printsToFile() && handler.begin) {
+        QPaintDevice* device = handler.begin(m_printer.printerName(), m_title);
+        if (!device || !job->painter.begin(device))
+            throw refused();
+        job->standIn = true;
+    } else {
+        if (!printsToFile() && !queueThere(m_printer.printerName()))
+            throw refused();
+        if (!job->painter.begin(&m_printer))
+            throw refused();
+    }
+    job->canvas = std::make_unique<PrinterCanvas>(job->painter, m_printer.resolution());
+    m_job = std::move(job);
+    return *m_job->canvas;
+}
+
+void Printer::newPage()
+{
+    if (m_job && !m_job->standIn)
+        m_printer.newPage();
+}
+
+void Printer::endDoc()
+{
+    if (!m_job)
+        return;
+    m_job->canvas.reset();
+    bool taken = m_job->painter.end();
+    const bool standIn = m_job->standIn;
+    m_job.reset();
+    if (standIn) {
+        const PrintQueueHandler& handler = queueHandler();
+        taken = handler.end && handler.end(m_printer.printerName()) && taken;
+    } else if (!printsToFile()) {
+        // Qt hands the job to the queue without telling whether the queue took it; a queue that
+        // is gone by now did not.
+        taken = taken && queueThere(m_printer.printerName());
+    }
+    if (!taken) {
+        if (printsToFile())
+            QFile::remove(m_printer.outputFileName());
+        throw PrintJobError(formatMessage("Não foi possível terminar de imprimir em %s", deviceName().toStdString()));
+    }
+    ++m_jobsEnded;
+}
+
+void Printer::abort()
+{
+    if (!m_job)
+        return;
+    const QString file = printsToFile() ? m_printer.outputFileName() : QString();
+    if (!m_job->standIn)
+        m_printer.abort();
+    m_job->canvas.reset();
+    m_job->painter.end();
+    m_job.reset();
+    // Whatever the engine wrote of the page is no document: it goes.
+    if (!file.isEmpty())
+        QFile::remove(file);
+}
+
+bool Printer::printing() const
+{
+    return static_cast<bool>(m_job);
+}

@@ -1,0 +1,98 @@
+#pragma once
+#include "platform/base/errors.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class Canvas;
+class QPaintDevice;
+class QPrinter;
+
+// A print job that the device did not take: it could not begin, or it was not handed over when it
+// ended. Its text names the printer or the file.
+class PrintJobError : public Error {
+public:
+    using Error::Error;
+};
+
+// What a printer tells about its page, in its own device pixels and in millimetres.
+struct DeviceMeasures {
+    int pageWidth = 0;        // printable area, device pixels
+    int pageHeight = 0;
+    double widthMm = 0;       // the same printable area, millimetres
+    double heightMm = 0;
+    int offsetX = 0;          // top-left corner of the printable area on the paper, device pixels
+    int offsetY = 0;
+    int paperWidth = 0;       // the whole sheet, device pixels
+    int paperHeight = 0;
+    int dpi = 0;              // resolution of the device pixels (across)
+    bool operator==(const DeviceMeasures&) const = default;
+};
+
+// The measures of a page: the printable area and the sheet as the page layout gives them at the
+// printer's resolution. The millimetres are worked out from the pixels and the resolution, so that
+// pixels per millimetre is exactly the resolution / 25.4 and a length in millimetres comes out the
+// same on paper at any resolution. A layout whose sheet is unknown, or does not hold the printable
+// area, stands for a sheet that is the printable area itself (no offset, nothing unprintable).
+DeviceMeasures measuresOf(const QPrinter& printer);
+
+// A print device over a QPrinter that the print dialog (or the caller) has set up. Each
+// beginDoc … endDoc pair is one job, its pages separated by newPage. The QPrinter must outlive
+// this object.
+//
+// A job is never left half-done: a Printer destroyed with a job open aborts it. Aborting a job
+// that writes to a file removes the file; a job for a print queue is not submitted by Qt's PDF
+// and CUPS engines before endDoc, but they cannot withdraw what was drawn once the job is
+// closed, so callers prepare everything that may fail (reading files, loading pictures) before
+// beginDoc and only draw between beginDoc and endDoc.
+class Printer {
+public:
+    explicit Printer(QPrinter& printer);
+    ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    DeviceMeasures measures() const;
+    // True when the output goes into a file chosen by the user rather than to a print queue.
+    bool printsToFile() const;
+    QString outputFileName() const;
+
+    // The name of the jobs begun from now on.
+    void setTitle(const QString& title);
+    const QString& title() const;
+
+    // Starts a job and returns the canvas of its first page, valid until endDoc or abort.
+    // Throws PrintJobError("Não foi possível começar a imprimir em <printer>") when the device refuses, or when
+    // the print queue is no longer there (Qt would draw the job and lose it without a word).
+    Canvas& beginDoc();
+    void newPage();
+    // Ends the job and hands it over. Throws PrintJobError("Não foi possível terminar de imprimir em <printer>")
+    // when the device reports a failure or the queue is gone by then; the job is closed either way,
+    // and a file that was being written is removed.
+    void endDoc();
+    void abort();
+    bool printing() const;
+    // The number of jobs ended so far.
+    int jobsEnded() const { return m_jobsEnded; }
+
+    // The printer or file that the messages name.
+    QString deviceName() const;
+
+private:
+    struct Job;
+    QPrinter& m_printer;
+    QString m_title;
+    std::unique_ptr<Job> m_job;
+    int m_jobsEnded = 0;
+};
+
+// Tests stand in for the print queues: while a handler is set, a job meant for a queue (not for a
+// file) is drawn on the device that 'begin' gives instead (nullptr: the queue refuses the job, as
+// one that is gone does), and 'end' tells whether the queue took the finished job. Returns the
+// handler that was set before; an empty handler gives the jobs back to the queues.
+struct PrintQueueHandler {
+    std::function<QPaintDevice*(const QString& queue, const QString& title)> begin;
+    std::function<bool(const QString& queue)> end;
+};
+PrintQueueHandler setPrintQueueHandler(PrintQueueHandler handler);

@@ -1,0 +1,406 @@
+#include "platform/pictures/jpeg.h"
+
+#include "platform/base/errors.h"
+
+#include <QFile>
+#include <QTransform>
+#include <algorithm>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+// jpeglib.h expects FILE and size_t to be declared before it.
+#include <jpeglib.h>
+#include <jerror.h>
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] EXIF orientation
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Reads integers of the TIFF structure in its own byte order, every read checked against the end.
+class TiffReader {
+public:
+    TiffReader(std::string_view tiff, bool bigEndian) : m_tiff(tiff), m_bigEndian(bigEndian) {}
+    bool u16(std::size_t at, unsigned& value) const
+    {
+        if (at > m_tiff.size() || m_tiff.size() - at < 2)
+            return false;
+        const auto b0 = static_cast<unsigned char>(m_tiff[at]);
+        const auto b1 = static_cast<unsigned char>(m_tiff[at + 1]);
+        value = m_bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0);
+        return true;
+    }
+    bool u32(std::size_t at, std::uint32_t& value) const
+    {
+        unsigned a = 0;
+        unsigned b = 0;
+        if (!u16(at, a) || !u16(at + 2, b))
+            return false;
+        value = m_bigEndian ? (std::uint32_t(a) << 16 | b) : (std::uint32_t(b) << 16 | a);
+        return true;
+    }
+
+private:
+    std::string_view m_tiff;
+    bool m_bigEndian;
+};
+
+} // namespace
+
+int exifOrientation(std::string_view app1)
+{
+    constexpr std::string_view kSignature("Exif\0\0", 6);
+    if (app1.substr(0, kSignature.size()) != kSignature)
+        return 1;
+    const std::string_view tiff = app1.substr(kSignature.size());
+    bool bigEndian = false;
+    if (tiff.substr(0, 4) == std::string_view("MM\0*", 4))
+        bigEndian = true;
+    else if (tiff.substr(0, 4) != std::string_view("II*\0", 4))
+        return 1;
+    const TiffReader reader(tiff, bigEndian);
+    std::uint32_t ifd = 0;
+    unsigned count = 0;
+    if (!reader.u32(4, ifd) || !reader.u16(ifd, count))
+        return 1;
+    constexpr unsigned kOrientationTag = 0x0112;
+    constexpr unsigned kShort = 3;
+    for (unsigned i = 0; i < count; ++i) {
+        const std::size_t entry = std::size_t(ifd) + 2 + std::size_t(i) * 12;
+        unsigned tag = 0;
+        unsigned type = 0;
+        std::uint32_t values = 0;
+        unsigned value = 0;
+        if (!reader.u16(entry, tag) || !reader.u16(entry + 2, type) || !reader.u32(entry + 4, values)
+            || !reader.u16(entry + 8, value))
+            return 1;
+        if (tag == kOrientationTag)
+            return (type == kShort && values == 1 && value >= 1 && value <= 8) ? int(value) : 1;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Decoding with libjpeg
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Real progressive files have a dozen scans; thousands of tiny scans over a large picture are a
+// way to make decoding take minutes.
+constexpr int kMaxScans = 200;
+
+struct ErrorManager {
+    jpeg_error_mgr pub;   // first: libjpeg sees a pointer to it
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void onError(j_common_ptr cinfo)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    const int code = cinfo->err->msg_code;
+    // The user reads the reason: the usual ones in words, every other one as a damaged file.
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {   // beyond kMaxJpegMemory
+        std::snprintf(errors->message, sizeof errors->message, "abri-la exige mais de %ld MB de memória",
+                      kMaxJpegMemory / (1024 * 1024));
+    } else if (code == JERR_INPUT_EMPTY) {
+        std::snprintf(errors->message, sizeof errors->message, "o arquivo está vazio");
+    } else if (code == JERR_NO_SOI) {
+        std::snprintf(errors->message, sizeof errors->message, "o arquivo não é uma foto JPEG");
+    } else if (code == JERR_BAD_PRECISION) {
+        std::snprintf(errors->message, sizeof errors->message, "a foto usa amostras de %d bits, que o programa não lê",
+                      cinfo->err->msg_parm.i[0]);
+    } else {
+        std::snprintf(errors->message, sizeof errors->message, "o arquivo está danificado");
+    }
+    std::longjmp(errors->jump, 1);
+}
+
+// Warnings (corrupt or missing data) are counted, trace messages dropped: nothing goes to stderr.
+void onMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        ++cinfo->err->num_warnings;
+}
+
+void onProgress(j_common_ptr cinfo)
+{
+    if (!cinfo->is_decompressor)
+        return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+        auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(errors->message, sizeof errors->message, "a foto tem mais de %d varreduras", kMaxScans);
+        std::longjmp(errors->jump, 1);
+    }
+}
+
+// Everything the decoder reads and writes, kept in memory that outlives its stack frame.
+struct DecodeJob {
+    const unsigned char* data = nullptr;
+    unsigned long size = 0;
+    int targetWidth = 0;   // 0: the picture's own size
+    int targetHeight = 0;
+    QImage* image = nullptr;   // decoded as stored in the file (orientation not yet applied)
+    int orientation = 1;
+    int width = 0;   // as declared in the file
+    int height = 0;
+    bool damaged = false;
+};
+
+// How much of a file libjpeg should see. A file cut short inside its entropy-coded data is a
+// warning for libjpeg, which shows what was decoded; one cut inside a marker segment (the Huffman
+// tables or the header before a later scan of a progressive file) makes libjpeg fail on the
+// half-read segment. So a file that ends inside a segment is handed over without that segment.
+std::size_t usableLength(std::string_view bytes)
+{
+    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t pos = 2;   // after SOI
+    while (pos + 1 < bytes.size()) {
+        if (at(pos) != 0xFF)
+            return bytes.size();   // not where a marker belongs: libjpeg will say what is wrong
+        std::size_t marker = pos;
+        while (marker + 1 < bytes.size() && at(marker + 1) == 0xFF)   // fill bytes
+            ++marker;
+        if (marker + 1 >= bytes.size())
+            return pos;
+        const unsigned code = at(marker + 1);
+        if (code == 0xD9)   // EOI
+            return bytes.size();
+        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {   // TEM, RSTn: no length
+            pos = marker + 2;
+            continue;
+        }
+        if (marker + 3 >= bytes.size())
+            return pos;
+        const std::size_t end = marker + 2 + (std::size_t(at(marker + 2)) << 8 | at(marker + 3));
+        if (end > bytes.size())
+            return pos;
+        pos = end;
+        if (code == 0xDA) {   // SOS: entropy-coded data up to the next marker other than RSTn
+            for (;;) {
+                const void* ff = std::memchr(bytes.data() + pos, 0xFF, bytes.size() - pos);
+                if (!ff)
+                    return bytes.size();
+                pos = static_cast<std::size_t>(static_cast<const char*>(ff) - bytes.data());
+                if (pos + 1 >= bytes.size())
+                    return bytes.size();
+                const unsigned next = at(pos + 1);
+                if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7))
+                    break;
+                pos += next == 0xFF ? 1 : 2;
+            }
+        }
+    }
+    return bytes.size();
+}
+
+int orientationFromMarkers(j_decompress_ptr cinfo)
+{
+    for (jpeg_saved_marker_ptr marker = cinfo->marker_list; marker; marker = marker->next) {
+        if (marker->marker != JPEG_APP0 + 1)
+            continue;
+        const std::string_view payload(reinterpret_cast<const char*>(marker->data), marker->data_length);
+        if (payload.substr(0, 6) == std::string_view("Exif\0\0", 6))
+            return exifOrientation(payload);
+    }
+    return 1;
+}
+
+// 0xAARRGGBB words in memory order.
+constexpr J_COLOR_SPACE kRgb32 =
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    JCS_EXT_BGRA;
+#else
+    JCS_EXT_ARGB;
+#endif
+
+// Adobe's CMYK and YCCK files store inverted values (0 = full ink); files without Adobe's marker
+// store ink amounts. Browsers convert without a colour profile: each channel is what the ink and
+// the black leave of white.
+void cmykToRgb32(const JSAMPLE* cmyk, QRgb* out, JDIMENSION width, bool inverted)
+{
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4) {
+        unsigned c = cmyk[0];
+        unsigned m = cmyk[1];
+        unsigned y = cmyk[2];
+        unsigned k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        out[x] = qRgb(int((c * k + 127) / 255), int((m * k + 127) / 255), int((y * k + 127) / 255));
+    }
+}
+
+// Decodes job->data into *job->image. libjpeg reports errors by longjmp into this function, so no
+// object with a destructor may live in it (it would be skipped and leak); it returns false with
+// the reason in errors->message.
+bool runDecoder(DecodeJob* job, ErrorManager* errors)
+{
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    jpeg_progress_mgr progress;
+    std::memset(&progress, 0, sizeof progress);
+    cinfo.err = jpeg_std_error(&errors->pub);
+    errors->pub.error_exit = onError;
+    errors->pub.emit_message = onMessage;
+    errors->message[0] = '\0';
+
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxJpegMemory;
+    progress.progress_monitor = onProgress;
+    cinfo.progress = &progress;
+    jpeg_mem_src(&cinfo, job->data, job->size);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+
+    job->width = static_cast<int>(cinfo.image_width);
+    job->height = static_cast<int>(cinfo.image_height);
+    if (static_cast<long long>(cinfo.image_width) * cinfo.image_height > kMaxJpegPixels) {
+        std::snprintf(errors->message, sizeof errors->message, "o tamanho declarado, %u x %u pixels, é grande demais",
+                      cinfo.image_width, cinfo.image_height);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    job->orientation = orientationFromMarkers(&cinfo);
+
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : kRgb32;
+    if (job->targetWidth > 0 && job->targetHeight > 0) {
+        cinfo.scale_num = static_cast<unsigned>(jpegScaleEighths(QSize(job->width, job->height), job->orientation,
+                                                                 QSize(job->targetWidth, job->targetHeight)));
+        cinfo.scale_denom = 8;
+    }
+    jpeg_start_decompress(&cinfo);
+
+    *job->image = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+                         QImage::Format_RGB32);
+    if (job->image->isNull()) {
+        std::snprintf(errors->message, sizeof errors->message, "não há memória para %u x %u pixels",
+                      cinfo.output_width, cinfo.output_height);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (cmyk) {
+        const bool inverted = cinfo.saw_Adobe_marker;
+        JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                    cinfo.output_width * 4, 1);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const JDIMENSION y = cinfo.output_scanline;
+            if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
+                break;
+            cmykToRgb32(row[0], reinterpret_cast<QRgb*>(job->image->scanLine(static_cast<int>(y))), cinfo.output_width,
+                        inverted);
+        }
+    } else {
+        constexpr int kRows = 16;
+        JSAMPROW rows[kRows];
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const int first = static_cast<int>(cinfo.output_scanline);
+            const int n = std::min<int>(kRows, static_cast<int>(cinfo.output_height) - first);
+            for (int i = 0; i < n; ++i)
+                rows[i] = job->image->scanLine(first + i);
+            if (jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n)) == 0)
+                break;
+        }
+    }
+    job->damaged = errors->pub.num_warnings > 0;
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+QImage oriented(const QImage& image, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.mirrored(true, true);
+    case 4:
+        return image.mirrored(false, true);
+    case 5:   // transposed: the file's rows are the shown columns
+        return image.transformed(QTransform().rotate(90)).mirrored(true, false);
+    case 6:
+        return image.transformed(QTransform().rotate(90));
+    case 7:
+        return image.transformed(QTransform().rotate(90)).mirrored(false, true);
+    case 8:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
+    }
+}
+
+} // namespace
+
+int jpegScaleEighths(QSize stored, int orientation, QSize target)
+{
+    // The target is in shown pixels; a quarter turn swaps what the file's axes must cover.
+    if (orientation >= 5)
+        target.transpose();
+    // libjpeg rounds scaled sizes up.
+    for (int m = 1; m < 8; ++m) {
+        const long long w = (static_cast<long long>(stored.width()) * m + 7) / 8;
+        const long long h = (static_cast<long long>(stored.height()) * m + 7) / 8;
+        if (w >= target.width() && h >= target.height())
+            return m;
+    }
+    return 8;
+}
+
+bool looksLikeJpeg(std::string_view firstBytes)
+{
+    return firstBytes.size() >= 3 && static_cast<unsigned char>(firstBytes[0]) == 0xFF
+        && static_cast<unsigned char>(firstBytes[1]) == 0xD8 && static_cast<unsigned char>(firstBytes[2]) == 0xFF;
+}
+
+JpegImage decodeJpeg(std::string_view bytes, QSize target, const std::string& name)
+{
+    QImage decoded;
+    DecodeJob job;
+    job.data = reinterpret_cast<const unsigned char*>(bytes.data());
+    job.size = static_cast<unsigned long>(looksLikeJpeg(bytes) ? usableLength(bytes) : bytes.size());
+    if (target.isValid() && !target.isEmpty()) {
+        job.targetWidth = target.width();
+        job.targetHeight = target.height();
+    }
+    job.image = &decoded;
+    ErrorManager errors;
+    if (!runDecoder(&job, &errors))
+        throw Error("Não foi possível ler a foto " + name + ": " + errors.message);
+
+    JpegImage result;
+    result.image = oriented(decoded, job.orientation);
+    result.size = job.orientation >= 5 ? QSize(job.height, job.width) : QSize(job.width, job.height);
+    result.damaged = job.damaged;
+    if (job.targetWidth > 0 && result.image.size() != target)
+        result.image = result.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return result;
+}
+
+JpegImage loadJpeg(const std::filesystem::path& fileName, QSize target)
+{
+    const std::string fullName = std::filesystem::absolute(fileName).string();
+    // Far above any photo's compressed size; a larger file is not read into memory.
+    constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
+    std::error_code ec;
+    QFile file(QString::fromStdString(fileName.string()));
+    if (!std::filesystem::is_regular_file(fileName, ec) || !file.open(QIODevice::ReadOnly))
+        throw Error(formatMessage("Cannot open file %s", fullName));
+    if (file.size() > kMaxFileSize)
+        throw Error("Não foi possível ler a foto " + fullName + ": o arquivo é grande demais");
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        throw Error(formatMessage("Cannot open file %s", fullName));
+    return decodeJpeg(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), target, fullName);
+}
