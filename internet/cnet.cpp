@@ -10,6 +10,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/base/errors.h"
 #include "platform/drawing/fonts.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/imagebox.h"
 #include "platform/sound/midiplayer.h"
@@ -233,25 +234,10 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     setFixedSize(542, 368);
     setFont(windowFont());
 
-    // A label sized to its text, with its top-left corner at (x, y).
-    const auto rotulo = [this](const char* texto, int x, int y) {
-        auto* label = new QLabel(QString::fromUtf8(texto), this);
-        label->adjustSize();
-        label->move(x, y);
-        return label;
-    };
-    const auto botao = [this](const char* texto, int x, int y, int w, int h) {
-        auto* button = new QPushButton(QString::fromUtf8(texto), this);
-        button->setGeometry(x, y, w, h);
-        button->setAutoDefault(false);
-        return button;
-    };
-    const auto lista = [this](int x, int y, int w, int h) {
-        auto* combo = new QComboBox(this);
-        combo->setEditable(false);
-        combo->setGeometry(x, y, w, h);
-        return combo;
-    };
+    // The controls as both editors build them (platform/ui/controls.h), placed in this window.
+    const auto rotulo = [this](const char* texto, int x, int y) { return placeLabel(this, texto, x, y); };
+    const auto botao = [this](const char* texto, int x, int y, int w, int h) { return placeButton(this, texto, x, y, w, h); };
+    const auto lista = [this](int x, int y, int w, int h) { return placeList(this, x, y, w, h); };
     const auto campo = [this](int x, int y, int w, int h) {
         auto* edit = new QLineEdit(this);
         edit->setGeometry(x, y, w, h);
@@ -298,9 +284,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     for (std::size_t i = 1; i < std::size(ordem); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
 
-    const auto liga = [this](auto handler) {
-        return [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); };
-    };
+    const auto liga = [this](auto handler) { return guardedHandler(this, handler); };
     connect(comboImagem, &QComboBox::activated, this, liga(&TformInet::comboImagemChange));
     connect(comboMusica, &QComboBox::activated, this, liga(&TformInet::comboMusicaChange));
     connect(buttonNovo, &QPushButton::clicked, this, liga(&TformInet::buttonNovoClick));

@@ -6,6 +6,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/storage/files.h"
 #include "platform/drawing/fonts.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/imagebox.h"
 #include "platform/drawing/imagecanvas.h"
@@ -99,12 +100,7 @@ TformImpresso::TformImpresso(QWidget* parent)
     setFont(fonte);
 
     // A label sized to its text, with its top-left corner at (x, y).
-    const auto rotulo = [](QWidget* pai, const char* texto, int x, int y) {
-        auto* label = new QLabel(QString::fromUtf8(texto), pai);
-        label->adjustSize();
-        label->move(x, y);
-        return label;
-    };
+    const auto rotulo = &placeLabel;
     // A label whose text ends at the right end of its scroll bar.
     const auto rotuloDireita = [](QWidget* pai, const char* texto, int x, int y, int direita) {
         auto* label = new QLabel(QString::fromUtf8(texto), pai);
@@ -113,12 +109,7 @@ TformImpresso::TformImpresso(QWidget* parent)
         label->setGeometry(x, y, std::max(direita - x, label->width()), label->height());
         return label;
     };
-    const auto botao = [this](const char* texto, int x, int y, int w, int h) {
-        auto* button = new QPushButton(QString::fromUtf8(texto), this);
-        button->setGeometry(x, y, w, h);
-        button->setAutoDefault(false);
-        return button;
-    };
+    const auto botao = [this](const char* texto, int x, int y, int w, int h) { return placeButton(this, texto, x, y, w, h); };
     const auto barra = [](QWidget* pai, int x, int y, int w, int h, int minimo, int maximo, int posicao) {
         auto* bar = new QScrollBar(Qt::Horizontal, pai);
         bar->setGeometry(x, y, w, h);
@@ -127,12 +118,7 @@ TformImpresso::TformImpresso(QWidget* parent)
         bar->setFocusPolicy(Qt::StrongFocus);
         return bar;
     };
-    const auto lista = [this](int x, int y, int w, int h) {
-        auto* combo = new QComboBox(this);
-        combo->setEditable(false);
-        combo->setGeometry(x, y, w, h);
-        return combo;
-    };
+    const auto lista = [this](int x, int y, int w, int h) { return placeList(this, x, y, w, h); };
 
     Label1 = rotulo(this, "Escolha a página do cartão a editar:", 280, 8);
     comboEditaArea = lista(280, 24, 258, 21);
@@ -199,9 +185,7 @@ TformImpresso::TformImpresso(QWidget* parent)
     for (std::size_t i = 1; i < std::size(ordem); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
 
-    const auto liga = [this](auto handler) {
-        return [this, handler] { guarded(this, [this, handler] { (this->*handler)(); }); };
-    };
+    const auto liga = [this](auto handler) { return guardedHandler(this, handler); };
     connect(comboEditaArea, &QComboBox::activated, this, liga(&TformImpresso::comboEditaAreaChange));
     connect(comboFonte, &QComboBox::activated, this, liga(&TformImpresso::comboFonteChange));
     connect(comboAlinhaTexto, &QComboBox::activated, this, liga(&TformImpresso::comboAlinhaTextoChange));
