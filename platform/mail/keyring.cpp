@@ -1,4 +1,6 @@
 #include "platform/mail/keyring.h"
+#include "platform/base/dynlib.h"
+#include "platform/base/errors.h"
 #include "platform/base/wipe.h"
 
 // GLib's headers first: Qt's keywords (signals, slots) must not be macros while they are read.
@@ -13,12 +15,72 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 namespace {
+
+// libsecret, and through it GLib's hash tables and cancellables, opened at the first use of the
+// keyring rather than at start-up.
+struct SecretApi {
+    decltype(&g_hash_table_new) hashTableNew;
+    decltype(&g_str_hash) strHash;
+    decltype(&g_str_equal) strEqual;
+    decltype(&g_hash_table_insert) hashTableInsert;
+    decltype(&g_hash_table_unref) hashTableUnref;
+    decltype(&g_error_free) errorFree;
+    decltype(&g_cancellable_new) cancellableNew;
+    decltype(&g_cancellable_cancel) cancellableCancel;
+    decltype(&g_object_unref) objectUnref;
+    decltype(&secret_password_lookupv_sync) lookupSync;
+    decltype(&secret_password_storev_sync) storeSync;
+    decltype(&secret_password_clearv_sync) clearSync;
+    decltype(&secret_password_free) passwordFree;
+};
+
+SecretApi loadSecretApi()
+{
+    static const DynamicLibrary library("libsecret-1.so.0", "libsecret-1-0");
+    return SecretApi{
+        library.function<decltype(&g_hash_table_new)>("g_hash_table_new"),
+        library.function<decltype(&g_str_hash)>("g_str_hash"),
+        library.function<decltype(&g_str_equal)>("g_str_equal"),
+        library.function<decltype(&g_hash_table_insert)>("g_hash_table_insert"),
+        library.function<decltype(&g_hash_table_unref)>("g_hash_table_unref"),
+        library.function<decltype(&g_error_free)>("g_error_free"),
+        library.function<decltype(&g_cancellable_new)>("g_cancellable_new"),
+        library.function<decltype(&g_cancellable_cancel)>("g_cancellable_cancel"),
+        library.function<decltype(&g_object_unref)>("g_object_unref"),
+        library.function<decltype(&secret_password_lookupv_sync)>("secret_password_lookupv_sync"),
+        library.function<decltype(&secret_password_storev_sync)>("secret_password_storev_sync"),
+        library.function<decltype(&secret_password_clearv_sync)>("secret_password_clearv_sync"),
+        library.function<decltype(&secret_password_free)>("secret_password_free"),
+    };
+}
+
+// The functions, or nullptr when libsecret is missing: then there is no keyring, as in a session
+// without one, and the reason is said once on stderr (nothing else would show it).
+const SecretApi* secretApi()
+{
+    static const std::optional<SecretApi> api = []() -> std::optional<SecretApi> {
+        try {
+            return loadSecretApi();
+        } catch (const Error& e) {
+            std::fprintf(stderr, "Lumiral: as senhas não serão lembradas. %s\n", e.what());
+            return std::nullopt;
+        }
+    }();
+    return api ? &*api : nullptr;
+}
+
+// Only behind available(), which has found the library.
+const SecretApi& api()
+{
+    return *secretApi();
+}
 
 // Our own schema: its name is stored with every item and matched on lookup, so only our items
 // are ever found or removed.
@@ -48,13 +110,13 @@ std::string lowerAscii(std::string s)
 struct Attributes {
     explicit Attributes(const MailLogin& login)
         : server(lowerAscii(login.server)), port(std::to_string(login.port)), user(login.user),
-          table(g_hash_table_new(g_str_hash, g_str_equal))
+          table(api().hashTableNew(api().strHash, api().strEqual))
     {
-        g_hash_table_insert(table, const_cast<char*>("server"), server.data());
-        g_hash_table_insert(table, const_cast<char*>("port"), port.data());
-        g_hash_table_insert(table, const_cast<char*>("user"), user.data());
+        api().hashTableInsert(table, const_cast<char*>("server"), server.data());
+        api().hashTableInsert(table, const_cast<char*>("port"), port.data());
+        api().hashTableInsert(table, const_cast<char*>("user"), user.data());
     }
-    ~Attributes() { g_hash_table_unref(table); }
+    ~Attributes() { api().hashTableUnref(table); }
     Attributes(const Attributes&) = delete;
     Attributes& operator=(const Attributes&) = delete;
 
@@ -68,12 +130,12 @@ struct Attributes {
 // program. The state is shared with the thread: when we stop waiting, the thread may still run
 // and finishes on its own.
 struct Call {
-    Call() : cancellable(g_cancellable_new()) {}
+    Call() : cancellable(api().cancellableNew()) {}
     ~Call()
     {
         wipeSecret(password);
         wipeSecret(found);
-        g_object_unref(cancellable);
+        api().objectUnref(cancellable);
     }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
@@ -127,7 +189,7 @@ bool runBounded(const std::shared_ptr<Call>& call, void (*work)(Call&), int time
         thread.join();
         return true;
     }
-    g_cancellable_cancel(call->cancellable);
+    api().cancellableCancel(call->cancellable);
     thread.detach();
     return false;
 }
@@ -136,13 +198,13 @@ void lookupWork(Call& call)
 {
     Attributes attributes(call.login);
     GError* error = nullptr;
-    gchar* password = secret_password_lookupv_sync(mailLoginSchema(), attributes.table, call.cancellable, &error);
+    gchar* password = api().lookupSync(mailLoginSchema(), attributes.table, call.cancellable, &error);
     if (error)
-        g_error_free(error);
+        api().errorFree(error);
     if (password) {
         call.found = password;
         call.hasFound = true;
-        secret_password_free(password);   // wipes it
+        api().passwordFree(password);   // wipes it
     }
 }
 
@@ -151,12 +213,12 @@ void storeWork(Call& call)
     Attributes attributes(call.login);
     const std::string label = "Lumiral: " + call.login.user + " @ " + attributes.server;
     GError* error = nullptr;
-    call.ok = secret_password_storev_sync(mailLoginSchema(), attributes.table, SECRET_COLLECTION_DEFAULT,
+    call.ok = api().storeSync(mailLoginSchema(), attributes.table, SECRET_COLLECTION_DEFAULT,
                                           label.c_str(), call.password.c_str(), call.cancellable, &error);
     wipeSecret(call.password);
     if (error) {
         call.ok = false;
-        g_error_free(error);
+        api().errorFree(error);
     }
 }
 
@@ -164,11 +226,11 @@ void removeWork(Call& call)
 {
     Attributes attributes(call.login);
     GError* error = nullptr;
-    secret_password_clearv_sync(mailLoginSchema(), attributes.table, call.cancellable, &error);
+    api().clearSync(mailLoginSchema(), attributes.table, call.cancellable, &error);
     // Without an error, nothing of this login is left (whether or not there was something).
     call.ok = error == nullptr;
     if (error)
-        g_error_free(error);
+        api().errorFree(error);
 }
 
 class DesktopKeyring : public Keyring {
@@ -178,7 +240,7 @@ public:
     bool available() override
     {
         const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        return bus && *bus;
+        return bus && *bus && secretApi();
     }
 
     std::optional<std::string> lookup(const MailLogin& login) override

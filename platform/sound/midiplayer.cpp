@@ -1,10 +1,11 @@
 #include "platform/sound/midiplayer.h"
 
+#include "platform/base/dynlib.h"
 #include "platform/base/errors.h"
+#include "platform/sound/fluidapi.h"
 #include "platform/sound/midifile.h"
 
 #include <alsa/asoundlib.h>
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <cstring>
@@ -29,20 +30,48 @@ void quietFluid(int, const char*, void*) {}
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 // The library's logging and ALSA's error printing both go to stderr by default; a machine without
-// sound would print a page of them at every play().
-void silenceLibraries()
+// sound would print a page of them at every play(). ALSA is one of FluidSynth's own libraries, so
+// it is already loaded when FluidSynth is; a FluidSynth built without it has nothing to silence.
+void silenceLibraries(const FluidApi& fl)
 {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [&fl] {
         for (int level = 0; level < LAST_LOG_LEVEL; ++level)
-            fluid_set_log_function(level, quietFluid, nullptr);
-        snd_lib_error_set_handler(quietAlsa);
+            fl.fluid_set_log_function(level, quietFluid, nullptr);
+        try {
+            static const DynamicLibrary alsa("libasound.so.2", "libasound2");
+            alsa.function<decltype(&snd_lib_error_set_handler)>("snd_lib_error_set_handler")(quietAlsa);
+        } catch (const Error&) {
+        }
     });
+}
+
+FluidApi loadFluidApi()
+{
+    static const DynamicLibrary library("libfluidsynth.so.3", "libfluidsynth3");
+    FluidApi api;
+#define LUMIRAL_FLUID_LOOKUP(f) api.f = library.function<decltype(&::f)>(#f);
+    LUMIRAL_FLUID_FUNCTIONS(LUMIRAL_FLUID_LOOKUP)
+#undef LUMIRAL_FLUID_LOOKUP
+    return api;
 }
 
 } // namespace
 
+FluidApi& fluidApi()
+{
+    static std::mutex mutex;
+    static std::unique_ptr<FluidApi> api;
+    std::lock_guard lock(mutex);
+    if (!api)
+        api = std::make_unique<FluidApi>(loadFluidApi());
+    return *api;
+}
+
 struct MidiPlayer::Impl {
+    // The library and the synthesizer come at the first melody (start()); a player that never
+    // opens one costs nothing.
+    const FluidApi* fl = nullptr;
     bool memory = false;
     int rate = 44100;
     // Held by the audio thread while it renders and by every operation here, so that the MIDI
@@ -60,50 +89,62 @@ struct MidiPlayer::Impl {
     double chorusLevel = 0;
     bool muted = false;
 
-    Impl(bool inMemory, int sampleRate) : memory(inMemory), rate(sampleRate)
+    Impl(bool inMemory, int sampleRate) : memory(inMemory), rate(sampleRate) {}
+
+    // Caller holds the mutex. Throws Error when the library is missing or the synthesizer cannot
+    // be made; then nothing is made, and the next call tries again.
+    void start()
     {
-        silenceLibraries();
-        settings = new_fluid_settings();
+        if (synth)
+            return;
+        const FluidApi& api = fluidApi();
+        fl = &api;
+        silenceLibraries(api);
+        settings = fl->new_fluid_settings();
         if (!settings)
             throw Error("The synthesizer cannot be started");
-        fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
-        fluid_settings_setnum(settings, "synth.gain", kGain);
-        fluid_settings_setstr(settings, "player.timing-source", "sample");
-        fluid_settings_setint(settings, "synth.cpu-cores", 1);
-        synth = new_fluid_synth(settings);
+        fl->fluid_settings_setnum(settings, "synth.sample-rate", rate);
+        fl->fluid_settings_setnum(settings, "synth.gain", kGain);
+        fl->fluid_settings_setstr(settings, "player.timing-source", "sample");
+        fl->fluid_settings_setint(settings, "synth.cpu-cores", 1);
+        synth = fl->new_fluid_synth(settings);
         if (!synth) {
-            delete_fluid_settings(settings);
+            fl->delete_fluid_settings(settings);
             throw Error("The synthesizer cannot be started");
         }
-        fluid_synth_get_reverb_group_level(synth, 0, &reverbLevel);
-        fluid_synth_get_chorus_group_level(synth, 0, &chorusLevel);
+        fl->fluid_synth_get_reverb_group_level(synth, 0, &reverbLevel);
+        fl->fluid_synth_get_chorus_group_level(synth, 0, &chorusLevel);
     }
 
     // Caller holds the mutex. Cuts every voice at once; the reverb and chorus, which would ring
     // on for a second, are muted until the next play().
     void silence()
     {
-        fluid_synth_all_sounds_off(synth, -1);
-        fluid_synth_set_reverb_group_level(synth, -1, 0.0);
-        fluid_synth_set_chorus_group_level(synth, -1, 0.0);
+        if (!synth)
+            return;
+        fl->fluid_synth_all_sounds_off(synth, -1);
+        fl->fluid_synth_set_reverb_group_level(synth, -1, 0.0);
+        fl->fluid_synth_set_chorus_group_level(synth, -1, 0.0);
         muted = true;
     }
 
     void unmute()
     {
         if (muted) {
-            fluid_synth_set_reverb_group_level(synth, -1, reverbLevel);
-            fluid_synth_set_chorus_group_level(synth, -1, chorusLevel);
+            fl->fluid_synth_set_reverb_group_level(synth, -1, reverbLevel);
+            fl->fluid_synth_set_chorus_group_level(synth, -1, chorusLevel);
             muted = false;
         }
     }
 
     ~Impl()
     {
+        if (!synth)
+            return;
         stopDriver();
         deletePlayer();
-        delete_fluid_synth(synth);
-        delete_fluid_settings(settings);
+        fl->delete_fluid_synth(synth);
+        fl->delete_fluid_settings(settings);
     }
 
     void loadSoundfont()
@@ -111,7 +152,7 @@ struct MidiPlayer::Impl {
         if (soundfontLoaded)
             return;
         for (const char* file : kSoundfonts) {
-            if (fluid_synth_sfload(synth, file, 1) != FLUID_FAILED) {
+            if (fl->fluid_synth_sfload(synth, file, 1) != FLUID_FAILED) {
                 soundfontLoaded = true;
                 return;
             }
@@ -123,8 +164,8 @@ struct MidiPlayer::Impl {
     void deletePlayer()
     {
         if (player) {
-            fluid_player_stop(player);
-            delete_fluid_player(player);
+            fl->fluid_player_stop(player);
+            fl->delete_fluid_player(player);
             player = nullptr;
         }
         started = false;
@@ -134,8 +175,8 @@ struct MidiPlayer::Impl {
     void newPlayer()
     {
         deletePlayer();
-        player = new_fluid_player(synth);
-        if (!player || fluid_player_add_mem(player, melody->bytes().data(), melody->bytes().size()) != FLUID_OK) {
+        player = fl->new_fluid_player(synth);
+        if (!player || fl->fluid_player_add_mem(player, melody->bytes().data(), melody->bytes().size()) != FLUID_OK) {
             deletePlayer();
             melody.reset();
             throw Error("The synthesizer cannot play the melody");
@@ -151,9 +192,9 @@ struct MidiPlayer::Impl {
         // The MIDI player says DONE only about two seconds after the end (it lets the last notes
         // ring), but it may also stop short of the end-of-track mark: once it is done, the melody
         // has ended. Before that its tick runs on past the end; the position stops at the length.
-        if (started && fluid_player_get_status(player) == FLUID_PLAYER_DONE)
+        if (started && fl->fluid_player_get_status(player) == FLUID_PLAYER_DONE)
             return length;
-        return std::min(length, melody->tickToMs(fluid_player_get_current_tick(player)));
+        return std::min(length, melody->tickToMs(fl->fluid_player_get_current_tick(player)));
     }
 
     // Caller holds the mutex; called between two blocks of sound, never inside the synthesizer.
@@ -169,8 +210,8 @@ struct MidiPlayer::Impl {
         } catch (...) {
             return;   // nothing open any more: silence, as after a failed open()
         }
-        fluid_synth_all_notes_off(synth, -1);
-        started = fluid_player_play(player) == FLUID_OK;
+        fl->fluid_synth_all_notes_off(synth, -1);
+        started = fl->fluid_player_play(player) == FLUID_OK;
     }
 
     // The synthesizer's block: its sample clock, and so the MIDI player, advances by this much.
@@ -187,14 +228,14 @@ struct MidiPlayer::Impl {
         std::lock_guard lock(self->mutex);
         if (nout > kMaxOutputs) {
             self->loopIfEnded();
-            return fluid_synth_process(self->synth, len, 0, nullptr, nout, out);
+            return self->fl->fluid_synth_process(self->synth, len, 0, nullptr, nout, out);
         }
         float* part[kMaxOutputs];
         for (int done = 0; done < len; done += kBlock) {
             self->loopIfEnded();
             for (int i = 0; i < nout; ++i)
                 part[i] = out[i] + done;
-            if (fluid_synth_process(self->synth, std::min(kBlock, len - done), 0, nullptr, nout, part) != FLUID_OK)
+            if (self->fl->fluid_synth_process(self->synth, std::min(kBlock, len - done), 0, nullptr, nout, part) != FLUID_OK)
                 return FLUID_FAILED;
         }
         return FLUID_OK;
@@ -205,7 +246,7 @@ struct MidiPlayer::Impl {
     void stopDriver()
     {
         if (driver) {
-            delete_fluid_audio_driver(driver);
+            fl->delete_fluid_audio_driver(driver);
             driver = nullptr;
         }
     }
@@ -215,9 +256,9 @@ struct MidiPlayer::Impl {
         if (memory || driver)
             return;
         for (const char* name : kDrivers) {
-            if (fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK)
+            if (fl->fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK)
                 continue;   // not built into this library
-            driver = new_fluid_audio_driver2(settings, render, this);
+            driver = fl->new_fluid_audio_driver2(settings, render, this);
             if (driver)
                 return;
         }
@@ -245,6 +286,7 @@ void MidiPlayer::open()
         throw Error("No melody is chosen");
     MidiFile melody = MidiFile::load(fileName);
     std::lock_guard lock(d->mutex);
+    d->start();
     d->loadSoundfont();
     d->melody = std::move(melody);
     d->newPlayer();
@@ -262,7 +304,7 @@ void MidiPlayer::play()
     if (!d->player)
         throw Error("No melody is open");
     d->unmute();
-    if (fluid_player_play(d->player) != FLUID_OK)
+    if (d->fl->fluid_player_play(d->player) != FLUID_OK)
         throw Error("The synthesizer cannot play the melody");
     d->started = true;
 }
@@ -297,7 +339,7 @@ void MidiPlayer::rewind()
     if (!d->player)
         return;
     d->newPlayer();
-    fluid_synth_all_notes_off(d->synth, -1);
+    d->fl->fluid_synth_all_notes_off(d->synth, -1);
 }
 
 void MidiPlayer::setLooping(bool looping)
@@ -314,10 +356,12 @@ std::vector<int16_t> MidiPlayer::pull(int frames)
         return {};
     std::vector<int16_t> samples(static_cast<std::size_t>(frames) * 2);
     std::lock_guard lock(d->mutex);
+    if (!d->synth)
+        return samples;   // nothing opened yet: silence
     for (int done = 0; done < frames; done += Impl::kBlock) {
         d->loopIfEnded();
         int16_t* part = samples.data() + 2 * static_cast<std::size_t>(done);
-        fluid_synth_write_s16(d->synth, std::min(Impl::kBlock, frames - done), part, 0, 2, part, 1, 2);
+        d->fl->fluid_synth_write_s16(d->synth, std::min(Impl::kBlock, frames - done), part, 0, 2, part, 1, 2);
     }
     return samples;
 }

@@ -1,5 +1,6 @@
 #include "platform/sound/oggopus.h"
 
+#include "platform/base/dynlib.h"
 #include "platform/base/errors.h"
 
 #include <sndfile.h>
@@ -101,24 +102,47 @@ void fixSerialNumber(std::string& ogg)
         throw Error("The Opus encoder wrote a damaged stream");
 }
 
+// libsndfile and its codecs are opened at the first melody made for a web page, not at start-up.
+struct SndfileApi {
+    decltype(&sf_open_virtual) open;
+    decltype(&sf_strerror) strerror;
+    decltype(&sf_command) command;
+    decltype(&sf_writef_short) writefShort;
+    decltype(&sf_close) close;
+};
+
+const SndfileApi& sndfile()
+{
+    static const DynamicLibrary library("libsndfile.so.1", "libsndfile1");
+    static const SndfileApi api{
+        library.function<decltype(&sf_open_virtual)>("sf_open_virtual"),
+        library.function<decltype(&sf_strerror)>("sf_strerror"),
+        library.function<decltype(&sf_command)>("sf_command"),
+        library.function<decltype(&sf_writef_short)>("sf_writef_short"),
+        library.function<decltype(&sf_close)>("sf_close"),
+    };
+    return api;
+}
+
 } // namespace
 
 std::string encodeOggOpus(const std::vector<int16_t>& samples)
 {
+    const SndfileApi& sf = sndfile();
     Buffer buffer;
     SF_VIRTUAL_IO io{vioLength, vioSeek, vioRead, vioWrite, vioTell};
     SF_INFO info{};
     info.samplerate = kOggOpusSampleRate;
     info.channels = 2;
     info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
-    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &buffer);
+    SNDFILE* file = sf.open(&io, SFM_WRITE, &info, &buffer);
     if (!file)
-        throw Error(std::string("The Opus encoder cannot start: ") + sf_strerror(nullptr));
+        throw Error(std::string("The Opus encoder cannot start: ") + sf.strerror(nullptr));
     double level = kCompressionLevel;
-    sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+    sf.command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
     const sf_count_t frames = static_cast<sf_count_t>(samples.size() / 2);
-    const sf_count_t written = sf_writef_short(file, samples.data(), frames);
-    const int closed = sf_close(file);
+    const sf_count_t written = sf.writefShort(file, samples.data(), frames);
+    const int closed = sf.close(file);
     if (written != frames || closed != 0)
         throw Error("The Opus encoder failed");
     fixSerialNumber(buffer.bytes);

@@ -1,8 +1,11 @@
+#include "platform/base/dynlib.h"
 #include "platform/base/errors.h"
+#include "platform/sound/fluidapi.h"
 #include "platform/sound/midifile.h"
 #include "platform/sound/midiplayer.h"
 #include "tests/support/testutil.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,18 +17,18 @@
 #include <thread>
 #include <unistd.h>
 
-// Counts how often the synthesizer is asked to load a soundfont: the call from the player binds to
-// this definition, which hands it on to the library's.
+// Counts how often the synthesizer is asked to load a soundfont: the player calls the library
+// through its table of functions, where the test puts this one, which hands the call on.
 namespace {
 int g_soundfontLoads = 0;
-}
-extern "C" int fluid_synth_sfload(void* synth, const char* file, int reset)
+decltype(&fluid_synth_sfload) g_realSfload = nullptr;
+
+int countingSfload(fluid_synth_t* synth, const char* file, int reset)
 {
     ++g_soundfontLoads;
-    using Load = int (*)(void*, const char*, int);
-    static const auto real = reinterpret_cast<Load>(dlsym(RTLD_NEXT, "fluid_synth_sfload"));
-    return real(synth, file, reset);
+    return g_realSfload(synth, file, reset);
 }
+} // namespace
 
 namespace {
 
@@ -447,6 +450,11 @@ TEST_F(MidiPlayerTest, ADamagedMelodyFailsToOpenAndLeavesNothingPlaying)
 
 TEST_F(MidiPlayerTest, TheSoundfontIsLoadedOnceForThePlayersLife)
 {
+    FluidApi& api = fluidApi();
+    if (api.fluid_synth_sfload != countingSfload) {
+        g_realSfload = api.fluid_synth_sfload;
+        api.fluid_synth_sfload = countingSfload;
+    }
     const int before = g_soundfontLoads;
     const auto netmidi = std::filesystem::path(LUMIRAL_ASSETS) / "netmidi";
     escolhe(netmidi / "Noite Feliz.mid");
@@ -456,6 +464,96 @@ TEST_F(MidiPlayerTest, TheSoundfontIsLoadedOnceForThePlayersLife)
     player->play();
     EXPECT_GT(rms(player->pull(frames(300))), 300);
     EXPECT_EQ(g_soundfontLoads - before, 1);
+}
+
+// ---- The library, opened at the first melody ---------------------------------------------
+
+// Whether the process has the synthesizer's library loaded (without loading it).
+bool synthesizerLoaded()
+{
+    void* handle = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+// Each case runs in a fresh copy of this test program (gtest's "threadsafe" death-test style
+// starts it again), so that no earlier test has loaded the library yet.
+class MidiPlayerLibrary : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// A player that is made but never opens a melody (the internet editor's, until a melody is
+// chosen) does not load the synthesizer; the first open() does.
+TEST_F(MidiPlayerLibrary, IsLoadedAtTheFirstMelodyNotWhenThePlayerIsMade)
+{
+    EXPECT_EXIT(
+        {
+            TempDir dir;
+            writeBytes(dir / "curta.mid", kShortMelody);
+            const bool before = synthesizerLoaded();
+            MidiPlayer player;
+            player.setLooping(true);
+            player.close();
+            const bool made = synthesizerLoaded();
+            player.fileName = dir / "curta.mid";
+            player.open();
+            const bool opened = synthesizerLoaded();
+            std::fprintf(stderr, "loaded: %d %d %d\n", before, made, opened);
+            std::exit(!before && !made && opened ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "loaded: 0 0 1");
+}
+
+// Without the library, open() fails with an Error that names the library and its package, and
+// the player stays usable: nothing is open, and a later open() tries again.
+TEST_F(MidiPlayerLibrary, AMissingLibraryFailsToOpenWithAMessageNotACrash)
+{
+    EXPECT_EXIT(
+        {
+            TempDir dir;
+            writeBytes(dir / "curta.mid", kShortMelody);
+            replaceLibraryForTests("libfluidsynth.so.3", "libfluidsynth-ausente.so.3");
+            const auto player = MidiPlayer::inMemory();
+            player->fileName = dir / "curta.mid";
+            std::string message;
+            try {
+                player->open();
+            } catch (const Error& e) {
+                message = e.what();
+            }
+            const bool silent = player->pull(100) == std::vector<int16_t>(200, 0) && player->length() == 0;
+            replaceLibraryForTests("libfluidsynth.so.3", "");
+            player->open();   // the library is there again
+            player->play();
+            std::fprintf(stderr, "[%s] %d %d\n", message.c_str(), silent, rms(player->pull(frames(300))) > 300);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "\\[A biblioteca libfluidsynth\\.so\\.3 não foi encontrada .*Instale o pacote libfluidsynth3\\.\\] 1 1");
+}
+
+TEST(DynamicLibrary, MissingLibrariesAndFunctionsAreNamedInTheMessage)
+{
+    replaceLibraryForTests("libsndfile.so.1", "libsndfile-ausente.so.1");
+    try {
+        DynamicLibrary library("libsndfile.so.1", "libsndfile1");
+        ADD_FAILURE() << "a missing library was opened";
+    } catch (const Error& e) {
+        EXPECT_THAT(e.what(), ::testing::StartsWith("A biblioteca libsndfile.so.1 não foi encontrada"));
+        EXPECT_THAT(e.what(), ::testing::EndsWith("Instale o pacote libsndfile1."));
+    }
+    replaceLibraryForTests("libsndfile.so.1", "");
+    const DynamicLibrary library("libsndfile.so.1", "libsndfile1");
+    EXPECT_NE(library.function<void (*)()>("sf_open_virtual"), nullptr);
+    try {
+        library.function<void (*)()>("sf_funcao_inexistente");
+        ADD_FAILURE() << "a missing function was found";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "A biblioteca libsndfile.so.1 não tem a função sf_funcao_inexistente: instale a versão "
+                               "do pacote libsndfile1 que acompanha o Lumiral.");
+    }
 }
 
 // ---- The player with a sound card ----------------------------------------------------------
