@@ -26,6 +26,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,22 +84,35 @@ int previewPagina(const Argumentos& args)
     return 0;
 }
 
+constexpr std::size_t kSemLimite = static_cast<std::size_t>(-1);
+
+// What a command needs of Qt before it runs.
+enum class Aplicacao {
+    Nenhuma,   // plain files and text
+    Grafica,   // images, fonts, printing to PDF, sockets: a QGuiApplication (never a widget)
+};
+
 struct Comando {
     const char* nome;
     const char* uso;
     const char* descricao;
+    // The number of arguments that the usage allows: outside it, the usage is printed before any
+    // application is made. The command checks the rest itself.
+    std::size_t minimo;
+    std::size_t maximo;
+    Aplicacao aplicacao;
     int (*executa)(const Argumentos& args);   // 0 done, 1 failure (message printed), 2 usage
 };
 
 // Each command lives in its own function below; errors are thrown as exceptions and reported
 // as one line on stderr.
 const Comando kComandos[] = {
-    {"folder", "folder", "print the program folder", [](const Argumentos&) {
+    {"folder", "folder", "print the program folder", 0, 0, Aplicacao::Nenhuma, [](const Argumentos&) {
          std::printf("%s\n", PastaPrograma().c_str());
          return 0;
      }},
-    {"export-site", "export-site DIR", "write into DIR the files the publisher's web site serves to card pages",
-     [](const Argumentos& args) {
+    {"export-site", "export-site DIR", "write into DIR the files the publisher's web site serves to card pages", 1, 1,
+     Aplicacao::Grafica, [](const Argumentos& args) {
          if (args.size() != 1)
              return 2;
          std::vector<std::string> avisos;
@@ -108,8 +122,8 @@ const Comando kComandos[] = {
              std::fprintf(stderr, "lumiral-cli export-site: warning: %s\n", aviso.c_str());
          return 0;
      }},
-    {"html", "html CARD.ICD OUT.htm", "write the web page of an internet card file, as it is mailed",
-     [](const Argumentos& args) {
+    {"html", "html CARD.ICD OUT.htm", "write the web page of an internet card file, as it is mailed", 2, 2,
+     Aplicacao::Grafica, [](const Argumentos& args) {
          if (args.size() != 2)
              return 2;
          std::error_code ec;
@@ -120,15 +134,19 @@ const Comando kComandos[] = {
          return 0;
      }},
     {"render", "render PICTURE OUT.png [WIDTHxHEIGHT]",
-     "draw a JPEG photo, metafile or bitmap stretched into a PNG (default: its own size)", renderPicture},
-    {"send", "send CARD.ICD [--server HOST[:PORT]]", "mail an internet card file as the editor's button does",
-     ComandoEnvia},
-    {"render-wmf", "render-wmf IN.wmf OUT.png [WIDTHxHEIGHT]", "draw a metafile into a PNG on white", renderWmf},
-    {"render-midi", "render-midi MELODY.mid OUT.wav", "play a melody into a 44.1 kHz stereo WAV file", renderMidi},
-    {"preview", "preview CARD.PCD PAGE OUT.png", "draw page 0, 1 or 2 of a printed card as the editor's preview",
-     previewPagina},
+     "draw a JPEG photo, metafile or bitmap stretched into a PNG (default: its own size)", 2, 3, Aplicacao::Grafica,
+     renderPicture},
+    {"send", "send CARD.ICD [--server HOST[:PORT]]", "mail an internet card file as the editor's button does", 1,
+     kSemLimite, Aplicacao::Grafica, ComandoEnvia},
+    {"render-wmf", "render-wmf IN.wmf OUT.png [WIDTHxHEIGHT]", "draw a metafile into a PNG on white", 2, 3,
+     Aplicacao::Grafica, renderWmf},
+    {"render-midi", "render-midi MELODY.mid OUT.wav", "play a melody into a 44.1 kHz stereo WAV file", 2, 2,
+     Aplicacao::Grafica, renderMidi},
+    {"preview", "preview CARD.PCD PAGE OUT.png", "draw page 0, 1 or 2 of a printed card as the editor's preview", 3,
+     3, Aplicacao::Grafica, previewPagina},
     {"print-pdf", "print-pdf CARD.PCD OUT.pdf [--paper A4|A5|Letter|Legal] [--landscape] [--dpi N]",
-     "write both printed sides of a card as a two-page PDF (A4, portrait, 300 dpi by default)", ComandoImprimePdf},
+     "write both printed sides of a card as a two-page PDF (A4, portrait, 300 dpi by default)", 2, kSemLimite,
+     Aplicacao::Grafica, ComandoImprimePdf},
 };
 
 void ajuda(FILE* out)
@@ -143,16 +161,8 @@ void ajuda(FILE* out)
 
 int main(int argc, char* argv[])
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Scripts read stderr: only our own messages and real problems go there, not Qt's remark that
-    // a session without a desktop has no runtime folder.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (!message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    QGuiApplication app(argc, argv);
-
+    // The help and the usage are answered before Qt is started at all; a command gets its
+    // application only once its arguments have passed the first check.
     Argumentos args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--folder") {
         DefinePastaPrograma(args[1]);
@@ -162,19 +172,40 @@ int main(int argc, char* argv[])
         ajuda(args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }
+    const Comando* comando = nullptr;
     for (const Comando& c : kComandos) {
-        if (args[0] != c.nome)
-            continue;
-        try {
-            const int result = c.executa(Argumentos(args.begin() + 1, args.end()));
-            if (result == 2)
-                std::fprintf(stderr, "usage: lumiral-cli %s\n", c.uso);
-            return result;
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "lumiral-cli %s: %s\n", c.nome, e.what());
-            return 1;
-        }
+        if (args[0] == c.nome)
+            comando = &c;
     }
-    std::fprintf(stderr, "lumiral-cli: unknown command '%s' (see --help)\n", args[0].c_str());
-    return 2;
+    if (!comando) {
+        std::fprintf(stderr, "lumiral-cli: unknown command '%s' (see --help)\n", args[0].c_str());
+        return 2;
+    }
+    const Argumentos argumentos(args.begin() + 1, args.end());
+    if (argumentos.size() < comando->minimo || argumentos.size() > comando->maximo) {
+        std::fprintf(stderr, "usage: lumiral-cli %s\n", comando->uso);
+        return 2;
+    }
+
+    std::unique_ptr<QGuiApplication> app;
+    if (comando->aplicacao == Aplicacao::Grafica) {
+        if (!std::getenv("QT_QPA_PLATFORM"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Scripts read stderr: only our own messages and real problems go there, not Qt's remark
+        // that a session without a desktop has no runtime folder.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            if (!message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+                std::fprintf(stderr, "%s\n", qPrintable(message));
+        });
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    try {
+        const int result = comando->executa(argumentos);
+        if (result == 2)
+            std::fprintf(stderr, "usage: lumiral-cli %s\n", comando->uso);
+        return result;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lumiral-cli %s: %s\n", comando->nome, e.what());
+        return 1;
+    }
 }
