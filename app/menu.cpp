@@ -63,6 +63,32 @@ void TformMainNatal::DefineEditores(QDialog* impresso, QDialog* inet)
     buttonInet->setEnabled(inet != nullptr);
 }
 
+void TformMainNatal::DefineEditoresAdiados(std::function<void()> cria)
+{
+    criaEditores = std::move(cria);
+    buttonPrint->setEnabled(true);
+    buttonInet->setEnabled(true);
+}
+
+void TformMainNatal::GaranteEditores()
+{
+    if (!criaEditores)
+        return;
+    const std::function<void()> cria = std::move(criaEditores);
+    criaEditores = nullptr;
+    cria();
+}
+
+void TformMainNatal::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // Once the first frame is drawn, the editors are made from the event loop.
+    if (criaEditores && !criacaoAgendada) {
+        criacaoAgendada = true;
+        QTimer::singleShot(0, this, [this] { guarded(this, [this] { GaranteEditores(); }); });
+    }
+}
+
 void TformMainNatal::FormCreate()
 {
     quadro = 0;
@@ -117,6 +143,7 @@ void TformMainNatal::AbreProximoEmEspera()
 
 void TformMainNatal::AbreCartao(const std::filesystem::path& arquivo)
 {
+    GaranteEditores();
     const TipoCartao tipo = TipoDoCartao(arquivo);
     if (tipo == TipoCartao::Nenhum)
         throw Error(formatMessage("O arquivo %s não é um cartão (.PCD ou .ICD)", arquivo.string()));
@@ -145,11 +172,13 @@ void TformMainNatal::TrazParaFrente()
 
 void TformMainNatal::buttonPrintClick()
 {
+    GaranteEditores();
     MostraEditor(editorImpresso);
 }
 
 void TformMainNatal::buttonInetClick()
 {
+    GaranteEditores();
     MostraEditor(editorInet);
 }
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <deque>
 #include <filesystem>
+#include <functional>
 
 class QDialog;
 class QPushButton;
@@ -28,6 +29,12 @@ public:
     // The two editors, shown modally by the menu buttons. A button whose editor is not there yet
     // is disabled.
     void DefineEditores(QDialog* impresso, QDialog* inet);
+    // The editors come later: 'cria' makes them (and calls DefineEditores). The buttons are
+    // enabled at once; the editors are made just after the menu's first frame, or sooner when a
+    // button or a card asks for one, so that the menu appears without waiting for them.
+    void DefineEditoresAdiados(std::function<void()> cria);
+    // Makes the editors now if they are still to come.
+    void GaranteEditores();
 
     // Opens a card file in the editor of its kind (by its extension), shown modally as its menu
     // button shows it, with the card open in place of a new card. While an editor is open, the card
@@ -58,6 +65,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void DesenhaQuadro(const AnimacaoMenu& animacao, const QImage& tira, int numero);
@@ -71,6 +79,8 @@ private:
     bool centrada = false;
     QDialog* editorAberto = nullptr;
     std::deque<std::filesystem::path> cartoesEmEspera;
+    std::function<void()> criaEditores;
+    bool criacaoAgendada = false;
 };
 
 extern TformMainNatal* formMainNatal;

@@ -85,12 +85,16 @@ int main(int argc, char* argv[])
         break;
     }
 
-    // All windows are made at start-up, in this order, and live until the end.
+    // All windows are made at start-up, in this order, and live until the end; the editors and
+    // the sending window just after the menu's first frame (or at the first button or card that
+    // needs one), so that the menu does not wait for them.
     formMainNatal = new TformMainNatal;
-    formImpresso = new TformImpresso;
-    formInet = new TformInet(nullptr, ArgumentosSemCartao(argumentos));
-    formStatus = new TformStatus;
-    formMainNatal->DefineEditores(formImpresso, formInet);
+    formMainNatal->DefineEditoresAdiados([&argumentos] {
+        formImpresso = new TformImpresso;
+        formInet = new TformInet(nullptr, ArgumentosSemCartao(argumentos));
+        formStatus = new TformStatus;
+        formMainNatal->DefineEditores(formImpresso, formInet);
+    });
 
     instancia.aoPedir = [](const std::filesystem::path& pedido) {
         formMainNatal->TrazParaFrente();

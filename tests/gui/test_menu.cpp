@@ -213,6 +213,49 @@ TEST_F(MenuTest, ACardOpensInTheEditorOfItsKind)
     EXPECT_EQ(mostrados.size(), 4u);
 }
 
+// The editors are made after the menu's first frame, once; a button or a card that comes first
+// has them made at once, and finds them there.
+TEST_F(MenuTest, DeferredEditorsComeAfterTheFirstFrameOrWhenFirstAsked)
+{
+    gravaTira(dir / "dados" / "cartao.bmp", 1000, 40);
+    gravaInicio(dir / "dados" / "inicio.bmp");
+    std::vector<std::string> mostrados;
+    EditorTeste impresso("printed", mostrados), inet("internet", mostrados);
+
+    for (const std::string caso : {"first frame", "button", "card"}) {
+        SCOPED_TRACE(caso);
+        mostrados.clear();
+        auto menu = abreMenu();
+        int criacoes = 0;
+        menu->DefineEditoresAdiados([&] {
+            ++criacoes;
+            menu->DefineEditores(&impresso, &inet);
+        });
+        // The first frame shows the buttons as it does with the editors there.
+        EXPECT_TRUE(menu->buttonPrint->isEnabled());
+        EXPECT_TRUE(menu->buttonInet->isEnabled());
+        EXPECT_EQ(criacoes, 0);
+        if (caso == "first frame") {
+            menu->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return criacoes == 1; }, 5000));
+            menu->buttonInet->click();
+            EXPECT_EQ(mostrados, std::vector<std::string>{"internet (new card)"});
+        } else if (caso == "button") {
+            menu->buttonPrint->click();
+            EXPECT_EQ(mostrados, std::vector<std::string>{"printed (new card)"});
+        } else {
+            menu->AbreCartao(dir / "Natal.icd");
+            EXPECT_EQ(mostrados, std::vector<std::string>{"internet Natal.icd"});
+        }
+        menu->buttonPrint->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(criacoes, 1);
+        EXPECT_EQ(mostrados.size(), 2u);
+    }
+    EXPECT_TRUE(mensagens.messages.empty());
+}
+
 TEST_F(MenuTest, CardsNamedWhileAnEditorIsOpenWaitForIt)
 {
     gravaTira(dir / "dados" / "cartao.bmp", 1000, 40);
