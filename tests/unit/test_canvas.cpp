@@ -1,3 +1,4 @@
+#include "platform/pictures/bitmap.h"
 #include "platform/drawing/fontcache.h"
 #include "platform/drawing/fonts.h"
 #include "platform/drawing/imagecanvas.h"
@@ -11,9 +12,11 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <chrono>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
@@ -566,4 +569,33 @@ TEST(ImageCanvas, AWiderPenWidensALineAcrossOnly)
     recording.setPen(0xFF, PenStyle::Solid);
     recording.lineTo(9, 0);
     EXPECT_EQ(recording.text(), "MoveTo 0,0\nPen 0x0000FF Solid 2px\nLineTo 5,0\nPen 0x0000FF Solid\nLineTo 9,0\n");
+}
+
+// Reads a bitmap, then looks whether an image plugin was loaded; prints what it found.
+namespace {
+[[noreturn]] void leBitmap()
+{
+    TempDir dir;
+    // Two pixels, 24 bits, bottom-up: blue then red (rows padded to four bytes).
+    const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+                                 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0,
+                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 255, 0, 0, 0, 0, 255, 0, 0};
+    writeBytes(dir / "a.bmp", std::string(reinterpret_cast<const char*>(bmp), sizeof bmp));
+    const QImage image = loadBitmap(dir / "a.bmp");
+    const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats/libqjpeg.so");
+    void* loaded = dlopen(plugin.toLocal8Bit().constData(), RTLD_NOW | RTLD_NOLOAD);
+    std::fprintf(stderr, "%dx%d %06x %06x plugin:%d\n", image.width(), image.height(), image.pixel(0, 0) & 0xFFFFFF,
+                 image.pixel(1, 0) & 0xFFFFFF, loaded != nullptr);
+    std::exit(0);
+}
+} // namespace
+
+// A bitmap is read by Qt's own reader without loading every image plugin first (the menu reads
+// two at its start). Run in a fresh copy of the program (gtest's "threadsafe" death-test style),
+// where no earlier test has loaded a plugin.
+TEST(Bitmap, IsReadWithoutLoadingTheImagePlugins)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(leBitmap(), ::testing::ExitedWithCode(0), "2x1 0000ff ff0000 plugin:0");
 }
