@@ -29,8 +29,9 @@ Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 scratch=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
-for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.05; done
 export DISPLAY=:$display
+# Ready once a client can connect.
+for _ in $(seq 200); do "$harness" --probe 2>/dev/null && break; sleep 0.05; done
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 # The program's own settings and working files stay in the scratch folder.
 export HOME=$scratch XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/run

@@ -3,6 +3,7 @@
  * the milliseconds from just before the start to that moment, then ends the program.
  *
  *   startup_harness [--timeout MS] COMMAND [ARGS...]
+ *   startup_harness --probe     only whether the display can be opened (exit status 0)
  *
  * DISPLAY names the display (normally an Xvfb of its own, where nothing else maps windows).
  * Exit status 0 with the figure on stdout; 1 when the program ended or the time ran out first. */
@@ -32,7 +33,8 @@ static void stop(pid_t child)
     for (int i = 0; i < 200; ++i) {
         if (waitpid(child, NULL, WNOHANG) == child)
             return;
-        usleep(10000);
+        const struct timespec pause = {0, 10 * 1000 * 1000};
+        nanosleep(&pause, NULL);
     }
     kill(child, SIGKILL);
     waitpid(child, NULL, 0);
@@ -40,6 +42,13 @@ static void stop(pid_t child)
 
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && strcmp(argv[1], "--probe") == 0) {
+        Display* display = XOpenDisplay(NULL);
+        if (!display)
+            return 1;
+        XCloseDisplay(display);
+        return 0;
+    }
     int timeout_ms = 10000;
     int first = 1;
     if (argc > 2 && strcmp(argv[1], "--timeout") == 0) {
