@@ -1,6 +1,6 @@
-#include "platform/dynlib.h"
+#include "platform/base/dynlib.h"
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 #include <dlfcn.h>
 
