@@ -67,10 +67,30 @@ int renderWmf(const Argumentos& args)
     return 0;
 }
 
-// preview CARD.PCD PAGE OUT.png: page 0, 1 or 2 of a printed card drawn as the editor's preview
-// shows it (265 × 334 pixels).
-int previewPagina(const Argumentos& args)
+// preview CARD.PCD PAGE OUT.png [--scale R]: page 0, 1 or 2 of a printed card drawn as the
+// editor's preview shows it (265 × 334 pixels), or as it shows it on a screen of pixel ratio R
+// (1 to 4, fractions allowed: 265R × 334R pixels, rounded up, the same layout).
+int previewPagina(const Argumentos& argumentos)
 {
+    Argumentos args;
+    qreal razao = 1;
+    for (std::size_t i = 0; i < argumentos.size(); ++i) {
+        if (argumentos[i] != "--scale") {
+            args.push_back(argumentos[i]);
+            continue;
+        }
+        if (i + 1 >= argumentos.size())
+            return 2;
+        const std::string& texto = argumentos[++i];
+        char* fim = nullptr;
+        const double valor = std::strtod(texto.c_str(), &fim);
+        if (texto.empty() || *fim != '\0' || !(valor >= 1 && valor <= 4)) {
+            std::fprintf(stderr, "lumiral-cli preview: --scale takes a pixel ratio from 1 to 4, not '%s'\n",
+                         texto.c_str());
+            return 2;
+        }
+        razao = valor;
+    }
     if (args.size() != 3)
         return 2;
     std::error_code ec;
@@ -78,7 +98,9 @@ int previewPagina(const Argumentos& args)
         throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(args[0]).string()));
     if (args[1].size() != 1 || args[1][0] < '0' || args[1][0] > '2')
         throw Error(formatMessage("No page %s: a printed card has the pages 0, 1 and 2", args[1]));
-    const QImage imagem = PreviewDaPagina(IniFile(args[0]), args[1][0] - '0', ListaFontes(screenFontNames()));
+    QImage imagem = PreviewDaPagina(IniFile(args[0]), args[1][0] - '0', ListaFontes(screenFontNames()), razao);
+    // The PNG holds the pixels; its density says nothing a viewer would use.
+    imagem.setDevicePixelRatio(1);
     if (!imagem.save(QString::fromStdString(args[2]), "PNG"))
         throw Error(formatMessage("Unable to write to %s", args[2]));
     return 0;
@@ -142,8 +164,9 @@ const Comando kComandos[] = {
      Aplicacao::Grafica, renderWmf},
     {"render-midi", "render-midi MELODY.mid OUT.wav", "play a melody into a 44.1 kHz stereo WAV file", 2, 2,
      Aplicacao::Grafica, renderMidi},
-    {"preview", "preview CARD.PCD PAGE OUT.png", "draw page 0, 1 or 2 of a printed card as the editor's preview", 3,
-     3, Aplicacao::Grafica, previewPagina},
+    {"preview", "preview CARD.PCD PAGE OUT.png [--scale R]",
+     "draw page 0, 1 or 2 of a printed card as the editor's preview (at pixel ratio R, 1 to 4)", 3, 5,
+     Aplicacao::Grafica, previewPagina},
     {"print-pdf", "print-pdf CARD.PCD OUT.pdf [--paper A4|A5|Letter|Legal] [--landscape] [--dpi N]",
      "write both printed sides of a card as a two-page PDF (A4, portrait, 300 dpi by default)", 2, kSemLimite,
      Aplicacao::Grafica, ComandoImprimePdf},

@@ -223,6 +223,15 @@ TformImpresso::TformImpresso(QWidget* parent)
                        [this] { guarded(this, [this] { buttonImprimeVisualizaClick(); }); });
         menu.exec(buttonImprime->mapToGlobal(onde));
     });
+    // On a screen of another pixel ratio the page is drawn again, its pictures prepared anew.
+    connect(imageWorkPlace, &ImageBox::pixelRatioChanged, this, [this] {
+        if (isVisible() && iniBordas)
+            guarded(this, [this] {
+                preparoFiguras->Inicia(imageWorkPlace->size(), imageWorkPlace->pixelRatio(),
+                                       imageWorkPlace->image().format(), *iniBordas);
+                DesenhaPagina(CaminhoFigura());
+            });
+    });
     comboEditaArea->installEventFilter(this);
     for (QScrollBar* bar : {scrollTamanho, scrollHorizontal, scrollVertical})
         bar->installEventFilter(this);
@@ -259,7 +268,8 @@ void TformImpresso::FormCreate()
 void TformImpresso::shown()
 {
     if (iniBordas)
-        preparoFiguras->Inicia(imageWorkPlace->image().size(), imageWorkPlace->image().format(), *iniBordas);
+        preparoFiguras->Inicia(imageWorkPlace->size(), imageWorkPlace->pixelRatio(), imageWorkPlace->image().format(),
+                               *iniBordas);
     buttonNovoClick();
     if (cartaoAoMostrar) {
         const std::filesystem::path arquivo = std::move(*cartaoAoMostrar);
@@ -459,7 +469,8 @@ void TformImpresso::DesenhaPagina(const std::filesystem::path& caminhoFigura)
         ~Mostra() { box->update(); }
     } mostra{imageWorkPlace};
     ImageCanvas canvas(imagem);
-    DesenhaPreview(canvas, imagem.width(), imagem.height(), pagina, config, caminhoFigura, *iniBordas, *figura);
+    DesenhaPreview(canvas, imageWorkPlace->width(), imageWorkPlace->height(), pagina, config, caminhoFigura, *iniBordas,
+                   *figura);
 }
 
 void TformImpresso::RedesenhaAgora()

@@ -20,10 +20,11 @@ PreparoFiguras::PreparoFiguras(QObject* parent) : QObject(parent), timer(new QTi
 
 PreparoFiguras::~PreparoFiguras() = default;
 
-void PreparoFiguras::Inicia(QSize tamanho, QImage::Format formatoPreview, const IniFile& bordas)
+void PreparoFiguras::Inicia(QSize tamanho, qreal razaoPreview, QImage::Format formatoPreview, const IniFile& bordas)
 {
     Para();
     formato = formatoPreview;
+    razao = razaoPreview;
     // The pictures of the cover, then the borders (the text page and the back cover place them
     // alike), named and placed as the editor names and places them.
     // A folder or a catalogue that cannot be read is the editor's to report.
@@ -34,7 +35,7 @@ void PreparoFiguras::Inicia(QSize tamanho, QImage::Format formatoPreview, const 
                 if (SemFigura(nome))
                     continue;
                 const Rect r = RetanguloFiguraPreview(tamanho.width(), tamanho.height(), pagina, nome, bordas);
-                pendentes.push_back({ArquivoDaFigura(CaminhoDaEntrada(pagina, entrada)), QSize(r.width(), r.height())});
+                pendentes.push_back({ArquivoDaFigura(CaminhoDaEntrada(pagina, entrada)), r});
             }
         } catch (const std::exception&) {
         }
@@ -66,7 +67,7 @@ void PreparoFiguras::PreparaProxima()
     try {
         Picture figura;
         figura.loadFromFile(pendente.arquivo);
-        PainterCanvas::prepareSmoothLayer(figura, pendente.tamanho, formato);
+        PainterCanvas::prepareSmoothLayer(figura, pendente.retangulo, razao, formato);
         figuras.push_back(std::move(figura));
     } catch (const std::exception&) {
         // Left for the editor to report, should the user choose it.

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/canvas.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -20,9 +22,10 @@ public:
     explicit PreparoFiguras(QObject* parent = nullptr);
     ~PreparoFiguras() override;
 
-    // Starts over with the pictures that the program's folders hold now, for a preview image of
-    // 'tamanho' in 'formato' and the border catalogue 'bordas' (read here, not kept).
-    void Inicia(QSize tamanho, QImage::Format formato, const IniFile& bordas);
+    // Starts over with the pictures that the program's folders hold now, for a preview of
+    // 'tamanho' logical pixels drawn at the pixel ratio 'razao' into a 'formato' image, and the
+    // border catalogue 'bordas' (read here, not kept).
+    void Inicia(QSize tamanho, qreal razao, QImage::Format formato, const IniFile& bordas);
     // Stops, and lets the pictures go.
     void Para();
     bool Concluido() const;
@@ -32,11 +35,12 @@ private:
 
     struct Pendente {
         std::filesystem::path arquivo;
-        QSize tamanho;
+        Rect retangulo;
     };
     std::vector<Pendente> pendentes;
     std::size_t proxima = 0;
     QImage::Format formato = QImage::Format_RGB32;
+    qreal razao = 1;
     std::vector<Picture> figuras;
     QTimer* timer;
 };

@@ -10,7 +10,7 @@
 #include "printed/escolhas.h"
 #include "printed/paginas.h"
 
-QImage PreviewDaPagina(const IniFile& cartao, int pagina, const QStringList& fontes)
+QImage PreviewDaPagina(const IniFile& cartao, int pagina, const QStringList& fontes, qreal razao)
 {
     const QStringList entradas = EntradasFiguras(listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf"));
     ConfigPagina config = AjustaParaEditor(LePagina(cartao, pagina, Leitor::Editor), static_cast<int>(entradas.size()));
@@ -20,13 +20,14 @@ QImage PreviewDaPagina(const IniFile& cartao, int pagina, const QStringList& fon
     const QString entrada = config.figura < 0 ? QString() : entradas[config.figura];
     const auto caminho = CaminhoDaEntrada(pagina, entrada);
 
-    QImage imagem(LarguraPreview, AlturaPreview, QImage::Format_RGB32);
+    QImage imagem(devicePixelSize(QSize(LarguraPreview, AlturaPreview), razao), QImage::Format_RGB32);
+    imagem.setDevicePixelRatio(razao);
     imagem.fill(Qt::white);
     const IniFile bordas(ArquivoPrograma("BORDAS\\BORDAS.INI"));
     Picture figura;
     {
         ImageCanvas canvas(imagem);   // the drawing is in the image once the canvas is gone
-        DesenhaPreview(canvas, imagem.width(), imagem.height(), pagina, config, caminho, bordas, figura);
+        DesenhaPreview(canvas, LarguraPreview, AlturaPreview, pagina, config, caminho, bordas, figura);
     }
     return imagem;
 }

@@ -3,13 +3,40 @@
 #include "platform/drawing/fontcache.h"
 
 #include <QImage>
+#include <cmath>
 
-ImageCanvas::ImageCanvas(QImage& image, int dpi) : ImageCanvas(std::make_unique<QPainter>(&image), dpi) {}
+QSize devicePixelSize(QSize logical, qreal ratio)
+{
+    // A hair below the next integer: 334 × 1.75 is 584.5 exactly, 265 × 1.1 a float above 291.5.
+    const auto side = [ratio](int n) { return static_cast<int>(std::ceil(n * ratio - 1e-9)); };
+    return QSize(side(logical.width()), side(logical.height()));
+}
 
-ImageCanvas::ImageCanvas(std::unique_ptr<QPainter> painter, int dpi)
-    : PainterCanvas(*painter, dpi, FontCache::images()), m_owned(std::move(painter))
+ImageCanvas::Opened ImageCanvas::open(QImage& image)
+{
+    // The scale is the canvas's own world transform rather than Qt's device scaling, so that a
+    // prepared picture layer can be copied pixel for pixel (see PainterCanvas::stretchDraw).
+    const qreal ratio = image.devicePixelRatio();
+    if (ratio != 1)
+        image.setDevicePixelRatio(1);
+    auto painter = std::make_unique<QPainter>(&image);
+    if (ratio != 1)
+        painter->scale(ratio, ratio);
+    return {std::move(painter), &image, ratio};
+}
+
+ImageCanvas::ImageCanvas(QImage& image, int dpi) : ImageCanvas(open(image), dpi) {}
+
+ImageCanvas::ImageCanvas(Opened opened, int dpi)
+    : PainterCanvas(*opened.painter, dpi, FontCache::images()), m_owned(std::move(opened.painter)),
+      m_image(opened.image), m_ratio(opened.ratio)
 {
     setSmoothPictures(true);
 }
 
-ImageCanvas::~ImageCanvas() = default;
+ImageCanvas::~ImageCanvas()
+{
+    m_owned->end();
+    if (m_ratio != 1)
+        m_image->setDevicePixelRatio(m_ratio);
+}

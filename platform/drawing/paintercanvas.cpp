@@ -177,11 +177,15 @@ bool allWhite(const QImage& image, const QRect& area)
 // thread only.
 class Layers {
 public:
-    const QImage& get(const Picture& picture, QSize size, QImage::Format format)
+    // The picture played into a white layer of 'size' device pixels, through 'placement': the
+    // mapping from the picture's logical rectangle (0, 0, logical) to the layer's pixels.
+    const QImage& get(const Picture& picture, QSize size, QImage::Format format, QSizeF logical,
+                      const QTransform& placement)
     {
         const std::shared_ptr<const Graphic>& graphic = picture.graphic();
         const auto found = std::find_if(m_layers.begin(), m_layers.end(), [&](const Layer& layer) {
-            return layer.graphic.lock() == graphic && layer.image.size() == size && layer.image.format() == format;
+            return layer.graphic.lock() == graphic && layer.image.size() == size && layer.image.format() == format &&
+                   layer.logical == logical && layer.placement == placement;
         });
         if (found != m_layers.end()) {
             std::rotate(m_layers.begin(), found, found + 1);
@@ -192,13 +196,15 @@ public:
         {
             QPainter painter(&drawn);
             painter.setRenderHint(QPainter::Antialiasing, true);
-            picture.draw(painter, QRectF(0, 0, size.width(), size.height()));
+            if (!placement.isIdentity())
+                painter.setTransform(placement);
+            picture.draw(painter, QRectF(QPointF(0, 0), logical));
         }
         ++m_played;
         std::erase_if(m_layers, [](const Layer& layer) { return layer.graphic.expired(); });
         if (m_layers.size() >= kMost)
             m_layers.pop_back();
-        m_layers.insert(m_layers.begin(), {graphic, std::move(drawn)});
+        m_layers.insert(m_layers.begin(), {graphic, std::move(drawn), logical, placement});
         return m_layers.front().image;
     }
 
@@ -206,12 +212,14 @@ public:
 
 private:
     // Every clip-art and border the program ships, with room to spare: a preview-sized layer
-    // takes about 350 KB.
+    // takes about 350 KB (1.4 MB at twice the pixels).
     static constexpr std::size_t kMost = 64;
 
     struct Layer {
         std::weak_ptr<const Graphic> graphic;
         QImage image;
+        QSizeF logical;
+        QTransform placement;
     };
     std::vector<Layer> m_layers;
     int m_played = 0;
@@ -223,27 +231,73 @@ Layers& layers()
     return all;
 }
 
+// Where a picture stretched into the logical rectangle 'area' lands on an image drawn with the
+// scale 'scale': the device pixels it touches, and the mapping from the picture's own logical
+// rectangle (0, 0, area's size) to those pixels. At scale 1 the pixels are 'area' and the mapping
+// is the identity; at a fractional scale the picture may start inside a pixel, and the mapping
+// keeps that fraction.
+struct LayerPlace {
+    QRect pixels;
+    QTransform placement;
+};
+
+LayerPlace layerPlace(const QRect& area, qreal scale)
+{
+    if (scale == 1)
+        return {area, QTransform()};
+    const QRectF target(area.left() * scale, area.top() * scale, area.width() * scale, area.height() * scale);
+    const QRect pixels = target.toAlignedRect();
+    return {pixels, QTransform(scale, 0, 0, scale, target.left() - pixels.left(), target.top() - pixels.top())};
+}
+
+// The scale of a painter that draws in logical pixels on an image of finer pixels (a plain scale,
+// the same both ways, nothing else), or 0 for any other transform.
+qreal plainScale(const QTransform& t)
+{
+    if (t.isIdentity())
+        return 1;
+    if (t.type() != QTransform::TxScale || t.m11() != t.m22() || t.m11() <= 0 || t.dx() != 0 || t.dy() != 0)
+        return 0;
+    return t.m11();
+}
+
 } // namespace
 
-// On an image whose target rectangle is still plain white (as the preview's background leaves
-// it), the picture is played once into a white layer and the layer copied: the same pixels as
+// On an image whose target pixels are still plain white (as the preview's background leaves
+// them), the picture is played once into a white layer and the layer copied: the same pixels as
 // playing it there, since the playback only ever sees white under it.
 bool PainterCanvas::stretchDrawFromLayer(const Rect& r, const Picture& picture)
 {
     auto* image = dynamic_cast<QImage*>(m_painter.device());
     const QRect area(r.left, r.top, r.width(), r.height());
-    if (!image || area.isEmpty() || !image->rect().contains(area) || !m_painter.transform().isIdentity() ||
-        m_painter.hasClipping() || m_painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        !allWhite(*image, area))
+    const qreal scale = plainScale(m_painter.transform());
+    // Qt's own device scaling (an image with a pixel ratio under a bare QPainter) is not ours to
+    // undo: such a drawing plays the picture.
+    if (!image || area.isEmpty() || scale == 0 || image->devicePixelRatio() != 1 || m_painter.hasClipping() ||
+        m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
-    m_painter.drawImage(area.topLeft(), layers().get(picture, area.size(), image->format()));
+    const LayerPlace place = layerPlace(area, scale);
+    if (!image->rect().contains(place.pixels) || !allWhite(*image, place.pixels))
+        return false;
+    const QImage& layer = layers().get(picture, place.pixels.size(), image->format(), area.size(), place.placement);
+    if (scale == 1) {
+        m_painter.drawImage(place.pixels.topLeft(), layer);
+    } else {
+        m_painter.save();
+        m_painter.resetTransform();
+        m_painter.drawImage(place.pixels.topLeft(), layer);
+        m_painter.restore();
+    }
     return true;
 }
 
-void PainterCanvas::prepareSmoothLayer(const Picture& picture, QSize size, QImage::Format format)
+void PainterCanvas::prepareSmoothLayer(const Picture& picture, const Rect& r, qreal scale, QImage::Format format)
 {
-    if (!picture.empty() && !size.isEmpty())
-        layers().get(picture, size, format);
+    const QRect area(r.left, r.top, r.width(), r.height());
+    if (picture.empty() || area.isEmpty() || scale <= 0)
+        return;
+    const LayerPlace place = layerPlace(area, scale);
+    layers().get(picture, place.pixels.size(), format, area.size(), place.placement);
 }
 
 int PainterCanvas::smoothLayersPlayed()

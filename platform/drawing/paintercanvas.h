@@ -41,11 +41,16 @@ public:
     void setSmoothPictures(bool smooth) { m_smoothPictures = smooth; }
     bool smoothPictures() const { return m_smoothPictures; }
 
-    // Smooths 'picture' onto white at 'size' ahead of time, unless it is so already: a later
-    // stretchDraw of it into a white rectangle of that size on a 'format' image, with smoothing
-    // on, copies the result instead of playing the picture. Kept while the picture is held
-    // somewhere, among the most recently used.
-    static void prepareSmoothLayer(const Picture& picture, QSize size, QImage::Format format);
+    // Smooths 'picture' onto white ahead of time, unless it is so already: a later stretchDraw of
+    // it into the white rectangle 'r' of a 'format' image drawn at the pixel ratio 'scale' (see
+    // ImageCanvas), with smoothing on, copies the result instead of playing the picture. Kept
+    // while the picture is held somewhere, among the most recently used.
+    static void prepareSmoothLayer(const Picture& picture, const Rect& r, qreal scale, QImage::Format format);
+    // The same at ratio 1, where the place of the rectangle does not matter, only its size.
+    static void prepareSmoothLayer(const Picture& picture, QSize size, QImage::Format format)
+    {
+        prepareSmoothLayer(picture, Rect{0, 0, size.width(), size.height()}, 1, format);
+    }
     // How many times a picture has been smoothed onto a layer since start-up.
     static int smoothLayersPlayed();
 

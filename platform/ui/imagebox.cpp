@@ -1,6 +1,10 @@
 #include "platform/ui/imagebox.h"
 
+#include "platform/imagecanvas.h"
+
+#include <QEvent>
 #include <QPainter>
+#include <QTimer>
 
 ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
 
@@ -13,20 +17,56 @@ void ImageBox::setStretch(bool stretch)
 void ImageBox::setPicture(const QImage& picture)
 {
     m_image = picture.convertToFormat(QImage::Format_RGB32);
+    m_made = false;
     update();
+}
+
+qreal ImageBox::pixelRatio() const
+{
+    return devicePixelRatioF();
 }
 
 QImage& ImageBox::image()
 {
-    if (m_image.isNull()) {
-        m_image = QImage(size(), QImage::Format_RGB32);
+    const qreal ratio = pixelRatio();
+    if (m_ratio == 0)
+        m_ratio = ratio;
+    if (m_image.isNull() || (m_made && m_image.devicePixelRatio() != ratio)) {
+        m_made = true;
+        m_image = QImage(devicePixelSize(size(), ratio), QImage::Format_RGB32);
+        m_image.setDevicePixelRatio(ratio);
         m_image.fill(Qt::white);
     }
     return m_image;
 }
 
+bool ImageBox::event(QEvent* event)
+{
+    // Qt tells a widget that its window went to another screen with this event; a screen whose
+    // own ratio changes is caught by the paint event below.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        QTimer::singleShot(0, this, &ImageBox::checkPixelRatio);
+    return QWidget::event(event);
+}
+
+void ImageBox::checkPixelRatio()
+{
+    const qreal ratio = pixelRatio();
+    if (m_ratio == 0) {
+        m_ratio = ratio;
+        return;
+    }
+    if (ratio == m_ratio)
+        return;
+    m_ratio = ratio;
+    emit pixelRatioChanged(ratio);
+}
+
 void ImageBox::paintEvent(QPaintEvent*)
 {
+    // The owner draws again from the event loop, not inside this paint.
+    if (m_ratio != pixelRatio())
+        QTimer::singleShot(0, this, &ImageBox::checkPixelRatio);
     if (m_image.isNull())
         return;
     QPainter painter(this);

@@ -18,16 +18,19 @@
 namespace {
 
 // The preview as the editor holds it: the working file (in a folder of its own), the border
-// catalogue, the page's picture list and the 265 × 334 preview image.
+// catalogue, the page's picture list and the 265 × 334 preview image, drawn at the pixel ratio
+// of the screen ('razao' device pixels per logical pixel each way).
 struct Previa {
-    explicit Previa(int pagina_)
+    explicit Previa(int pagina_, qreal razao_ = 1)
         : pagina(pagina_),
+          razao(razao_),
           dir(criaPasta()),
           trabalho(dir / "TEMP.TMP"),
           bordas(ArquivoPrograma("BORDAS\\BORDAS.INI")),
           entradas(EntradasFiguras(listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf"))),
-          imagem(LarguraPreview, AlturaPreview, QImage::Format_RGB32)
+          imagem(devicePixelSize(QSize(LarguraPreview, AlturaPreview), razao), QImage::Format_RGB32)
     {
+        imagem.setDevicePixelRatio(razao);
     }
     ~Previa() { std::filesystem::remove_all(dir); }
 
@@ -45,11 +48,12 @@ struct Previa {
     {
         GravaPagina(trabalho, pagina, config);
         ImageCanvas canvas(imagem);
-        DesenhaPreview(canvas, imagem.width(), imagem.height(), pagina, config,
+        DesenhaPreview(canvas, LarguraPreview, AlturaPreview, pagina, config,
                        CaminhoDaEntrada(pagina, entradas[config.figura]), bordas, figura);
     }
 
     const int pagina;
+    const qreal razao;
     const std::filesystem::path dir;
     IniFile trabalho;
     const IniFile bordas;
@@ -59,9 +63,9 @@ struct Previa {
 };
 
 // The same redraw again and again, as while the user types.
-void redesenha(benchmark::State& state, int pagina, const ConfigPagina& config)
+void redesenha(benchmark::State& state, int pagina, const ConfigPagina& config, qreal razao = 1)
 {
-    Previa previa(pagina);
+    Previa previa(pagina, razao);
     if (!previa.temFigura(config.figura)) {
         state.SkipWithError("the shipped pictures are missing");
         return;
@@ -78,6 +82,18 @@ void BM_PreviewCapaPadrao(benchmark::State& state)
 void BM_PreviewPaginaTextoPadrao(benchmark::State& state)
 {
     redesenha(state, PaginaTexto, PadraoPagina(PaginaTexto, Leitor::Editor));   // border 6, three lines
+}
+
+// The same two pages on a screen at 200 % and at 150 %: the same layout, four (or 2.25) times
+// the pixels. The picture is prepared at the first redraw and copied at every one after.
+void BM_PreviewCapaPadraoRazao(benchmark::State& state)
+{
+    redesenha(state, Capa, PadraoPagina(Capa, Leitor::Editor), state.range(0) / 100.0);
+}
+
+void BM_PreviewPaginaTextoPadraoRazao(benchmark::State& state)
+{
+    redesenha(state, PaginaTexto, PadraoPagina(PaginaTexto, Leitor::Editor), state.range(0) / 100.0);
 }
 
 void BM_PreviewTextoSoNoTamanho3(benchmark::State& state)
@@ -100,9 +116,9 @@ void BM_PreviewLinhaEnorme(benchmark::State& state)
 }
 
 // Gets the pictures ready as the editor does in idle time once it is shown.
-void preparaTudo(PreparoFiguras& preparo, const QImage& previa, const IniFile& bordas)
+void preparaTudo(PreparoFiguras& preparo, const Previa& previa)
 {
-    preparo.Inicia(previa.size(), previa.format(), bordas);
+    preparo.Inicia(QSize(LarguraPreview, AlturaPreview), previa.razao, previa.imagem.format(), previa.bordas);
     while (!preparo.Concluido())
         QCoreApplication::processEvents();
 }
@@ -110,16 +126,16 @@ void preparaTudo(PreparoFiguras& preparo, const QImage& previa, const IniFile& b
 // The redraw right after the user chooses another picture in the list, the pictures made ready
 // as the editor makes them: the preview showed the page's default picture (or, for the default
 // itself, the first picture of the list), then draws with 'escolhida'. Only that redraw is timed.
-void escolhe(benchmark::State& state, int pagina, int escolhida)
+void escolhe(benchmark::State& state, int pagina, int escolhida, qreal razao)
 {
-    Previa previa(pagina);
+    Previa previa(pagina, razao);
     ConfigPagina antes = PadraoPagina(pagina, Leitor::Editor);
     if (antes.figura == escolhida)
         antes.figura = 1;   // after "Nenhuma"
     ConfigPagina depois = PadraoPagina(pagina, Leitor::Editor);
     depois.figura = escolhida;
     PreparoFiguras preparo;
-    preparaTudo(preparo, previa.imagem, previa.bordas);
+    preparaTudo(preparo, previa);
     for (auto _ : state) {
         state.PauseTiming();
         previa.redesenha(antes);
@@ -131,10 +147,10 @@ void escolhe(benchmark::State& state, int pagina, int escolhida)
 // All the work done in idle time after the editor is shown, from nothing ready.
 void BM_PreparoFiguras(benchmark::State& state)
 {
-    Previa previa(Capa);
+    Previa previa(Capa, state.range(0) / 100.0);
     PreparoFiguras preparo;
     for (auto _ : state) {
-        preparaTudo(preparo, previa.imagem, previa.bordas);
+        preparaTudo(preparo, previa);
         preparo.Para();
     }
 }
@@ -148,7 +164,9 @@ const bool registrados = [] {
                 continue;
             const std::string nome =
                 std::string("BM_PreviewEscolhe/") + (pagina == Capa ? "Capa/" : "Borda/") + entradas[i].toStdString();
-            benchmark::RegisterBenchmark(nome.c_str(), escolhe, pagina, i)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(nome.c_str(), escolhe, pagina, i, 1.0)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((nome + "/razao:2").c_str(), escolhe, pagina, i, 2.0)
+                ->Unit(benchmark::kMillisecond);
         }
     }
     return true;
@@ -156,8 +174,10 @@ const bool registrados = [] {
 
 } // namespace
 
-BENCHMARK(BM_PreparoFiguras)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreparoFiguras)->ArgName("razao%")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewCapaPadrao)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewPaginaTextoPadrao)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewCapaPadraoRazao)->ArgName("razao%")->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewPaginaTextoPadraoRazao)->ArgName("razao%")->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewTextoSoNoTamanho3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewLinhaEnorme)->Unit(benchmark::kMillisecond);

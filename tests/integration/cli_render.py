@@ -102,6 +102,25 @@ try:
         r = render(os.path.join(fixtures, "prog.jpg"), out, size)
         check("usage: " + size, r.returncode == 2 and "usage:" in r.stderr and not os.path.exists(out), r.stderr)
 
+    # preview --scale: the printed card's page at a screen's pixel ratio, 265R x 334R pixels
+    # (rounded up); a ratio outside 1 to 4, or none, is a usage error.
+    card = os.path.join(work, "c.pcd")
+    with open(card, "wb") as f:
+        f.write(b"[1]\r\nFonte=Arial\r\nAlinhamento=2\r\nBorda=1\r\nTexto=Feliz Natal\r\n")
+    for scale, size in [(None, (265, 334)), ("1", (265, 334)), ("2", (530, 668)), ("1.5", (398, 501)),
+                        ("4", (1060, 1336))]:
+        if os.path.exists(out):
+            os.remove(out)
+        r = subprocess.run([cli, "preview", card, "1", out] + (["--scale", scale] if scale else []),
+                           capture_output=True, text=True, timeout=600)
+        check("preview at scale %s" % scale, r.returncode == 0 and Image.open(out).size == size,
+              "code %d, stderr %r" % (r.returncode, r.stderr))
+    for scale in [["--scale", "0.5"], ["--scale", "5"], ["--scale", "dois"], ["--scale", "2x"], ["--scale"]]:
+        os.remove(out) if os.path.exists(out) else None
+        r = subprocess.run([cli, "preview", card, "1", out] + scale, capture_output=True, text=True, timeout=600)
+        check("preview usage: %s" % " ".join(scale),
+              r.returncode == 2 and "usage:" in r.stderr and not os.path.exists(out), r.stderr)
+
     # render-wmf still works beside it.
     r = subprocess.run([cli, "render-wmf", os.path.join(testdata, "wmf", "wmfjs__rect.wmf"), out, "40x30"],
                        capture_output=True, text=True, timeout=600)

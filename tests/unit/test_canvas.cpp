@@ -599,3 +599,51 @@ TEST(Bitmap, IsReadWithoutLoadingTheImagePlugins)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(leBitmap(), ::testing::ExitedWithCode(0), "2x1 0000ff ff0000 plugin:0");
 }
+
+// On an image made for a screen at 150 % or 200 % the canvas draws in logical pixels: a picture
+// prepared for that ratio and that place is copied, and comes out as playing it there would, also
+// where the picture starts inside a device pixel (7 × 1.5 = 10.5); the rest of the image stays
+// white and the image keeps its ratio.
+TEST(ImageCanvas, PicturesAtAScreensPixelRatio)
+{
+    TempDir dir;
+    writeBytes(dir / "t.wmf", metafileTriangulo());
+    Picture picture;
+    picture.loadFromFile(dir / "t.wmf");
+    const Rect r{5, 7, 55, 37};
+    for (const qreal ratio : {2.0, 1.5, 1.25}) {
+        SCOPED_TRACE(ratio);
+        QImage played(devicePixelSize(QSize(60, 60), ratio), QImage::Format_RGB32);
+        played.fill(Qt::white);
+        {
+            QPainter painter(&played);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.scale(ratio, ratio);
+            picture.draw(painter, QRectF(5, 7, 50, 30));
+        }
+        const int before = PainterCanvas::smoothLayersPlayed();
+        PainterCanvas::prepareSmoothLayer(picture, r, ratio, QImage::Format_RGB32);
+        EXPECT_EQ(PainterCanvas::smoothLayersPlayed(), before + 1);
+        QImage image(played.size(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        {
+            ImageCanvas canvas(image);
+            canvas.stretchDraw(r, picture);
+        }
+        EXPECT_EQ(PainterCanvas::smoothLayersPlayed(), before + 1) << "the prepared picture was played again";
+        EXPECT_EQ(image.devicePixelRatio(), ratio);
+        QImage pixels = image;
+        pixels.setDevicePixelRatio(1);
+        EXPECT_EQ(pixels, played);
+        // The drawing spans its rectangle in device pixels, not in logical ones.
+        QRect drawn;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                if (pixels.pixel(x, y) != qRgb(255, 255, 255))
+                    drawn |= QRect(x, y, 1, 1);
+        const QRect device = QRectF(5 * ratio, 7 * ratio, 50 * ratio, 30 * ratio).toAlignedRect();
+        EXPECT_TRUE(device.contains(drawn)) << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+        EXPECT_GE(drawn.width(), device.width() - 2);
+    }
+}
