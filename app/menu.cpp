@@ -20,6 +20,26 @@
 
 TformMainNatal* formMainNatal = nullptr;
 
+namespace {
+
+// The menu's picture 'nome' ("inicio" or "cartao") for a screen of pixel ratio 'razao': above 1
+// the one drawn at twice the size, "dados\<nome>@2x.bmp" (device pixel ratio 2), when it is there
+// and reads; otherwise, and always at ratio 1, "dados\<nome>.bmp", whose errors are the window's.
+QImage ArteDoMenu(const std::string& nome, qreal razao)
+{
+    if (razao > 1) {
+        try {
+            QImage dupla = loadBitmap(ArquivoPrograma("dados\\" + nome + "@2x.bmp"));
+            dupla.setDevicePixelRatio(2);
+            return dupla;
+        } catch (const std::exception&) {
+        }
+    }
+    return loadBitmap(ArquivoPrograma("dados\\" + nome + ".bmp"));
+}
+
+} // namespace
+
 
 TformMainNatal::TformMainNatal(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -49,6 +69,15 @@ TformMainNatal::TformMainNatal(QWidget* parent)
     connect(buttonInet, &QPushButton::clicked, this, [this] { guarded(this, [this] { buttonInetClick(); }); });
     connect(buttonPrint, &QPushButton::clicked, this, [this] { guarded(this, [this] { buttonPrintClick(); }); });
     connect(buttonSair, &QPushButton::clicked, this, [this] { guarded(this, [this] { buttonSairClick(); }); });
+    // On a screen of another pixel ratio the art for it is loaded, with the frame on show.
+    connect(imageMain, &ImageBox::pixelRatioChanged, this, [this] {
+        guarded(this, [this] {
+            tiraAnimacao = ArteDoMenu("cartao", imageMain->pixelRatio());
+            imageMain->setPicture(ArteDoMenu("inicio", imageMain->pixelRatio()));
+            if (quadroNaTela > 0)
+                DesenhaQuadro(animacaoMenu, tiraAnimacao, quadroNaTela);
+        });
+    });
 
     guarded(this, [this] { FormCreate(); });
 }
@@ -92,8 +121,8 @@ void TformMainNatal::paintEvent(QPaintEvent* event)
 void TformMainNatal::FormCreate()
 {
     quadro = 0;
-    tiraAnimacao = loadBitmap(ArquivoPrograma("dados\\cartao.bmp"));
-    imageMain->setPicture(loadBitmap(ArquivoPrograma("dados\\inicio.bmp")));
+    tiraAnimacao = ArteDoMenu("cartao", imageMain->pixelRatio());
+    imageMain->setPicture(ArteDoMenu("inicio", imageMain->pixelRatio()));
     timerMainAnim->setEnabled(true);
 }
 
@@ -205,8 +234,12 @@ void TformMainNatal::DesenhaQuadro(const AnimacaoMenu& animacao, const QImage& t
     const int h = tira.height();
     if (w <= 0 || h <= 0)
         return;
+    // The strip's pixels, placed in the picture's logical pixels: a strip drawn at twice the size
+    // fills the same place with twice the pixels each way.
+    const qreal razao = tira.devicePixelRatio();
     const QRect origem(numero * w, 0, w, h);
-    const QRect destino(animacao.destinoX, animacao.destinoY, w, h);
+    const QRectF destino(animacao.destinoX, animacao.destinoY, w / razao, h / razao);
+    quadroNaTela = numero;
     QPainter painter(&imageMain->image());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(destino, tira, origem);

@@ -73,6 +73,7 @@ private:
     void AbreProximoEmEspera();
 
     int quadro = 0;
+    int quadroNaTela = 0;   // the frame the picture shows (0: none drawn yet)
     QImage tiraAnimacao;
     QDialog* editorImpresso = nullptr;
     QDialog* editorInet = nullptr;

@@ -7,15 +7,16 @@
 #include "internet/listas.h"
 #include "internet/smtpstatus.h"
 #include "platform/base/cp1252.h"
-#include "platform/ui/dialogs.h"
 #include "platform/base/errors.h"
 #include "platform/drawing/fonts.h"
+#include "platform/drawing/imagecanvas.h"
+#include "platform/mail/smtp.h"
+#include "platform/pictures/picture.h"
+#include "platform/sound/midiplayer.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/imagebox.h"
-#include "platform/sound/midiplayer.h"
-#include "platform/pictures/picture.h"
-#include "platform/mail/smtp.h"
 #include "platform/ui/timer.h"
 
 #include <QApplication>
@@ -249,6 +250,11 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     imageWorkPlace = new ImageBox(this);
     imageWorkPlace->setGeometry(8, 3, LarguraPreview, AlturaPreview);
     imageWorkPlace->setStretch(true);
+    // On a screen of another pixel ratio the picture is decoded again for it.
+    connect(imageWorkPlace, &ImageBox::pixelRatioChanged, this, [this] {
+        if (comboImagem->currentIndex() >= 0)
+            guarded(this, [this] { comboImagemChange(); });
+    });
     labelBordaImagem = rotulo("Imagem do cartão", 8, 228);
     comboImagem = lista(8, 242, 259, 21);
 
@@ -472,14 +478,18 @@ void TformInet::comboImagemChange()
 
     // The new picture is decoded whole before the preview changes: on failure it keeps the
     // picture it showed.
+    // Decoded for the device pixels that the box covers on its screen (twice as many each way at
+    // 200 %), at the smallest DCT scale that still covers them.
+    const qreal razao = imageWorkPlace->pixelRatio();
+    const QSize pixels = devicePixelSize(QSize(LarguraPreview, AlturaPreview), razao);
     Picture figura;
-    figura.loadFromFile(ArquivoImagem(listaImagens.at(static_cast<std::size_t>(posicao))),
-                        QSize(LarguraPreview, AlturaPreview));
-    QImage previa(LarguraPreview, AlturaPreview, QImage::Format_RGB32);
+    figura.loadFromFile(ArquivoImagem(listaImagens.at(static_cast<std::size_t>(posicao))), pixels);
+    QImage previa(pixels, QImage::Format_RGB32);
     previa.fill(Qt::white);
     QPainter pintor(&previa);
-    figura.draw(pintor, QRectF(0, 0, LarguraPreview, AlturaPreview));
+    figura.draw(pintor, QRectF(QPointF(0, 0), pixels));
     pintor.end();
+    previa.setDevicePixelRatio(razao);
     imageWorkPlace->setPicture(previa);
 }
 

@@ -70,6 +70,10 @@ void ImageBox::paintEvent(QPaintEvent*)
     if (m_image.isNull())
         return;
     QPainter painter(this);
+    // A picture made for another pixel ratio (art drawn at twice the size, on a screen at 150 %)
+    // is scaled smoothly; one made for this screen is copied pixel for pixel.
+    if (m_image.devicePixelRatio() != pixelRatio())
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (m_stretch)
         painter.drawImage(rect(), m_image);
     else

@@ -6,6 +6,8 @@ fixed seeds), so running this script again gives the same files.
 
   assets/dados/inicio.bmp    main menu picture, 520 x 300, 24-bit BMP
   assets/dados/cartao.bmp    menu animation strip, 10 frames side by side
+  assets/dados/inicio@2x.bmp the same two drawn at twice the size, for screens
+  assets/dados/cartao@2x.bmp at 150 % or 200 % (the program uses them above 100 %)
   assets/netimg/*.jpg        pictures offered for internet cards
   assets/site/fundo.jpg      tileable background of the card's web page
 
@@ -818,8 +820,10 @@ def draw_menu_snow(ctx):
              avoid=lambda x, y: 270 < x < 490 and 30 < y < 110)
 
 
-def render_menu(frame):
-    surf, ctx = new_canvas(MENU_W, MENU_H)
+def render_menu(frame, scale=1):
+    surf, ctx = new_canvas(MENU_W * scale, MENU_H * scale)
+    if scale != 1:
+        ctx.scale(scale, scale)
     draw_menu_background(ctx)
     ctx.save()
     ctx.rectangle(ANIM_X, ANIM_Y, FRAME_W, FRAME_H)
@@ -830,13 +834,16 @@ def render_menu(frame):
     return to_image(surf)
 
 
-def build_menu():
-    frames = [render_menu(k) for k in range(FRAMES)]
+def build_menu(scale=1):
+    """The menu picture, the animation strip and the last frame, drawn at 'scale' times the
+    size (the same drawing, finer pixels)."""
+    frames = [render_menu(k, scale) for k in range(FRAMES)]
     inicio = frames[0]
-    strip = Image.new("RGB", (FRAME_W * FRAMES, FRAME_H))
-    box = (ANIM_X, ANIM_Y, ANIM_X + FRAME_W, ANIM_Y + FRAME_H)
+    fw, fh = FRAME_W * scale, FRAME_H * scale
+    strip = Image.new("RGB", (fw * FRAMES, fh))
+    box = (ANIM_X * scale, ANIM_Y * scale, ANIM_X * scale + fw, ANIM_Y * scale + fh)
     for k, img in enumerate(frames):
-        strip.paste(img.crop(box), (k * FRAME_W, 0))
+        strip.paste(img.crop(box), (k * fw, 0))
     # outside the animation area every state must be the very same picture
     base = inicio.copy()
     base.paste((0, 0, 0), box)
@@ -1894,7 +1901,7 @@ def main():
     ap.add_argument("--out", default=os.path.normpath(os.path.join(here, "..", "..")),
                     help="repository root that receives assets/")
     ap.add_argument("--preview", help="also write PNG previews into this folder")
-    ap.add_argument("--only", choices=["menu", "cards", "tile"], help="build one group")
+    ap.add_argument("--only", choices=["menu", "menu2x", "cards", "tile"], help="build one group")
     args = ap.parse_args()
     assets = os.path.join(args.out, "assets")
     prev = args.preview
@@ -1909,6 +1916,13 @@ def main():
             inicio.save(os.path.join(prev, "inicio.png"))
             strip.save(os.path.join(prev, "cartao.png"))
             rest.save(os.path.join(prev, "inicio_final.png"))
+    if args.only in (None, "menu2x"):
+        inicio, strip, rest = build_menu(2)
+        save_bmp(inicio, os.path.join(assets, "dados", "inicio@2x.bmp"))
+        save_bmp(strip, os.path.join(assets, "dados", "cartao@2x.bmp"))
+        if prev:
+            inicio.save(os.path.join(prev, "inicio@2x.png"))
+            rest.save(os.path.join(prev, "inicio_final@2x.png"))
     if args.only in (None, "cards"):
         for name, fn in CARDS:
             surf, ctx = new_canvas(CARD_W, CARD_H)
