@@ -1,0 +1,142 @@
+// The windows on a screen at 200 % (QT_SCALE_FACTOR=2, as a laptop's desktop sets it): the card
+// preview, the internet picture and the menu art hold the screen's own pixels.
+
+#include "app/menu.h"
+#include "common/uteis.h"
+#include "internet/cnet.h"
+#include "platform/bitmap.h"
+#include "platform/fonts.h"
+#include "platform/imagebox.h"
+#include "platform/inifile.h"
+#include "platform/midiplayer.h"
+#include "platform/picture.h"
+#include "printed/cprint.h"
+#include "printed/escolhas.h"
+#include "printed/paginas.h"
+#include "printed/previa.h"
+#include "tests/support/testutil.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPainter>
+#include <QPixmap>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Read by the application when test_main makes it, after every static of the program is set.
+const bool kEscala = [] {
+    qputenv("QT_SCALE_FACTOR", "2");
+    return true;
+}();
+
+// The pixels alone, whatever pixel ratio the image says it has.
+QImage pixels(const QImage& imagem)
+{
+    QImage copia = imagem.convertToFormat(QImage::Format_RGB32);
+    copia.setDevicePixelRatio(1);
+    return copia;
+}
+
+// A program folder with the shipped pictures (linked, never written) and a working file of its
+// own; 'dados' is a copy, so that a test can take the art drawn at twice the size away.
+class TelaDupla : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kEscala);
+        const std::filesystem::path assets(LUMIRAL_ASSETS);
+        for (const char* pasta : {"cliparts", "bordas", "netimg", "netmidi"})
+            std::filesystem::create_directory_symlink(assets / pasta, dir / pasta);
+        std::filesystem::copy(assets / "dados", dir / "dados");
+        DefinePastaPrograma(dir.path());
+    }
+
+    TempDir dir;
+};
+
+TEST_F(TelaDupla, ThePrintedPreviewIsDrawnWithTheScreensPixels)
+{
+    TformImpresso form;
+    form.show();
+    QApplication::processEvents();
+    ASSERT_EQ(form.devicePixelRatioF(), 2.0) << "QT_SCALE_FACTOR was not applied";
+
+    for (const int pagina : {Capa, PaginaTexto}) {
+        SCOPED_TRACE(pagina);
+        form.comboEditaArea->setCurrentIndex(pagina);
+        form.comboEditaAreaChange();
+        const QImage& imagem = form.imageWorkPlace->currentImage();
+        EXPECT_EQ(imagem.devicePixelRatio(), 2.0);
+        EXPECT_EQ(imagem.size(), QSize(530, 668));
+        // The page that the working file now holds, as the preview at ratio 2 draws it.
+        const QImage esperada = PreviewDaPagina(IniFile(dir / "TEMP.TMP"), pagina, ListaFontes(screenFontNames()), 2);
+        EXPECT_EQ(pixels(imagem), pixels(esperada));
+        // The control shows it unscaled: what the screen gets is those very pixels.
+        const QPixmap tela = form.imageWorkPlace->grab();
+        EXPECT_EQ(tela.devicePixelRatio(), 2.0);
+        EXPECT_EQ(pixels(tela.toImage()), pixels(imagem));
+    }
+}
+
+TEST_F(TelaDupla, TheInternetPictureIsDecodedForTheScreensPixels)
+{
+    TformInet form(nullptr, {}, [] { return MidiPlayer::inMemory(); });
+    form.show();
+    QApplication::processEvents();
+    ASSERT_GE(form.comboImagem->currentIndex(), 0);
+    const QImage& imagem = form.imageWorkPlace->currentImage();
+    EXPECT_EQ(imagem.devicePixelRatio(), 2.0);
+    EXPECT_EQ(imagem.size(), QSize(520, 446));
+
+    Picture foto;
+    foto.loadFromFile(dir / "netimg" / (form.comboImagem->currentText().toStdString() + ".jpg"), QSize(520, 446));
+    QImage esperada(520, 446, QImage::Format_RGB32);
+    esperada.fill(Qt::white);
+    {
+        QPainter pintor(&esperada);
+        foto.draw(pintor, QRectF(0, 0, 520, 446));
+    }
+    EXPECT_EQ(pixels(imagem), esperada);
+    EXPECT_EQ(form.imageWorkPlace->grab().devicePixelRatio(), 2.0);
+}
+
+TEST_F(TelaDupla, TheMenuUsesTheArtDrawnAtTwiceTheSize)
+{
+    TformMainNatal menu;
+    menu.show();
+    QApplication::processEvents();
+    const QImage inicio = loadBitmap(dir / "dados" / "inicio@2x.bmp");
+    const QImage tira = loadBitmap(dir / "dados" / "cartao@2x.bmp");
+    EXPECT_EQ(menu.imageMain->currentImage().devicePixelRatio(), 2.0);
+    EXPECT_EQ(pixels(menu.imageMain->currentImage()), inicio);
+    EXPECT_EQ(menu.TiraAnimacao().devicePixelRatio(), 2.0);
+    EXPECT_EQ(pixels(menu.TiraAnimacao()), tira);
+
+    // Frame 1 of the strip, pixel for pixel, at (19, 134) of the picture in logical pixels; the
+    // rest of the picture as it was.
+    menu.timerMainAnimTimer();
+    const QImage tela = pixels(menu.imageMain->currentImage());
+    const int w = tira.width() / animacaoMenu.totalQuadros;
+    EXPECT_EQ(w, 280);
+    EXPECT_EQ(tela.copy(38, 268, w, tira.height()), tira.copy(w, 0, w, tira.height()));
+    EXPECT_EQ(tela.copy(0, 0, 1040, 268), inicio.copy(0, 0, 1040, 268));
+    EXPECT_EQ(menu.imageMain->grab().devicePixelRatio(), 2.0);
+}
+
+TEST_F(TelaDupla, WithoutTheLargerArtTheMenuShowsTheOrdinaryArt)
+{
+    std::filesystem::remove(dir / "dados" / "inicio@2x.bmp");
+    std::filesystem::remove(dir / "dados" / "cartao@2x.bmp");
+    TformMainNatal menu;
+    menu.show();
+    QApplication::processEvents();
+    EXPECT_EQ(menu.imageMain->currentImage().devicePixelRatio(), 1.0);
+    EXPECT_EQ(pixels(menu.imageMain->currentImage()), loadBitmap(dir / "dados" / "inicio.bmp"));
+    menu.timerMainAnimTimer();
+    const QImage tira = loadBitmap(dir / "dados" / "cartao.bmp");
+    EXPECT_EQ(pixels(menu.imageMain->currentImage()).copy(19, 134, 140, 160), tira.copy(140, 0, 140, 160));
+}
+
+} // namespace
