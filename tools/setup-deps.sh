@@ -11,7 +11,7 @@ RUN_PKGS=(build-essential cmake ninja-build pkg-config qt6-base-dev libjpeg62-tu
           fonts-kristi fonts-comfortaa fonts-breip fonts-blankenburg fonts-dkg-handwriting
           qt6-translations-l10n xvfb xauth libsecret-1-dev libsecret-1-0)
 TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev python3-aiosmtpd chromium poppler-utils sox
-           clang-14 libclang-rt-14-dev python3-mido imagemagick python3-pil
+           clang-14 libclang-rt-14-dev python3-mido imagemagick python3-pil python3-cairo
            desktop-file-utils appstream dpkg-dev xdotool libjpeg-turbo-progs cups-daemon
            gnome-keyring dbus-daemon dbus-bin lintian man-db shared-mime-info libglib2.0-bin libx11-dev)
 

@@ -47,6 +47,11 @@ struct Previa {
     void redesenha(const ConfigPagina& config)
     {
         GravaPagina(trabalho, pagina, config);
+        desenha(config);
+    }
+    // The drawing alone, without the store into the working file.
+    void desenha(const ConfigPagina& config)
+    {
         ImageCanvas canvas(imagem);
         DesenhaPreview(canvas, LarguraPreview, AlturaPreview, pagina, config,
                        CaminhoDaEntrada(pagina, entradas[config.figura]), bordas, figura);
@@ -94,6 +99,21 @@ void BM_PreviewCapaPadraoRazao(benchmark::State& state)
 void BM_PreviewPaginaTextoPadraoRazao(benchmark::State& state)
 {
     redesenha(state, PaginaTexto, PadraoPagina(PaginaTexto, Leitor::Editor), state.range(0) / 100.0);
+}
+
+// The drawing alone (no store into the working file), at ratios 1, 1.5 and 2: what the finer
+// pixels add.
+void BM_PreviewDesenhoRazao(benchmark::State& state)
+{
+    const int pagina = state.range(0);
+    const ConfigPagina config = PadraoPagina(pagina, Leitor::Editor);
+    Previa previa(pagina, state.range(1) / 100.0);
+    if (!previa.temFigura(config.figura)) {
+        state.SkipWithError("the shipped pictures are missing");
+        return;
+    }
+    for (auto _ : state)
+        previa.desenha(config);
 }
 
 void BM_PreviewTextoSoNoTamanho3(benchmark::State& state)
@@ -179,5 +199,9 @@ BENCHMARK(BM_PreviewCapaPadrao)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewPaginaTextoPadrao)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewCapaPadraoRazao)->ArgName("razao%")->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewPaginaTextoPadraoRazao)->ArgName("razao%")->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewDesenhoRazao)
+    ->ArgNames({"pagina", "razao%"})
+    ->ArgsProduct({{Capa, PaginaTexto}, {100, 150, 200}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewTextoSoNoTamanho3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewLinhaEnorme)->Unit(benchmark::kMillisecond);
