@@ -4,17 +4,27 @@
 # display (xvfb-run) and is driven from outside with xdotool, as a user would; each window is
 # captured with ImageMagick's import.
 #   tools/screenshots.sh [BUILD_DIR]      (default: build; the program must be built there)
+# With LUMIRAL_SCREENSHOTS_SCALE=2 (or 1.5, …) the program runs as on a screen at 200 % (150 %, …):
+# QT_SCALE_FACTOR, a display that much larger, and files named NAME-200.png (NAME-150.png, …).
 # Needs: xvfb xauth xdotool imagemagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 out="$root/docs/screenshots"
+scale=${LUMIRAL_SCREENSHOTS_SCALE:-1}
+# A length of the windows (in their own pixels at 100 %) on this display.
+px() { awk -v v="$1" -v k="$scale" 'BEGIN { printf "%d", v * k + 0.5 }'; }
+suffix=""
+if [ "$scale" != 1 ]; then
+  suffix="-$(px 100)"
+  export QT_SCALE_FACTOR="$scale"
+fi
 
 if [ -z "${LUMIRAL_SCREENSHOTS_DISPLAY:-}" ]; then
   for tool in xvfb-run xdotool import; do
     command -v "$tool" >/dev/null || { echo "screenshots.sh: $tool is missing" >&2; exit 1; }
   done
-  exec env LUMIRAL_SCREENSHOTS_DISPLAY=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build"
+  exec env LUMIRAL_SCREENSHOTS_DISPLAY=1 xvfb-run -a -s "-screen 0 $(px 1024)x$(px 768)x24" "$0" "$build"
 fi
 
 mkdir -p "$out"
@@ -35,36 +45,36 @@ janela() {
 
 menu=$(janela "Cartão de Natal")
 sleep 2                                   # the intro animation runs to its end
-import -window "$menu" "$out/menu.png"
+import -window "$menu" "$out/menu$suffix.png"
 
 # "Criar um cartão para impressão": 170 × 25 at (183, 312) in the menu.
-xdotool mousemove --window "$menu" 268 324 click 1
+xdotool mousemove --window "$menu" $(px 268) $(px 324) click 1
 editor=$(janela "Lumiral Impressos")
 sleep 1
-import -window "$editor" "$out/editor-capa.png"
+import -window "$editor" "$out/editor-capa$suffix.png"
 
 # The page list at (280, 24): open it, one entry down, Enter: "Página de Texto".
-xdotool mousemove --window "$editor" 400 34 click 1
+xdotool mousemove --window "$editor" $(px 400) $(px 34) click 1
 sleep 0.5
 xdotool key Down Return
 sleep 1
-import -window "$editor" "$out/editor-texto.png"
+import -window "$editor" "$out/editor-texto$suffix.png"
 
 # "Voltar ao menu".
-xdotool mousemove --window "$editor" 484 364 click 1
+xdotool mousemove --window "$editor" $(px 484) $(px 364) click 1
 sleep 0.5
 
 # "Criar um cartão para internet": 170 × 25 at (7, 312) in the menu. The new card shows the first
 # picture and plays the fifth melody.
-xdotool mousemove --window "$menu" 92 324 click 1
+xdotool mousemove --window "$menu" $(px 92) $(px 324) click 1
 inet=$(janela "Lumiral via Internet")
 sleep 1
-import -window "$inet" "$out/editor-internet.png"
+import -window "$inet" "$out/editor-internet$suffix.png"
 
 # "Voltar ao menu" at (431, 341), then "Sair do programa".
-xdotool mousemove --window "$inet" 484 353 click 1
+xdotool mousemove --window "$inet" $(px 484) $(px 353) click 1
 sleep 0.5
-xdotool mousemove --window "$menu" 444 324 click 1
+xdotool mousemove --window "$menu" $(px 444) $(px 324) click 1
 wait "$pid" || true
 trap - EXIT
 echo "screenshots in $out"
