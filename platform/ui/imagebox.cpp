@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QTimer>
 
-ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {}
+ImageBox::ImageBox(QWidget* parent) : QWidget(parent), m_ratio(devicePixelRatioF()) {}
 
 void ImageBox::setStretch(bool stretch)
 {
@@ -29,8 +29,6 @@ qreal ImageBox::pixelRatio() const
 QImage& ImageBox::image()
 {
     const qreal ratio = pixelRatio();
-    if (m_ratio == 0)
-        m_ratio = ratio;
     if (m_image.isNull() || (m_made && m_image.devicePixelRatio() != ratio)) {
         m_made = true;
         m_image = QImage(devicePixelSize(size(), ratio), QImage::Format_RGB32);
@@ -52,10 +50,6 @@ bool ImageBox::event(QEvent* event)
 void ImageBox::checkPixelRatio()
 {
     const qreal ratio = pixelRatio();
-    if (m_ratio == 0) {
-        m_ratio = ratio;
-        return;
-    }
     if (ratio == m_ratio)
         return;
     m_ratio = ratio;

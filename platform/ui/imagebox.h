@@ -45,5 +45,5 @@ private:
     QImage m_image;
     bool m_stretch = false;
     bool m_made = false;   // m_image was made here, not given
-    qreal m_ratio = 0;   // the ratio last told; 0 until the control has been shown or drawn
+    qreal m_ratio;   // the ratio last told (at first, the one the control was made at)
 };
