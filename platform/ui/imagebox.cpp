@@ -1,6 +1,6 @@
 #include "platform/ui/imagebox.h"
 
-#include "platform/imagecanvas.h"
+#include "platform/drawing/imagecanvas.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -4,8 +4,8 @@
 #include "app/menu.h"
 #include "common/uteis.h"
 #include "internet/cnet.h"
-#include "platform/imagebox.h"
-#include "platform/midiplayer.h"
+#include "platform/ui/imagebox.h"
+#include "platform/sound/midiplayer.h"
 #include "printed/cprint.h"
 #include "tests/support/testutil.h"
 

@@ -2,9 +2,9 @@
 // logical pixels, drawn with more device pixels.
 
 #include "common/uteis.h"
-#include "platform/fonts.h"
-#include "platform/imagecanvas.h"
-#include "platform/inifile.h"
+#include "platform/drawing/fonts.h"
+#include "platform/drawing/imagecanvas.h"
+#include "platform/storage/inifile.h"
 #include "printed/desenho.h"
 #include "printed/escolhas.h"
 #include "printed/previa.h"
