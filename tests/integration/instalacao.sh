@@ -60,6 +60,9 @@ pasta2=$home2/xdg/lumiral
 check "user 1's program folder" "$pasta1/" "$(usuario1 "$prefix/bin/lumiral-cli" folder 2>/dev/null)"
 check "user 2's program folder" "$pasta2/" "$(usuario2 "$prefix/bin/lumiral-cli" folder 2>/dev/null)"
 check "data linked into the user's folder" "$prefix/share/lumiral/bordas" "$(readlink "$pasta1/bordas")"
+check "models linked into the user's folder" "$prefix/share/lumiral/modelos" "$(readlink "$pasta1/modelos")"
+check "lumiral-cli lists an installed model" "printed Natal em família" \
+      "$(usuario1 "$prefix/bin/lumiral-cli" models 2>/dev/null | grep -x 'printed Natal em família')"
 check "executables linked into the user's folder" "$prefix/lib/lumiral/lumiral" "$(readlink "$pasta1/lumiral")"
 check "pictures listed one link each" "$prefix/share/lumiral/netimg/$(ls "$prefix/share/lumiral/netimg" | head -n 1)" \
       "$(readlink -f "$pasta1/netimg/$(ls "$prefix/share/lumiral/netimg" | head -n 1)")"

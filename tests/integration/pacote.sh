@@ -21,7 +21,8 @@ dpkg-deb -x "$deb" "$work/root"
 id=br.com.editoravandrel.Lumiral
 for f in usr/bin/lumiral usr/bin/lumiral-cli usr/lib/lumiral/lumiral usr/lib/lumiral/lumiral-cli \
          usr/share/lumiral/cliparts usr/share/lumiral/bordas/BORDAS.INI usr/share/lumiral/netimg usr/share/lumiral/netmidi \
-         usr/share/lumiral/dados/cartao.bmp usr/share/lumiral/site/fundo.jpg \
+         usr/share/lumiral/dados/cartao.bmp usr/share/lumiral/site/fundo.jpg "usr/share/lumiral/modelos/Natal em família.PCD" \
+         "usr/share/lumiral/modelos/Noite Santa.ICD" \
          usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/icons/hicolor/256x256/apps/$id.png \
          usr/share/doc/lumiral/copyright usr/share/doc/lumiral/changelog.gz \
