@@ -3,6 +3,7 @@
 
 #include "app/cli_envia.h"
 #include "app/cli_midi.h"
+#include "common/modelos.h"
 #include "common/uteis.h"
 #include "internet/cartaonet.h"
 #include "internet/configuracao.h"
@@ -67,7 +68,7 @@ int renderWmf(const Argumentos& args)
     return 0;
 }
 
-// preview CARD.PCD PAGE OUT.png [--scale R]: page 0, 1 or 2 of a printed card drawn as the
+// preview CARD.PCD|MODEL PAGE OUT.png [--scale R]: page 0, 1 or 2 of a printed card (or model) drawn as the
 // editor's preview shows it (265 × 334 pixels), or as it shows it on a screen of pixel ratio R
 // (1 to 4, fractions allowed: 265R × 334R pixels, rounded up, the same layout).
 int previewPagina(const Argumentos& argumentos)
@@ -93,12 +94,13 @@ int previewPagina(const Argumentos& argumentos)
     }
     if (args.size() != 3)
         return 2;
+    const std::filesystem::path cartao = CartaoOuModelo(TipoModelo::Impresso, args[0]);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(args[0], ec) || !std::ifstream(args[0], std::ios::binary))
-        throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(args[0]).string()));
+    if (!std::filesystem::is_regular_file(cartao, ec) || !std::ifstream(cartao, std::ios::binary))
+        throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(cartao).string()));
     if (args[1].size() != 1 || args[1][0] < '0' || args[1][0] > '2')
         throw Error(formatMessage("No page %s: a printed card has the pages 0, 1 and 2", args[1]));
-    QImage imagem = PreviewDaPagina(IniFile(args[0]), args[1][0] - '0', ListaFontes(screenFontNames()), razao);
+    QImage imagem = PreviewDaPagina(IniFile(cartao), args[1][0] - '0', ListaFontes(screenFontNames()), razao);
     // The PNG holds the pixels; its density says nothing a viewer would use.
     imagem.setDevicePixelRatio(1);
     if (!imagem.save(QString::fromStdString(args[2]), "PNG"))
@@ -113,6 +115,19 @@ enum class Aplicacao {
     Nenhuma,   // plain files and text
     Grafica,   // images, fonts, printing to PDF, sockets: a QGuiApplication (never a widget)
 };
+
+// models: the ready-made cards of the program folder, printed ones first, each kind in the order
+// of the program's listings. Names are written as the files spell them (UTF-8).
+int listaModelos(const Argumentos& args)
+{
+    if (!args.empty())
+        return 2;
+    for (const TipoModelo tipo : {TipoModelo::Impresso, TipoModelo::Internet}) {
+        for (const Modelo& modelo : ListaModelos(tipo))
+            std::printf("%s %s\n", NomeTipoModelo(tipo), modelo.nome.c_str());
+    }
+    return 0;
+}
 
 struct Comando {
     const char* nome;
@@ -144,15 +159,18 @@ const Comando kComandos[] = {
              std::fprintf(stderr, "lumiral-cli export-site: warning: %s\n", aviso.c_str());
          return 0;
      }},
-    {"html", "html CARD.ICD OUT.htm", "write the web page of an internet card file, as it is mailed", 2, 2,
-     Aplicacao::Grafica, [](const Argumentos& args) {
+    {"models", "models", "list the ready-made cards, one a line: printed NAME or internet NAME", 0, 0,
+     Aplicacao::Grafica, listaModelos},
+    {"html", "html CARD.ICD|MODEL OUT.htm", "write the web page of an internet card file or model, as it is mailed", 2,
+     2, Aplicacao::Grafica, [](const Argumentos& args) {
          if (args.size() != 2)
              return 2;
+         const std::filesystem::path cartao = CartaoOuModelo(TipoModelo::Internet, args[0]);
          std::error_code ec;
-         if (!std::filesystem::is_regular_file(args[0], ec))
-             throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(args[0]).string()));
+         if (!std::filesystem::is_regular_file(cartao, ec))
+             throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(cartao).string()));
          const ConfiguracaoInternet config = LeConfiguracaoInternet();
-         GravaPaginaCartao(args[1], PaginaParaEnvio(LeCartaoNet(args[0]), ListaImagens(), ListaMusicas(), config));
+         GravaPaginaCartao(args[1], PaginaParaEnvio(LeCartaoNet(cartao), ListaImagens(), ListaMusicas(), config));
          return 0;
      }},
     {"render", "render PICTURE OUT.png [WIDTHxHEIGHT]",
@@ -164,11 +182,11 @@ const Comando kComandos[] = {
      Aplicacao::Grafica, renderWmf},
     {"render-midi", "render-midi MELODY.mid OUT.wav", "play a melody into a 44.1 kHz stereo WAV file", 2, 2,
      Aplicacao::Grafica, renderMidi},
-    {"preview", "preview CARD.PCD PAGE OUT.png [--scale R]",
+    {"preview", "preview CARD.PCD|MODEL PAGE OUT.png [--scale R]",
      "draw page 0, 1 or 2 of a printed card as the editor's preview (at pixel ratio R, 1 to 4)", 3, 5,
      Aplicacao::Grafica, previewPagina},
-    {"print-pdf", "print-pdf CARD.PCD OUT.pdf [--paper A4|A5|Letter|Legal] [--landscape] [--dpi N]",
-     "write both printed sides of a card as a two-page PDF (A4, portrait, 300 dpi by default)", 2, kSemLimite,
+    {"print-pdf", "print-pdf CARD.PCD|MODEL OUT.pdf [--paper A4|A5|Letter|Legal] [--landscape] [--dpi N]",
+     "write both printed sides of a card or model as a two-page PDF (A4, portrait, 300 dpi by default)", 2, kSemLimite,
      Aplicacao::Grafica, ComandoImprimePdf},
 };
 

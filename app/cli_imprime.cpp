@@ -1,6 +1,7 @@
 // lumiral-cli print-pdf: a printed card's two sides as a two-page PDF, drawn by the program's own
 // printing code, for people without a printer at hand and for scripts.
 
+#include "common/modelos.h"
 #include "common/uteis.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/errors.h"
@@ -133,7 +134,7 @@ int ComandoImprimePdf(const std::vector<std::string>& args)
     }
     if (arquivos.size() != 2)
         return 2;
-    const std::filesystem::path cartao = arquivos[0];
+    const std::filesystem::path cartao = CartaoOuModelo(TipoModelo::Impresso, arquivos[0]);
     const std::filesystem::path saida = std::filesystem::absolute(arquivos[1]);
     VerificaCartao(cartao);
     VerificaSaida(saida, cartao);

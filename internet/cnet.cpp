@@ -1,10 +1,12 @@
 #include "internet/cnet.h"
 
 #include "common/editores.h"
+#include "common/galeria.h"
 #include "common/uteis.h"
 #include "internet/configuracao.h"
 #include "internet/envio.h"
 #include "internet/listas.h"
+#include "internet/modelosnet.h"
 #include "internet/smtpstatus.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/errors.h"
@@ -283,6 +285,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     buttonAbrir = botao("Abrir outro cartão", 215, 341, 98, 25);
     buttonEnvia = botao("Enviar o cartão", 320, 341, 106, 25);
     buttonSair = botao("Voltar ao menu", 431, 341, 106, 25);
+    buttonModelos = botao("Modelos…", 458, 0, 80, 16);
 
     QWidget* ordem[] = {memoTexto,     buttonCorTextoTitulo, comboImagem, comboMusica,
                         editNome,      editRemetente,        editDestinatario, buttonNovo,
@@ -297,6 +300,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     connect(buttonCorTextoTitulo, &QPushButton::clicked, this, liga(&TformInet::buttonCorTextoTituloClick));
     connect(buttonSalvemOCartao, &QPushButton::clicked, this, liga(&TformInet::buttonSalvemOCartaoClick));
     connect(buttonAbrir, &QPushButton::clicked, this, liga(&TformInet::buttonAbrirClick));
+    connect(buttonModelos, &QPushButton::clicked, this, liga(&TformInet::buttonModelosClick));
     connect(buttonSair, &QPushButton::clicked, this, liga(&TformInet::buttonSairClick));
     connect(buttonEnvia, &QPushButton::clicked, this, liga(&TformInet::buttonEnviaClick));
 
@@ -449,6 +453,16 @@ void TformInet::buttonAbrirClick()
     if (!arquivo)
         return;
     AbreCartao(std::filesystem::path(arquivo->toStdString()));
+}
+
+void TformInet::buttonModelosClick()
+{
+    const auto modelo = EscolheModelo(
+        this, TipoModelo::Internet,
+        [this](const Modelo& m) { return MiniaturaNet(m.arquivo, listaImagens); }, TamanhoMiniaturaNet());
+    // Only read: saving asks for a file of its own.
+    if (modelo)
+        AbreCartao(modelo->arquivo);
 }
 
 // The whole file is read before the first control changes: a card that cannot be read leaves the

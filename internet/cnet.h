@@ -56,6 +56,9 @@ public:
     void buttonSairClick();
     void buttonSalvemOCartaoClick();
     void buttonAbrirClick();
+    // "Modelos…": the gallery of ready-made cards; the model chosen is opened as "Abrir outro
+    // cartão" opens a card file.
+    void buttonModelosClick();
     void buttonEnviaClick();
 
     void AbreAoMostrar(const std::filesystem::path& arquivo) override;
@@ -83,6 +86,7 @@ public:
     QLabel* Label3;
     QLineEdit* editDestinatario;
     QPushButton* buttonNovo;
+    QPushButton* buttonModelos;
     QPushButton* buttonSalvemOCartao;
     QPushButton* buttonAbrir;
     QPushButton* buttonEnvia;

@@ -1,6 +1,7 @@
 #include "printed/cprint.h"
 
 #include "common/editores.h"
+#include "common/galeria.h"
 #include "common/uteis.h"
 #include "platform/base/cp1252.h"
 #include "platform/ui/dialogs.h"
@@ -18,6 +19,7 @@
 #include "printed/desenho.h"
 #include "printed/escolhas.h"
 #include "printed/impressao.h"
+#include "printed/modelosimpressos.h"
 #include "printed/paginas.h"
 #include "printed/preparofiguras.h"
 #include "printed/visualizaimpressao.h"
@@ -170,6 +172,7 @@ TformImpresso::TformImpresso(QWidget* parent)
     buttonAbrir = botao("Abrir outro cartão", 215, 352, 98, 25);
     buttonSair = botao("Voltar ao menu", 431, 352, 106, 25);
     buttonNovo = botao("Novo cartão", 6, 352, 98, 25);
+    buttonModelos = botao("Modelos…", 458, 1, 80, 21);
 
     imageWorkPlace = new ImageBox(this);
     imageWorkPlace->setGeometry(8, 11, LarguraPreview, AlturaPreview);
@@ -214,6 +217,7 @@ TformImpresso::TformImpresso(QWidget* parent)
     connect(buttonNovo, &QPushButton::clicked, this, liga(&TformImpresso::buttonNovoClick));
     connect(buttonSalvemOCartao, &QPushButton::clicked, this, liga(&TformImpresso::buttonSalvemOCartaoClick));
     connect(buttonAbrir, &QPushButton::clicked, this, liga(&TformImpresso::buttonAbrirClick));
+    connect(buttonModelos, &QPushButton::clicked, this, liga(&TformImpresso::buttonModelosClick));
     connect(buttonSair, &QPushButton::clicked, this, liga(&TformImpresso::buttonSairClick));
     connect(buttonCorTextoTitulo, &QPushButton::clicked, this, liga(&TformImpresso::buttonCorTextoTituloClick));
     connect(buttonImprime, &QPushButton::clicked, this, liga(&TformImpresso::buttonImprimeClick));
@@ -416,6 +420,23 @@ void TformImpresso::buttonAbrirClick()
     RedesenhaAgora();
     if (const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Open, pastaDialogos)))
         CopiaCartao(std::filesystem::path(arquivo->toStdString()));
+    comboEditaArea->setCurrentIndex(Capa);
+    comboEditaAreaChange();
+}
+
+void TformImpresso::buttonModelosClick()
+{
+    RedesenhaAgora();
+    QStringList fontes;
+    for (int i = 0; i < comboFonte->count(); ++i)
+        fontes += comboFonte->itemText(i);
+    const auto modelo = EscolheModelo(
+        this, TipoModelo::Impresso, [fontes](const Modelo& m) { return MiniaturaImpressa(m.arquivo, fontes); },
+        TamanhoMiniaturaImpressa());
+    if (!modelo)
+        return;
+    // Only read: the working file takes the model's pages, and saving asks for a file of its own.
+    CopiaCartao(modelo->arquivo);
     comboEditaArea->setCurrentIndex(Capa);
     comboEditaAreaChange();
 }

@@ -43,6 +43,9 @@ public:
     void buttonNovoClick();
     void buttonSalvemOCartaoClick();
     void buttonAbrirClick();
+    // "Modelos…": the gallery of ready-made cards; the model chosen is opened as "Abrir outro
+    // cartão" opens a card file.
+    void buttonModelosClick();
     void buttonSairClick();
     void scrollTamanhoChange();
     void comboFonteChange();
@@ -78,6 +81,7 @@ public:
     QPushButton* buttonAbrir;
     QPushButton* buttonSair;
     QPushButton* buttonNovo;
+    QPushButton* buttonModelos;
     ImageBox* imageWorkPlace;
     Timer* timerUpdate;
     // Gets every picture of the lists ready in idle time while the window is shown.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the real program: the main menu, the printed-card editor on
-# the cover and on the text page, and the internet-card editor. The program runs in a virtual
+# the cover and on the text page, the gallery of models, and the internet-card editor. The program runs in a virtual
 # display (xvfb-run) and is driven from outside with xdotool, as a user would; each window is
 # captured with ImageMagick's import.
 #   tools/screenshots.sh [BUILD_DIR]      (default: build; the program must be built there)
@@ -59,6 +59,14 @@ sleep 0.5
 xdotool key Down Return
 sleep 1
 import -window "$editor" "$out/editor-texto$suffix.png"
+
+# "Modelos…" at (458, 1): the gallery of printed models, its thumbnails drawn as it opens.
+xdotool mousemove --window "$editor" 498 11 click 1
+galeria=$(janela "Modelos de cartões impressos")
+sleep 2
+import -window "$galeria" "$out/galeria.png"
+xdotool key Escape
+sleep 0.5
 
 # "Voltar ao menu".
 xdotool mousemove --window "$editor" $(px 484) $(px 364) click 1
