@@ -1,6 +1,6 @@
 #include "tests/bench/bench_support.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdlib>
 
 void garanteAplicacao()
@@ -8,9 +8,9 @@ void garanteAplicacao()
     static int argc = 1;
     static char nome[] = "bench_lumiral";
     static char* argv[] = {nome, nullptr};
-    if (!QGuiApplication::instance()) {
+    if (!QCoreApplication::instance()) {
         if (!std::getenv("QT_QPA_PLATFORM"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static QGuiApplication app(argc, argv);
+        static QApplication app(argc, argv);   // widgets too: the gallery is a window
     }
 }

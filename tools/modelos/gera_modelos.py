@@ -48,7 +48,7 @@ IMPRESSOS = {
     "Sagrada Família": [
         dict(fonte="Times New Roman", tamanho=90, alinha=2, figura="Presépio", cor="#1F2F6B",
              texto=["Feliz e Santo Natal"]),
-        dict(fonte="Times New Roman", tamanho=70, alinha=2, h=50, v=50, figura="Moldura Dourada", cor="#1F2F6B",
+        dict(fonte="Times New Roman", tamanho=64, alinha=2, h=50, v=50, figura="Moldura Dourada", cor="#1F2F6B",
              texto=["Hoje nasceu para vós", "o Salvador, que é o", "Cristo Senhor.", "(Lucas 2,11)", "",
                     "Que a paz do Menino Jesus", "esteja em seu lar."]),
         dict(fonte="Times New Roman", tamanho=40, alinha=2, h=70, v=80, figura="Canto de Estrelas", cor="#7A5A12",
