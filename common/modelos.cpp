@@ -1,8 +1,8 @@
 #include "common/modelos.h"
 
 #include "common/uteis.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/base/errors.h"
+#include "platform/storage/files.h"
 
 std::vector<Modelo> ListaModelos(TipoModelo tipo)
 {

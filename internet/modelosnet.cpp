@@ -2,10 +2,10 @@
 
 #include "internet/cartaonet.h"
 #include "internet/listas.h"
-#include "platform/cp1252.h"
-#include "platform/errors.h"
-#include "platform/inifile.h"
-#include "platform/picture.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/errors.h"
+#include "platform/storage/inifile.h"
+#include "platform/pictures/picture.h"
 
 #include <QFont>
 #include <QFontMetrics>

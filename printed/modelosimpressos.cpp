@@ -1,9 +1,9 @@
 #include "printed/modelosimpressos.h"
 
 #include "common/uteis.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/inifile.h"
+#include "platform/base/errors.h"
+#include "platform/storage/files.h"
+#include "platform/storage/inifile.h"
 #include "printed/desenho.h"
 #include "printed/paginas.h"
 #include "printed/previa.h"

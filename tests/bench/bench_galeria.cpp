@@ -5,7 +5,7 @@
 #include "common/uteis.h"
 #include "internet/listas.h"
 #include "internet/modelosnet.h"
-#include "platform/fonts.h"
+#include "platform/drawing/fonts.h"
 #include "printed/escolhas.h"
 #include "printed/modelosimpressos.h"
 #include "tests/bench/bench_support.h"
