@@ -1,0 +1,501 @@
+#include "contacts/vcard.h"
+
+#include "contacts/leitura.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// At most this many unreadable lines are named one by one; the rest are counted.
+constexpr int MaximoProblemas = 200;
+// A property's name and parameters end within this many bytes, or the line is no property.
+constexpr std::size_t MaximoCabecalho = 4096;
+
+bool IguaisSemCaixa(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+std::string Maiusculas(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string_view Apara(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Where the name and parameters end: the first colon outside double quotes, looked for within
+// MaximoCabecalho bytes.
+std::size_t FimDoCabecalho(std::string_view linha)
+{
+    bool aspas = false;
+    const std::size_t limite = std::min(linha.size(), MaximoCabecalho);
+    for (std::size_t i = 0; i < limite; ++i) {
+        if (linha[i] == '"')
+            aspas = !aspas;
+        else if (linha[i] == ':' && !aspas)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+struct Propriedade {
+    std::string nome;           // upper case, group removed
+    std::string codificacao;    // upper case: QUOTED-PRINTABLE, BASE64, B, 8BIT...
+    QString charset;
+    bool preferido = false;
+    bool residencial = false;
+    std::string_view valor;     // raw, as in the file
+};
+
+std::vector<std::string_view> DivideParametros(std::string_view cabecalho)
+{
+    std::vector<std::string_view> partes;
+    bool aspas = false;
+    std::size_t inicio = 0;
+    for (std::size_t i = 0; i < cabecalho.size(); ++i) {
+        if (cabecalho[i] == '"')
+            aspas = !aspas;
+        else if (cabecalho[i] == ';' && !aspas) {
+            partes.push_back(cabecalho.substr(inicio, i - inicio));
+            inicio = i + 1;
+        }
+    }
+    partes.push_back(cabecalho.substr(inicio));
+    return partes;
+}
+
+void LeValoresDeTipo(Propriedade& p, std::string_view valores)
+{
+    std::size_t inicio = 0;
+    while (inicio <= valores.size()) {
+        std::size_t fim = valores.find(',', inicio);
+        if (fim == std::string_view::npos)
+            fim = valores.size();
+        std::string_view tipo = Apara(valores.substr(inicio, fim - inicio));
+        if (tipo.size() >= 2 && tipo.front() == '"' && tipo.back() == '"')
+            tipo = tipo.substr(1, tipo.size() - 2);
+        if (IguaisSemCaixa(tipo, "PREF"))
+            p.preferido = true;
+        else if (IguaisSemCaixa(tipo, "HOME"))
+            p.residencial = true;
+        inicio = fim + 1;
+    }
+}
+
+Propriedade LePropriedade(std::string_view linha, std::size_t fimCabecalho)
+{
+    Propriedade p;
+    p.valor = linha.substr(fimCabecalho + 1);
+    const std::vector<std::string_view> partes = DivideParametros(linha.substr(0, fimCabecalho));
+    std::string_view nome = Apara(partes.front());
+    if (const std::size_t ponto = nome.rfind('.'); ponto != std::string_view::npos)
+        nome = nome.substr(ponto + 1);
+    p.nome = Maiusculas(nome);
+    for (std::size_t i = 1; i < partes.size(); ++i) {
+        const std::string_view parte = Apara(partes[i]);
+        const std::size_t igual = parte.find('=');
+        if (igual == std::string_view::npos) {
+            // vCard 2.1 writes bare values: "EMAIL;INTERNET;PREF", "FN;QUOTED-PRINTABLE".
+            if (IguaisSemCaixa(parte, "QUOTED-PRINTABLE") || IguaisSemCaixa(parte, "BASE64"))
+                p.codificacao = Maiusculas(parte);
+            else
+                LeValoresDeTipo(p, parte);
+            continue;
+        }
+        const std::string chave = Maiusculas(Apara(parte.substr(0, igual)));
+        std::string_view valor = Apara(parte.substr(igual + 1));
+        if (valor.size() >= 2 && valor.front() == '"' && valor.back() == '"')
+            valor = valor.substr(1, valor.size() - 2);
+        if (chave == "ENCODING")
+            p.codificacao = Maiusculas(valor);
+        else if (chave == "CHARSET")
+            p.charset = QString::fromLatin1(valor.data(), static_cast<qsizetype>(valor.size()));
+        else if (chave == "TYPE")
+            LeValoresDeTipo(p, valor);
+        else if (chave == "PREF")
+            p.preferido = true;
+    }
+    return p;
+}
+
+int Hexa(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Soft line breaks are already gone (the lines were joined); an "=" that starts no escape stays.
+std::string DecodificaQuotedPrintable(std::string_view s)
+{
+    std::string r;
+    r.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '=' && i + 2 < s.size()) {
+            const int a = Hexa(s[i + 1]);
+            const int b = Hexa(s[i + 2]);
+            if (a >= 0 && b >= 0) {
+                r += static_cast<char>(a * 16 + b);
+                i += 2;
+                continue;
+            }
+        }
+        r += s[i];
+    }
+    return r;
+}
+
+QString ValorTexto(const Propriedade& p)
+{
+    if (p.codificacao == "QUOTED-PRINTABLE")
+        return DecodificaTexto(DecodificaQuotedPrintable(p.valor), p.charset);
+    return DecodificaTexto(p.valor, p.charset);
+}
+
+QString TiraEscapes(QStringView s)
+{
+    QString r;
+    r.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('\\') && i + 1 < s.size()) {
+            const QChar c = s[++i];
+            r += (c == QLatin1Char('n') || c == QLatin1Char('N')) ? QChar(u'\n') : c;
+        } else {
+            r += s[i];
+        }
+    }
+    return r;
+}
+
+// The components of a structured value (N, ADR, ORG), split at each unescaped ";".
+QStringList Componentes(const QString& valor)
+{
+    QStringList partes;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < valor.size(); ++i) {
+        if (valor[i] == QLatin1Char('\\'))
+            ++i;
+        else if (valor[i] == QLatin1Char(';')) {
+            partes += TiraEscapes(QStringView(valor).mid(inicio, i - inicio));
+            inicio = i + 1;
+        }
+    }
+    partes += TiraEscapes(QStringView(valor).mid(std::min(inicio, valor.size())));
+    return partes;
+}
+
+QString Junta(const QStringList& partes, QLatin1String separador)
+{
+    QStringList cheias;
+    for (const QString& p : partes)
+        if (!p.trimmed().isEmpty())
+            cheias += p.trimmed();
+    return cheias.join(separador);
+}
+
+EnderecoPostal EnderecoDeAdr(const QStringList& c)
+{
+    EnderecoPostal e;
+    e.complemento = c.value(1).simplified();
+    if (const QString caixa = c.value(0).simplified(); !caixa.isEmpty())
+        e.complemento = Junta({e.complemento, QStringLiteral("Caixa Postal ") + caixa}, QLatin1String(", "));
+    const QString numero = c.value(10).simplified();
+    const QString logradouro = c.value(11).simplified();
+    if (!numero.isEmpty() || !logradouro.isEmpty()) {
+        e.numero = numero;
+        e.logradouro = logradouro;
+        if (e.logradouro.isEmpty()) {
+            EnderecoPostal rua;
+            PreencheRua(rua, c.value(2));
+            e.logradouro = rua.logradouro;
+        }
+    } else {
+        PreencheRua(e, c.value(2));
+    }
+    e.cidade = c.value(3);
+    e.estado = c.value(4);
+    e.cep = c.value(5);
+    e.bairro = c.value(15);
+    return e;
+}
+
+class LeitorVCard {
+public:
+    explicit LeitorVCard(std::string_view bytes) : texto(SemMarcaDeOrdem(bytes)) {}
+
+    LeituraContatos le()
+    {
+        std::string_view resto = texto;
+        int numero = 0;
+        std::string atual;
+        int numeroAtual = 0;
+        bool fimVazio = true;
+        while (!resto.empty()) {
+            std::size_t fim = resto.find_first_of("\r\n");
+            std::string_view fisica = resto.substr(0, fim);
+            if (fim == std::string_view::npos) {
+                resto = {};
+            } else {
+                const bool crlf = resto[fim] == '\r' && fim + 1 < resto.size() && resto[fim + 1] == '\n';
+                resto.remove_prefix(fim + (crlf ? 2 : 1));
+            }
+            ++numero;
+            if (!atual.empty() && atual.back() == '=' && QuotedPrintable(atual)) {
+                atual.pop_back();   // soft line break
+                atual.append(fisica);
+                continue;
+            }
+            if (!atual.empty() && !fisica.empty() && (fisica.front() == ' ' || fisica.front() == '\t')) {
+                // A folded line: 2.1 keeps the blank that the folding put before a word, later
+                // versions take it away.
+                atual.append(versao21 ? fisica : fisica.substr(1));
+                continue;
+            }
+            if (!fimVazio)
+                linha(atual, numeroAtual);
+            atual.assign(fisica);
+            numeroAtual = numero;
+            fimVazio = false;
+        }
+        if (!fimVazio)
+            linha(atual, numeroAtual);
+        if (dentro) {
+            problema(inicioCartao, "o vCard que começa aqui não termina (falta END:VCARD)");
+            fechaCartao();
+        }
+        if (excedentes > 0)
+            leitura.problemas += QStringLiteral("e mais %1 linhas").arg(excedentes);
+        return std::move(leitura);
+    }
+
+private:
+    static bool QuotedPrintable(std::string_view linha)
+    {
+        const std::size_t fim = FimDoCabecalho(linha);
+        if (fim == std::string_view::npos)
+            return false;
+        std::string cabecalho = Maiusculas(linha.substr(0, fim));
+        return cabecalho.find("QUOTED-PRINTABLE") != std::string::npos;
+    }
+
+    void problema(int numeroLinha, const char* porque)
+    {
+        if (leitura.problemas.size() >= MaximoProblemas) {
+            ++excedentes;
+            return;
+        }
+        leitura.problemas += QStringLiteral("linha %1: %2").arg(numeroLinha).arg(QString::fromUtf8(porque));
+    }
+
+    void abreCartao(int numeroLinha)
+    {
+        dentro = true;
+        inicioCartao = numeroLinha;
+        versao21 = false;
+        base64 = false;
+        fn.clear();
+        n.clear();
+        org.clear();
+        emails.clear();
+        preferidos = 0;
+        endereco.reset();
+        enderecoPreferido = false;
+    }
+
+    void fechaCartao()
+    {
+        dentro = false;
+        versao21 = false;
+        Contato c;
+        c.nome = fn.simplified();
+        if (c.nome.isEmpty() && !n.isEmpty())
+            c.nome = Junta({n.value(3), n.value(1), n.value(2), n.value(0), n.value(4)}, QLatin1String(" "));
+        if (c.nome.isEmpty())
+            c.nome = org.simplified();
+        c.emails = emails;
+        if (endereco)
+            c.endereco = *endereco;
+        c = Normaliza(std::move(c));
+        if (c.nome.isEmpty() && c.emails.isEmpty() && c.endereco.vazio()) {
+            problema(inicioCartao, "vCard sem nome, e-mail nem endereço");
+            return;
+        }
+        leitura.contatos += std::move(c);
+    }
+
+    void linha(std::string_view l, int numeroLinha)
+    {
+        if (Apara(l).empty())
+            return;
+        const std::size_t fim = FimDoCabecalho(l);
+        if (fim == std::string_view::npos) {
+            // The lines of a picture in base64 that an old exporter did not indent.
+            if (!(dentro && base64))
+                problema(numeroLinha, dentro ? "linha sem \":\"" : "texto fora de um vCard");
+            return;
+        }
+        const Propriedade p = LePropriedade(l, fim);
+        if (p.nome == "BEGIN") {
+            if (IguaisSemCaixa(Apara(p.valor), "VCARD")) {
+                if (dentro) {
+                    problema(inicioCartao, "o vCard que começa aqui não termina (falta END:VCARD)");
+                    fechaCartao();
+                }
+                abreCartao(numeroLinha);
+            } else if (!dentro) {
+                problema(numeroLinha, "texto fora de um vCard");
+            }
+            return;
+        }
+        if (!dentro) {
+            problema(numeroLinha, "texto fora de um vCard");
+            return;
+        }
+        base64 = p.codificacao == "BASE64" || p.codificacao == "B";
+        if (base64)
+            return;
+        if (p.nome == "END") {
+            if (IguaisSemCaixa(Apara(p.valor), "VCARD"))
+                fechaCartao();
+        } else if (p.nome == "VERSION") {
+            versao21 = Apara(p.valor).substr(0, 2) == "2.";
+        } else if (p.nome == "FN") {
+            fn = TiraEscapes(ValorTexto(p));
+        } else if (p.nome == "N") {
+            n = Componentes(ValorTexto(p));
+        } else if (p.nome == "ORG") {
+            org = Componentes(ValorTexto(p)).value(0);
+        } else if (p.nome == "EMAIL") {
+            const QString email = TiraEscapes(ValorTexto(p)).trimmed();
+            if (!email.isEmpty()) {
+                if (p.preferido)
+                    emails.insert(preferidos++, email);
+                else
+                    emails += email;
+            }
+        } else if (p.nome == "ADR") {
+            const bool melhor = p.preferido || p.residencial;
+            if (!endereco || (melhor && !enderecoPreferido)) {
+                EnderecoPostal e = EnderecoDeAdr(Componentes(ValorTexto(p)));
+                if (!e.vazio() || !endereco) {
+                    endereco = std::move(e);
+                    enderecoPreferido = melhor;
+                }
+            }
+        }
+    }
+
+    std::string texto;
+    LeituraContatos leitura;
+    int excedentes = 0;
+
+    // The vCard being read.
+    bool dentro = false;
+    int inicioCartao = 0;
+    bool versao21 = false;
+    bool base64 = false;
+    QString fn;
+    QStringList n;
+    QString org;
+    QStringList emails;
+    qsizetype preferidos = 0;
+    std::optional<EnderecoPostal> endereco;
+    bool enderecoPreferido = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Writing
+
+std::string Escapa(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';'))
+            r += QLatin1Char('\\');
+        if (c == QLatin1Char('\n')) {
+            r += QLatin1String("\\n");
+            continue;
+        }
+        if (c == QLatin1Char('\r'))
+            continue;
+        r += c;
+    }
+    return r.toStdString();
+}
+
+// Folds a line at 75 bytes, never inside a UTF-8 sequence.
+void Escreve(std::string& saida, const std::string& linha)
+{
+    std::size_t inicio = 0;
+    std::size_t limite = 75;
+    while (linha.size() - inicio > limite) {
+        std::size_t corte = inicio + limite;
+        while (corte > inicio + 1 && (static_cast<unsigned char>(linha[corte]) & 0xC0) == 0x80)
+            --corte;
+        saida.append(linha, inicio, corte - inicio);
+        saida += "\r\n ";
+        inicio = corte;
+        limite = 74;   // the blank that starts the continuation counts
+    }
+    saida.append(linha, inicio, std::string::npos);
+    saida += "\r\n";
+}
+
+} // namespace
+
+LeituraContatos LeVCard(std::string_view bytes)
+{
+    return LeitorVCard(bytes).le();
+}
+
+bool PareceVCard(std::string_view bytes)
+{
+    const std::string texto = Maiusculas(SemMarcaDeOrdem(bytes.substr(0, 65536)));
+    return texto.find("BEGIN:VCARD") != std::string::npos;
+}
+
+std::string EscreveVCard(const QList<Contato>& contatos)
+{
+    std::string saida;
+    for (const Contato& c : contatos) {
+        Escreve(saida, "BEGIN:VCARD");
+        Escreve(saida, "VERSION:4.0");
+        Escreve(saida, "FN:" + Escapa(c.nome));
+        for (qsizetype i = 0; i < c.emails.size(); ++i)
+            Escreve(saida, (i == 0 ? "EMAIL;PREF=1:" : "EMAIL:") + Escapa(c.emails[i]));
+        if (!c.endereco.vazio()) {
+            const EnderecoPostal& e = c.endereco;
+            QString rua = e.logradouro;
+            if (!e.numero.isEmpty())
+                rua = Junta({e.logradouro, e.numero}, QLatin1String(", "));
+            std::string adr = "ADR:;" + Escapa(e.complemento) + ";" + Escapa(rua) + ";" + Escapa(e.cidade) + ";" +
+                              Escapa(e.estado) + ";" + Escapa(e.cep) + ";";
+            if (!e.numero.isEmpty() || !e.bairro.isEmpty())
+                adr += ";;;;" + Escapa(e.numero) + ";" + Escapa(e.logradouro) + ";;;;" + Escapa(e.bairro) + ";;";
+            Escreve(saida, adr);
+        }
+        Escreve(saida, "END:VCARD");
+    }
+    return saida;
+}
