@@ -3,6 +3,7 @@
 #include "common/editores.h"
 #include "common/galeria.h"
 #include "common/uteis.h"
+#include "contacts/catalogo.h"
 #include "internet/configuracao.h"
 #include "internet/envio.h"
 #include "internet/listas.h"
@@ -278,7 +279,9 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     Label2 = rotulo("e-mail do remetente", 8, 301);
     editRemetente = campo(8, 314, 257, 21);
     Label3 = rotulo("e-mail do destinatário", 281, 301);
-    editDestinatario = campo(280, 314, 257, 21);
+    editDestinatario = campo(280, 314, 171, 21);
+    buttonDestinatarios = botao("Destinatários…", 455, 313, 82, 23);
+    connect(editDestinatario, &QLineEdit::textEdited, this, [this] { listaDestinatarios.clear(); });
 
     buttonNovo = botao("Novo cartão", 6, 341, 98, 25);
     buttonSalvemOCartao = botao("Gravar o cartão", 110, 341, 98, 25);
@@ -288,7 +291,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     buttonModelos = botao("Modelos…", 458, 0, 80, 16);
 
     QWidget* ordem[] = {memoTexto,     buttonCorTextoTitulo, comboImagem, comboMusica,
-                        editNome,      editRemetente,        editDestinatario, buttonNovo,
+                        editNome,      editRemetente,        editDestinatario, buttonDestinatarios, buttonNovo,
                         buttonSalvemOCartao, buttonAbrir,    buttonEnvia, buttonSair};
     for (std::size_t i = 1; i < std::size(ordem); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
@@ -303,6 +306,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     connect(buttonModelos, &QPushButton::clicked, this, liga(&TformInet::buttonModelosClick));
     connect(buttonSair, &QPushButton::clicked, this, liga(&TformInet::buttonSairClick));
     connect(buttonEnvia, &QPushButton::clicked, this, liga(&TformInet::buttonEnviaClick));
+    connect(buttonDestinatarios, &QPushButton::clicked, this, liga(&TformInet::buttonDestinatariosClick));
 
     // Runs from creation to destruction, whether the window is shown or not.
     mediaTimer = new Timer(this, 300, true);
@@ -398,6 +402,7 @@ void TformInet::buttonNovoClick()
     comboMusica->setCurrentIndex(5 < comboMusica->count() ? 5 : -1);
     comboImagem->setCurrentIndex(0 < comboImagem->count() ? 0 : -1);
 
+    DefineDestinatarios({});
     DefineCampo(editNome, "Seu Nome");
     DefineCampo(editRemetente, "Seu e-mail");
     DefineCampo(editDestinatario, "E-mail de quem vai receber o cart\xE3o");
@@ -417,7 +422,9 @@ CartaoNet TformInet::Cartao() const
     cartao.imagem = comboImagem->currentIndex();
     cartao.nome = toCp1252(editNome->text());
     cartao.remetente = toCp1252(editRemetente->text());
-    cartao.destinatario = toCp1252(editDestinatario->text());
+    // With a list the field shows names; the card keeps the first recipient's address.
+    cartao.destinatario = toCp1252(listaDestinatarios.isEmpty() ? editDestinatario->text()
+                                                                : listaDestinatarios.first().emailPrincipal());
     return cartao;
 }
 
@@ -428,6 +435,7 @@ void TformInet::MostraCartao(const CartaoNet& cartao)
     comboImagem->setCurrentIndex(cartao.imagem >= 0 && cartao.imagem < comboImagem->count() ? cartao.imagem : -1);
     DefineCampo(editNome, cartao.nome);
     DefineCampo(editRemetente, cartao.remetente);
+    DefineDestinatarios({});
     DefineCampo(editDestinatario, cartao.destinatario);
     memoTexto->clear();
     memoTexto->setPlainText(TextoDasLinhas(cartao.texto));
@@ -572,4 +580,33 @@ void TformInet::buttonEnviaClick()
         formStatus = new TformStatus;
     EnviaCartao(this, *formStatus, *nmsmtp, Cartao(), listaImagens, listaMusicas, internet, envio, envioFalhou,
                 conectado);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Several recipients from the address book
+
+void TformInet::buttonDestinatariosClick()
+{
+    if (const auto escolhidos = EscolheContatos(this, Escolha::PorEmail, listaDestinatarios))
+        DefineDestinatarios(*escolhidos);
+}
+
+void TformInet::DefineDestinatarios(const QList<Contato>& contatos)
+{
+    if (listaDestinatarios.isEmpty() && !contatos.isEmpty())
+        destinatarioAntesDaLista = editDestinatario->text();
+    const bool tinhaLista = !listaDestinatarios.isEmpty();
+    listaDestinatarios = contatos;
+    editDestinatario->setReadOnly(contatos.size() > 1);
+    const auto mostra = [this](const QString& texto) {
+        editDestinatario->setMaxLength(std::max<int>(MaximoCampo, static_cast<int>(texto.size())));
+        editDestinatario->setText(texto);
+        editDestinatario->setCursorPosition(0);
+    };
+    if (contatos.size() > 1)
+        mostra(QStringLiteral("%1 e mais %2").arg(contatos.first().nomeMostrado()).arg(contatos.size() - 1));
+    else if (contatos.size() == 1)
+        mostra(contatos.first().emailPrincipal());
+    else if (tinhaLista)
+        mostra(destinatarioAntesDaLista);
 }

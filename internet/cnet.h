@@ -1,5 +1,6 @@
 #pragma once
 #include "common/editores.h"
+#include "contacts/contatos.h"
 #include "internet/cartaonet.h"
 
 #include "platform/ui/modalwindow.h"
@@ -60,6 +61,15 @@ public:
     // cartão" opens a card file.
     void buttonModelosClick();
     void buttonEnviaClick();
+    void buttonDestinatariosClick();
+
+    // The contacts ticked with "Destinatários…", in the book's order; empty when the recipient
+    // field holds one address typed as always. With two or more the field shows the first one's
+    // name and how many follow ("Ana Souza e mais 11") and cannot be edited; with one it shows
+    // that contact's address, and editing it drops the list. An empty list gives the field back
+    // the text it had before.
+    const QList<Contato>& destinatarios() const { return listaDestinatarios; }
+    void DefineDestinatarios(const QList<Contato>& contatos);
 
     void AbreAoMostrar(const std::filesystem::path& arquivo) override;
 
@@ -85,6 +95,7 @@ public:
     QLineEdit* editRemetente;
     QLabel* Label3;
     QLineEdit* editDestinatario;
+    QPushButton* buttonDestinatarios;
     QPushButton* buttonNovo;
     QPushButton* buttonModelos;
     QPushButton* buttonSalvemOCartao;
@@ -133,6 +144,8 @@ private:
     int corTexto = 0;
     QString pastaDialogos;
     std::optional<std::filesystem::path> cartaoAoMostrar;
+    QList<Contato> listaDestinatarios;
+    QString destinatarioAntesDaLista;
 };
 
 extern TformInet* formInet;
