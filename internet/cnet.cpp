@@ -279,8 +279,8 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     Label2 = rotulo("e-mail do remetente", 8, 301);
     editRemetente = campo(8, 314, 257, 21);
     Label3 = rotulo("e-mail do destinatário", 281, 301);
-    editDestinatario = campo(280, 314, 171, 21);
-    buttonDestinatarios = botao("Destinatários…", 455, 313, 82, 23);
+    editDestinatario = campo(280, 314, 165, 21);
+    buttonDestinatarios = botao("Destinatários…", 449, 313, 88, 23);
     connect(editDestinatario, &QLineEdit::textEdited, this, [this] { listaDestinatarios.clear(); });
 
     buttonNovo = botao("Novo cartão", 6, 341, 98, 25);

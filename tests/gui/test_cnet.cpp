@@ -109,10 +109,10 @@ TEST_F(EditorInternet, WindowAndControls)
         {form->imageWorkPlace, {8, 3, 260, 223}},        {form->comboImagem, {8, 242, 259, 21}},
         {form->memoTexto, {280, 17, 259, 176}},          {form->buttonCorTextoTitulo, {280, 200, 259, 25}},
         {form->comboMusica, {280, 242, 259, 21}},        {form->editNome, {8, 278, 529, 21}},
-        {form->editRemetente, {8, 314, 257, 21}},        {form->editDestinatario, {280, 314, 257, 21}},
+        {form->editRemetente, {8, 314, 257, 21}},        {form->editDestinatario, {280, 314, 165, 21}},
         {form->buttonNovo, {6, 341, 98, 25}},            {form->buttonSalvemOCartao, {110, 341, 98, 25}},
         {form->buttonAbrir, {215, 341, 98, 25}},         {form->buttonEnvia, {320, 341, 106, 25}},
-        {form->buttonSair, {431, 341, 106, 25}},
+        {form->buttonSair, {431, 341, 106, 25}},         {form->buttonDestinatarios, {449, 313, 88, 23}},
     };
     for (const auto& l : lugares)
         EXPECT_EQ(l.widget->geometry(), l.geometry) << l.widget->metaObject()->className();
@@ -159,7 +159,7 @@ TEST_F(EditorInternet, WindowAndControls)
     // the controls come in this order.
     const QWidget* ordem[] = {form->memoTexto,     form->buttonCorTextoTitulo, form->comboImagem,
                               form->comboMusica,   form->editNome,             form->editRemetente,
-                              form->editDestinatario, form->buttonNovo,        form->buttonSalvemOCartao,
+                              form->editDestinatario, form->buttonDestinatarios, form->buttonNovo,        form->buttonSalvemOCartao,
                               form->buttonAbrir,   form->buttonEnvia,          form->buttonSair};
     const std::set<const QWidget*> controles(std::begin(ordem), std::end(ordem));
     const QWidget* w = ordem[0];
