@@ -43,7 +43,7 @@ namespace {
 QString LimpaEmail(QString email)
 {
     email = email.trimmed();
-    if (email.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+    while (email.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
         email = email.mid(7).trimmed();
     return email;
 }

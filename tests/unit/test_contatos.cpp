@@ -439,3 +439,30 @@ TEST(ExportacaoReal, CelularesEGoogle)
 }
 
 } // namespace
+
+namespace {
+
+// An imported file is read by the reader its contents call for, whatever its name.
+TEST(LeArquivoContatos, EscolheOLeitorPeloConteudo)
+{
+    const struct {
+        const char* arquivo;
+        int contatos;
+        const char* primeiro;
+    } casos[] = {
+        {"exportacao_celulares.vcf", 16, "Ana Souza"},
+        {"google.csv", 2, "João Conceição"},
+        {"outlook.csv", 1, "Ângela Viana"},
+    };
+    for (const auto& caso : casos) {
+        const LeituraContatos leitura =
+            LeArquivoContatos(std::filesystem::path(LUMIRAL_SOURCE_DIR "/tests/data/contatos") / caso.arquivo);
+        EXPECT_TRUE(leitura.problemas.isEmpty()) << caso.arquivo;
+        ASSERT_EQ(leitura.contatos.size(), caso.contatos) << caso.arquivo;
+        EXPECT_EQ(leitura.contatos.first().nome, U(caso.primeiro)) << caso.arquivo;
+    }
+    EXPECT_THROW(LeArquivoContatos(LUMIRAL_SOURCE_DIR "/tests/data/contatos/nao-existe.vcf"), Error);
+    EXPECT_EQ(Normaliza(Contato{"", {" mailto:MAILTO:a@x.br "}, {}}).emails, QStringList{"a@x.br"});
+}
+
+} // namespace
