@@ -40,9 +40,16 @@ QString DobraParaBusca(const QString& texto)
 
 namespace {
 
+// A zero-width no-break space (a byte order mark out of place) is invisible and would be taken
+// for a mark again at the start of a value: no field keeps one.
+QString SemInvisiveis(QString texto)
+{
+    return texto.remove(QChar(0xFEFF));
+}
+
 QString LimpaEmail(QString email)
 {
-    email = email.trimmed();
+    email = SemInvisiveis(std::move(email)).trimmed();
     while (email.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
         email = email.mid(7).trimmed();
     return email;
@@ -51,7 +58,7 @@ QString LimpaEmail(QString email)
 EnderecoPostal Apara(EnderecoPostal e)
 {
     for (QString* parte : {&e.logradouro, &e.numero, &e.complemento, &e.bairro, &e.cidade, &e.estado, &e.cep})
-        *parte = parte->simplified();
+        *parte = SemInvisiveis(*parte).simplified();
     return e;
 }
 
@@ -64,7 +71,7 @@ bool MesmoEmail(const QString& a, const QString& b)
 
 Contato Normaliza(Contato contato)
 {
-    contato.nome = contato.nome.simplified();
+    contato.nome = SemInvisiveis(contato.nome).simplified();
     QStringList emails;
     for (const QString& bruto : contato.emails) {
         const QString email = LimpaEmail(bruto);

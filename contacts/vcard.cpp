@@ -224,10 +224,13 @@ EnderecoPostal EnderecoDeAdr(const QStringList& c)
     if (!numero.isEmpty() || !logradouro.isEmpty()) {
         e.numero = numero;
         e.logradouro = logradouro;
-        if (e.logradouro.isEmpty()) {
+        // A street number without a street name: the street is what the street line holds
+        // besides that number (nothing, when the line is the number alone).
+        const QString linha = c.value(2).section(QLatin1Char('\n'), 0, 0).simplified();
+        if (e.logradouro.isEmpty() && linha != numero) {
             EnderecoPostal rua;
-            PreencheRua(rua, c.value(2));
-            e.logradouro = rua.logradouro;
+            PreencheRua(rua, linha);
+            e.logradouro = rua.numero == numero ? rua.logradouro : linha;
         }
     } else {
         PreencheRua(e, c.value(2));

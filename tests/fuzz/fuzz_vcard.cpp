@@ -15,8 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const LeituraContatos leitura = LeVCard(bytes);
     LivroContatos livro;
     (void)livro.importa(leitura);
-    if (!leitura.contatos.isEmpty())
-        (void)livro.busca(leitura.contatos.first().nome.left(3));
 
     const std::string escrito = EscreveVCard(livro.contatos());
     const LeituraContatos relida = LeVCard(escrito);

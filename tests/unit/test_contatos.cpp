@@ -181,6 +181,7 @@ TEST(EscreveVCard, VoltaIgualELinhasDobradas)
     contatos += Contato{U("Ana Souza; \"Aninha\", a prima\\"), {U("ana@x.br"), U("ana2@x.br")},
                         Endereco("Rua das Flores", "123", "Apto 42, Bloco B", "Jardim Paulista", "São Paulo", "SP", "01310-100")};
     contatos += Contato{U("Só endereço"), {}, Endereco("Estrada Velha", "", "", "", "Itu", "SP", "")};
+    contatos += Contato{U("Só número"), {}, Endereco("", "9", "", "Boa Vista", "Recife", "PE", "")};
     contatos += Contato{U(""), {U("sem.nome@x.br")}, {}};
     contatos += Contato{QString(120, QChar(0x00E7)), {U("longo@x.br")}, {}};   // a long name of 2-byte letters
     const std::string arquivo = EscreveVCard(contatos);
@@ -463,6 +464,10 @@ TEST(LeArquivoContatos, EscolheOLeitorPeloConteudo)
     }
     EXPECT_THROW(LeArquivoContatos(LUMIRAL_SOURCE_DIR "/tests/data/contatos/nao-existe.vcf"), Error);
     EXPECT_EQ(Normaliza(Contato{"", {" mailto:MAILTO:a@x.br "}, {}}).emails, QStringList{"a@x.br"});
+    // A stray byte order mark inside a table is no name: it would vanish from the book's own file.
+    const LeituraContatos marca = LeCsv("Name,E-mail\n\xEF\xBB\xBF,\nAna\xEF\xBB\xBF,a@x.br\n");
+    ASSERT_EQ(marca.contatos.size(), 1);
+    EXPECT_EQ(marca.contatos.first().nome, U("Ana"));
 }
 
 } // namespace
