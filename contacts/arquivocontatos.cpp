@@ -3,8 +3,8 @@
 #include "common/uteis.h"
 #include "contacts/csv.h"
 #include "contacts/vcard.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/base/errors.h"
+#include "platform/storage/files.h"
 
 std::filesystem::path ArquivoContatos()
 {

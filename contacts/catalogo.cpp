@@ -1,10 +1,10 @@
 #include "contacts/catalogo.h"
 
 #include "common/editores.h"
-#include "platform/dialogs.h"
-#include "platform/fonts.h"
-#include "platform/guard.h"
-#include "platform/messagebox.h"
+#include "platform/ui/dialogs.h"
+#include "platform/drawing/fonts.h"
+#include "platform/ui/guard.h"
+#include "platform/ui/messagebox.h"
 
 #include <QDir>
 #include <QFormLayout>

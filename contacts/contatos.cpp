@@ -1,6 +1,6 @@
 #include "contacts/contatos.h"
 
-#include "platform/files.h"
+#include "platform/storage/files.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "contacts/leitura.h"
 
-#include "platform/cp1252.h"
+#include "platform/base/cp1252.h"
 
 #include <QStringDecoder>
 

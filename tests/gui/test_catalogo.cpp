@@ -2,7 +2,7 @@
 #include "contacts/catalogo.h"
 #include "contacts/vcard.h"
 #include "internet/cnet.h"
-#include "platform/midiplayer.h"
+#include "platform/sound/midiplayer.h"
 #include "tests/support/testutil.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "contacts/contatos.h"
 #include "contacts/csv.h"
 #include "contacts/vcard.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "tests/support/testutil.h"
 
 #include <gtest/gtest.h>
