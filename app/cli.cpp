@@ -34,6 +34,8 @@
 int renderPicture(const std::vector<std::string>& args);   // cli_render.cpp
 // print-pdf, in cli_imprime.cpp.
 int ComandoImprimePdf(const std::vector<std::string>& args);
+// envelopes, in cli_envelopes.cpp.
+int ComandoEnvelopes(const std::vector<std::string>& args);
 
 namespace {
 
@@ -188,6 +190,10 @@ const Comando kComandos[] = {
     {"print-pdf", "print-pdf CARD.PCD|MODEL OUT.pdf [--paper A4|A5|Letter|Legal] [--landscape] [--dpi N]",
      "write both printed sides of a card or model as a two-page PDF (A4, portrait, 300 dpi by default)", 2, kSemLimite,
      Aplicacao::Grafica, ComandoImprimePdf},
+    {"envelopes",
+     "envelopes CONTACTS.vcf OUT.pdf [--envelope DL|C5|C6 | --labels a4-3x7|letter-3x10] [--start N] [--sender S.vcf]",
+     "write an envelope (DL by default) or labels from label N on for each contact with a postal address", 2,
+     kSemLimite, Aplicacao::Grafica, ComandoEnvelopes},
 };
 
 void ajuda(FILE* out)

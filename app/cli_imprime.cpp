@@ -63,6 +63,8 @@ void VerificaCartao(const std::filesystem::path& arquivo)
                                   std::filesystem::absolute(arquivo).string()));
 }
 
+} // namespace
+
 // What the PDF may replace: nothing, or a regular file that is not the card itself. A link is
 // followed (its target is written, the link stays), as when a card is saved.
 void VerificaSaida(const std::filesystem::path& saida, const std::filesystem::path& cartao)
@@ -87,8 +89,6 @@ void VerificaSaida(const std::filesystem::path& saida, const std::filesystem::pa
     if (::stat(cartao.c_str(), &origem) == 0 && origem.st_dev == alvo.st_dev && origem.st_ino == alvo.st_ino)
         throw Error(formatMessage("Unable to write to %s: it is the card being printed", nome));
 }
-
-} // namespace
 
 // print-pdf CARD.PCD OUT.pdf [--paper A4|A5|Letter|Legal] [--landscape] [--dpi N]
 // 0 done, 1 failure (thrown), 2 usage.
