@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ int ComandoEnvelopes(const std::vector<std::string>& args)
     std::vector<std::string> arquivos;
     PedidoEnvelopes pedido;
     bool formatoDado = false;
-    int inicio = 0;
+    std::optional<int> inicio;
     int dpi = 300;
     std::string remetenteArquivo;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -77,11 +78,11 @@ int ComandoEnvelopes(const std::vector<std::string>& args)
     }
     if (arquivos.size() != 2)
         return 2;
-    if (inicio != 0) {
+    if (inicio) {
         // The start label belongs to a sheet of labels, and must be on it.
-        if (pedido.envelope || inicio < 1 || inicio > Geometria(pedido.etiquetas).porFolha())
+        if (pedido.envelope || *inicio < 1 || *inicio > Geometria(pedido.etiquetas).porFolha())
             return 2;
-        pedido.etiquetaInicial = inicio;
+        pedido.etiquetaInicial = *inicio;
     }
     const std::filesystem::path entrada = arquivos[0];
     const std::filesystem::path saida = arquivos[1];

@@ -17,6 +17,7 @@
 #include "platform/drawing/printer.h"
 #include "platform/ui/timer.h"
 #include "printed/desenho.h"
+#include "printed/dialogoenvelopes.h"
 #include "printed/escolhas.h"
 #include "printed/impressao.h"
 #include "printed/modelosimpressos.h"
@@ -129,7 +130,7 @@ TformImpresso::TformImpresso(QWidget* parent)
 
     buttonImprime = botao("Imprimir o cartão", 320, 352, 106, 25);
     buttonImprime->setContextMenuPolicy(Qt::CustomContextMenu);
-    buttonImprime->setToolTip(QString::fromUtf8("Botão direito: ver os dois lados da folha antes de imprimir"));
+    buttonImprime->setToolTip(QString::fromUtf8("Botão direito: ver os dois lados da folha antes de imprimir, ou imprimir envelopes"));
 
     rotulo(this, "Tamanho do Texto", 280, 255);
     scrollTamanho = barra(this, 280, 269, 257, 16, 10, 100, 70);
@@ -225,6 +226,8 @@ TformImpresso::TformImpresso(QWidget* parent)
         QMenu menu(this);
         menu.addAction(QString::fromUtf8("Visualizar a impressão…"), this,
                        [this] { guarded(this, [this] { buttonImprimeVisualizaClick(); }); });
+        menu.addAction(QString::fromUtf8("Imprimir envelopes…"), this,
+                       [this] { guarded(this, [this] { ImprimeEnvelopesDoEditor(this); }); });
         menu.exec(buttonImprime->mapToGlobal(onde));
     });
     // On a screen of another pixel ratio the page is drawn again, its pictures prepared anew.

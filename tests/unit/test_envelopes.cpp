@@ -277,3 +277,91 @@ TEST(Envelopes, LabelsStartAtTheChosenLabel)
 }
 
 } // namespace
+
+// lumiral-cli envelopes, run as a script runs it.
+namespace {
+
+struct Execucao {
+    int codigo = -1;
+    QString saida;
+    QString erro;
+};
+
+Execucao Cli(const std::filesystem::path& pasta, const QStringList& args)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(LUMIRAL_BUILD_DIR "/lumiral-cli"));
+    p.setArguments(QStringList{QStringLiteral("--folder"), QString::fromStdString(pasta.string()),
+                               QStringLiteral("envelopes")} +
+                   args);
+    p.start();
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString TextoDaPagina(const std::filesystem::path& pdf, int pagina)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(pagina), QStringLiteral("-l"),
+                                          QString::number(pagina), QString::fromStdString(pdf.string()),
+                                          QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(EnvelopesCli, ContactsInTheBooksOrderAndTheOnesWithoutAddressNamed)
+{
+    TempDir dir;
+    const auto cartao = [](const char* nome, const char* adr) {
+        return std::string("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:") + nome + "\r\n" + (adr ? std::string("ADR:;;") + adr + "\r\n" : "") +
+               "EMAIL:" + std::to_string(std::hash<std::string>{}(nome)) + "@example.com\r\nEND:VCARD\r\n";
+    };
+    writeBytes(dir / "contatos.vcf", cartao("Zuleica Prado", "Rua Z, 1;Natal;RN;59000-000;") +
+                                         cartao("Sem Endereço", nullptr) +
+                                         cartao("Álvaro Dias", "Rua A, 2;Belém;PA;66000-000;") +
+                                         cartao("Beatriz Melo", "Rua B, 3;Recife;PE;50000-000;"));
+    const auto pdf = dir / "saida.pdf";
+    const Execucao e = Cli(dir.path(), {QString::fromStdString((dir / "contatos.vcf").string()),
+                                        QString::fromStdString(pdf.string())});
+    ASSERT_EQ(e.codigo, 0) << e.erro.toStdString();
+    EXPECT_EQ(e.saida, QStringLiteral("3 envelopes, 3 pages\n"));
+    EXPECT_TRUE(e.erro.contains(QString::fromUtf8("Sem Endereço has no postal address"))) << e.erro.toStdString();
+    EXPECT_TRUE(TextoDaPagina(pdf, 1).contains(QString::fromUtf8("Álvaro Dias")));
+    EXPECT_TRUE(TextoDaPagina(pdf, 2).contains(QStringLiteral("Beatriz Melo")));
+    EXPECT_TRUE(TextoDaPagina(pdf, 3).contains(QStringLiteral("Zuleica Prado")));
+    EXPECT_TRUE(TextoDaPagina(pdf, 3).contains(QString::fromUtf8("Natal – RN"))) << TextoDaPagina(pdf, 3).toStdString();
+
+    // Usage errors (2) and failures (1) leave no file.
+    std::filesystem::remove(pdf);
+    writeBytes(dir / "ninguem.vcf", cartao("Sem Endereço", nullptr));
+    const QString entrada = QString::fromStdString((dir / "contatos.vcf").string());
+    const QString saida = QString::fromStdString(pdf.string());
+    const struct {
+        QStringList args;
+        int codigo;
+    } casos[] = {
+        {{entrada, saida, "--start", "3"}, 2},                           // a start label belongs to labels
+        {{entrada, saida, "--labels", "a4-3x7", "--start", "22"}, 2},   // past the sheet's 21
+        {{entrada, saida, "--labels", "a4-3x7", "--start", "0"}, 2},
+        {{entrada, saida, "--labels", "a5"}, 2},
+        {{entrada, saida, "--envelope", "C4"}, 2},
+        {{entrada, saida, "--envelope", "DL", "--labels", "a4-3x7"}, 2},
+        {{entrada}, 2},
+        {{QString::fromStdString((dir / "ninguem.vcf").string()), saida}, 1},
+        {{QString::fromStdString((dir / "falta.vcf").string()), saida}, 1},
+        {{entrada, entrada}, 1},   // never over the contacts being read
+    };
+    for (const auto& c : casos) {
+        const Execucao r = Cli(dir.path(), c.args);
+        EXPECT_EQ(r.codigo, c.codigo) << c.args.join(' ').toStdString() << ": " << r.erro.toStdString();
+        EXPECT_FALSE(std::filesystem::exists(pdf)) << c.args.join(' ').toStdString();
+    }
+    EXPECT_NE(readBytes(dir / "contatos.vcf").find("Zuleica"), std::string::npos);
+    // Labels from label 20 of an A4 sheet: two on the first sheet, one on a second.
+    const Execucao l = Cli(dir.path(), {entrada, saida, "--labels", "a4-3x7", "--start", "20"});
+    EXPECT_EQ(l.codigo, 0) << l.erro.toStdString();
+    EXPECT_EQ(l.saida, QStringLiteral("3 labels, 2 pages\n"));
+}
+
+} // namespace
