@@ -1,7 +1,9 @@
 #include "common/uteis.h"
-#include "platform/ui/dialogs.h"
+#include "contacts/catalogo.h"
 #include "platform/drawing/printer.h"
+#include "platform/ui/dialogs.h"
 #include "printed/cprint.h"
+#include "printed/dialogoenvelopes.h"
 #include "printed/impressao.h"
 #include "tests/support/pdfpaginas.h"
 #include "tests/support/testutil.h"
@@ -357,4 +359,64 @@ TEST(ImpressaoCups, AQueueDeletedBetweenTheSidesIsReported)
     EXPECT_TRUE(habilitado);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(jobs(cupsd.saida()).size(), 1u) << "only side 1 was printed";
+}
+
+// Envelopes from the printed editor through the same queue: one job of one page an envelope, the
+// envelope's size across, the address where the envelope's layout puts it.
+TEST(ImpressaoCups, EnvelopesAreOneJobThroughARealQueue)
+{
+    Cupsd cupsd;
+    const std::string falha = cupsd.inicia();
+    if (!falha.empty())
+        GTEST_SKIP() << falha;
+    ::setenv("CUPS_SERVER", cupsd.socket.c_str(), 1);
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(QString::fromUtf8(Fila))) << cupsd.log();
+    TempDir programa;
+    DefinePastaPrograma(programa.path());
+
+    QList<Contato> contatos;
+    for (const char* nome : {"Ana Souza", "Bruno Lima"}) {
+        Contato c;
+        c.nome = QString::fromUtf8(nome);
+        c.endereco = {QStringLiteral("Rua das Flores"), QStringLiteral("12"), {}, QStringLiteral("Centro"),
+                      QStringLiteral("Santos"), QStringLiteral("SP"), QStringLiteral("11000-000")};
+        contatos << c;
+    }
+    const auto escolhaAnterior = setEscolhaContatosHandler(
+        [&](QWidget*, Escolha, const QList<Contato>&) { return std::optional<QList<Contato>>(contatos); });
+    const auto remetenteAnterior = setRemetenteHandler([&](QWidget*, const Contato&) { return std::optional(contatos[0]); });
+    const auto pedidoAnterior = setPedidoEnvelopesHandler([](DialogoEnvelopes& d) { return std::optional(d.pedido()); });
+    const PrintDialogHandler dialogoAnterior = setPrintDialogHandler([&](QWidget*, QPrinter& printer) {
+        printer.setPrinterName(QString::fromUtf8(Fila));
+        printer.setResolution(300);
+        return true;
+    });
+    MessageRecorder mensagens;
+    ImprimeEnvelopesDoEditor(nullptr);
+    setEscolhaContatosHandler(escolhaAnterior);
+    setRemetenteHandler(remetenteAnterior);
+    setPedidoEnvelopesHandler(pedidoAnterior);
+    setPrintDialogHandler(dialogoAnterior);
+    EXPECT_TRUE(mensagens.messages.empty());
+
+    const auto pdfs = esperaJobs(cupsd.saida(), 1);
+    ASSERT_EQ(pdfs.size(), 1u) << cupsd.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(jobs(cupsd.saida()).size(), 1u) << "one job for all the envelopes";
+    auto titulo = pdfs[0];
+    titulo.replace_extension(".title");
+    EXPECT_EQ(QString::fromStdString(readBytes(titulo)), QStringLiteral("Envelopes"));
+    constexpr int dpi = 100;
+    const auto paginas = paginasPdf(pdfs[0], dpi);
+    ASSERT_EQ(paginas.size(), 2u);
+    for (const QImage& p : paginas) {
+        EXPECT_NEAR(p.width(), 220 * dpi / 25.4, 2);
+        EXPECT_NEAR(p.height(), 110 * dpi / 25.4, 2);
+        const QRectF a = AreaDestinatario(FormatoEnvelope::DL);
+        bool tinta = false;
+        for (int y = int(a.top() * dpi / 25.4); y < int(a.bottom() * dpi / 25.4) && !tinta; ++y)
+            for (int x = int(a.left() * dpi / 25.4); x < int(a.right() * dpi / 25.4) && !tinta; ++x)
+                tinta = qGray(p.pixel(x, y)) < 128;
+        EXPECT_TRUE(tinta) << "the recipient's block";
+    }
 }
