@@ -3,9 +3,9 @@
 
 #include "common/uteis.h"
 #include "contacts/arquivocontatos.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/printer.h"
+#include "platform/base/errors.h"
+#include "platform/storage/files.h"
+#include "platform/drawing/printer.h"
 #include "printed/envelopes.h"
 
 #include <QPrinter>

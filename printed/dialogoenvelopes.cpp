@@ -1,11 +1,11 @@
 #include "printed/dialogoenvelopes.h"
 
 #include "contacts/catalogo.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/fonts.h"
-#include "platform/messagebox.h"
-#include "platform/printer.h"
+#include "platform/ui/dialogs.h"
+#include "platform/base/errors.h"
+#include "platform/drawing/fonts.h"
+#include "platform/ui/messagebox.h"
+#include "platform/drawing/printer.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -3,10 +3,10 @@
 #include "common/uteis.h"
 #include "contacts/arquivocontatos.h"
 #include "contacts/vcard.h"
-#include "platform/canvas.h"
-#include "platform/cp1252.h"
-#include "platform/files.h"
-#include "platform/printer.h"
+#include "platform/drawing/canvas.h"
+#include "platform/base/cp1252.h"
+#include "platform/storage/files.h"
+#include "platform/drawing/printer.h"
 
 #include <QMarginsF>
 #include <QPageLayout>

@@ -1,6 +1,6 @@
 #include "common/uteis.h"
 #include "contacts/catalogo.h"
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 #include "printed/dialogoenvelopes.h"
 #include "tests/support/pdfpaginas.h"
 #include "tests/support/testutil.h"

@@ -1,4 +1,4 @@
-#include "platform/printer.h"
+#include "platform/drawing/printer.h"
 #include "printed/envelopes.h"
 #include "tests/support/pdfpaginas.h"
 #include "tests/support/testutil.h"
