@@ -90,7 +90,8 @@ void VerificaSaida(const std::filesystem::path& saida, const std::filesystem::pa
         throw Error(formatMessage("Unable to write to %s: it is the card being printed", nome));
 }
 
-// print-pdf CARD.PCD OUT.pdf [--paper A4|A5|Letter|Legal] [--landscape] [--dpi N]
+// print-pdf CARD.PCD OUT.pdf [--paper A4|A5|Letter|Legal] [--landscape] [--dpi N] [--duplex long|short]
+// With --duplex the second page is what a printer that turns the sheet about that edge is given.
 // 0 done, 1 failure (thrown), 2 usage.
 int ComandoImprimePdf(const std::vector<std::string>& args)
 {
@@ -98,10 +99,21 @@ int ComandoImprimePdf(const std::vector<std::string>& args)
     QPageSize::PageSizeId papel = QPageSize::A4;
     bool paisagem = false;
     int dpi = 300;
+    PrintSides lados = PrintSides::OneSided;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--landscape") {
             paisagem = true;
+        } else if (a == "--duplex") {
+            if (i + 1 >= args.size())
+                return 2;
+            const std::string& valor = args[++i];
+            if (IgualSemCaixa(valor, "long"))
+                lados = PrintSides::LongEdge;
+            else if (IgualSemCaixa(valor, "short"))
+                lados = PrintSides::ShortEdge;
+            else
+                throw Error(formatMessage("Unknown duplex mode %s: choose long or short", valor));
         } else if (a == "--paper" || a == "--dpi") {
             if (i + 1 >= args.size())
                 return 2;
@@ -166,6 +178,8 @@ int ComandoImprimePdf(const std::vector<std::string>& args)
     qprinter.setPageSize(QPageSize(papel));
     qprinter.setPageOrientation(paisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
     Printer impressora(qprinter);
+    // Qt keeps a duplex mode only for a printer that offers it, never for a PDF file.
+    impressora.setSides(lados);
     ImprimeDoisLadosNumDocumento(impressora, trabalho, bordas);
     // Checked again: the printing takes a while, and the names may have changed meanwhile.
     VerificaSaida(saida, cartao);

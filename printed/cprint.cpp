@@ -623,8 +623,9 @@ public:
 
 // Prints the card from the working file on one sheet that goes through the printer twice: the
 // cover, then (after the user has put the sheet back) the back cover and the text page, each side
-// one job titled "Cartão de Natal". Into a file (PDF) both sides go as the two pages of one
-// document: two jobs would write the same file twice.
+// one job titled "Cartão de Natal". Into a file (PDF), and to a printer set to print both sides,
+// both sides go as the two pages of one document: two jobs would write the same file twice, and
+// the printer turns the sheet itself.
 //
 // A side is read and its pictures loaded before its job begins, so that a picture that cannot be
 // loaded stops the printing with no job open; anything that still fails with a job open aborts
@@ -644,7 +645,8 @@ void TformImpresso::buttonImprimeClick()
             // The side that the printer did not take (0 for both, into a file), told once the
             // hourglass is gone.
             std::optional<int> ladoNaoImpresso;
-            if (impressora.printsToFile()) {
+            if (impressora.printsToFile() || impressora.sides() != PrintSides::OneSided) {
+                // A printer that prints both sides turns the sheet itself: one job, no box.
                 const Ampulheta ampulheta;
                 try {
                     ImprimeDoisLadosNumDocumento(impressora, *iniTrabalho, *iniBordas, aspecto);

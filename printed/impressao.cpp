@@ -23,20 +23,38 @@ int Margem(double pixelsPorMm, double faixaFora)
     return std::max(0, Nearest(15 * pixelsPorMm - faixaFora));
 }
 
+// The margins at two opposite edges, given the unprintable strips there. Each is 15 mm from its
+// edge of the paper; with 'iguais' and strips that differ, both are as far from their edges as the
+// largest of 15 mm and the two strips, the second one worked out from the first so that the two
+// distances are the same to the pixel.
+void MargensOpostas(double pixelsPorMm, int faixa1, int faixa2, bool iguais, int& margem1, int& margem2)
+{
+    if (!iguais || faixa1 == faixa2) {
+        margem1 = Margem(pixelsPorMm, faixa1);
+        margem2 = Margem(pixelsPorMm, faixa2);
+        return;
+    }
+    const double distancia = std::max({15 * pixelsPorMm, static_cast<double>(faixa1), static_cast<double>(faixa2)});
+    margem1 = Nearest(distancia - faixa1);
+    margem2 = margem1 + faixa1 - faixa2;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Margins, card frame and marks
 
-AreaImpressao CalculaArea(const DeviceMeasures& medidas)
+AreaImpressao CalculaArea(const DeviceMeasures& medidas, bool centraNaAltura)
 {
     AreaImpressao area;
     area.qx = medidas.pageWidth / medidas.widthMm;
     area.qy = medidas.pageHeight / medidas.heightMm;
-    area.esquerda = Margem(area.qx, medidas.offsetX);
-    area.topo = Margem(area.qy, medidas.offsetY);
-    area.direita = Margem(area.qx, medidas.paperWidth - medidas.pageWidth - medidas.offsetX);
-    area.baixo = Margem(area.qy, medidas.paperHeight - medidas.pageHeight - medidas.offsetY);
+    const int faixaEsquerda = medidas.offsetX;
+    const int faixaDireita = medidas.paperWidth - medidas.pageWidth - medidas.offsetX;
+    const int faixaTopo = medidas.offsetY;
+    const int faixaBaixo = medidas.paperHeight - medidas.pageHeight - medidas.offsetY;
+    MargensOpostas(area.qx, faixaEsquerda, faixaDireita, true, area.esquerda, area.direita);
+    MargensOpostas(area.qy, faixaTopo, faixaBaixo, centraNaAltura, area.topo, area.baixo);
     area.largura = medidas.pageWidth - (area.esquerda + area.direita);
     area.altura = medidas.pageHeight - (area.topo + area.baixo);
     return area;
@@ -221,15 +239,23 @@ void DesenhaLado(Canvas& canvas, const AreaImpressao& area, double aspecto, cons
         DesenhaPaginaImpressa(canvas, moldura, pagina);
 }
 
+bool VersoMeiaVolta(PrintSides lados, bool paisagem)
+{
+    return (lados == PrintSides::ShortEdge && !paisagem) || (lados == PrintSides::LongEdge && paisagem);
+}
+
 void ImprimeDoisLadosNumDocumento(Printer& impressora, const IniFile& trabalho, const IniFile& bordas, double aspecto)
 {
-    const AreaImpressao area = CalculaArea(impressora.measures());
+    const bool meiaVolta = VersoMeiaVolta(impressora.sides(), impressora.landscape());
+    const AreaImpressao area = CalculaArea(impressora.measures(), meiaVolta);
     const LadoImpresso lado1 = PreparaLado(trabalho, bordas, 1);
     const LadoImpresso lado2 = PreparaLado(trabalho, bordas, 2);
     impressora.setTitle(QString::fromUtf8(TituloImpressao));
     Canvas& canvas = impressora.beginDoc();
     DesenhaLado(canvas, area, aspecto, lado1);
     impressora.newPage();
+    if (meiaVolta)
+        impressora.turnPage();
     DesenhaLado(canvas, area, aspecto, lado2);
     impressora.endDoc();
 }
@@ -237,11 +263,14 @@ void ImprimeDoisLadosNumDocumento(Printer& impressora, const IniFile& trabalho, 
 QString MensagemLadoNaoImpresso(int lado, const QString& dispositivo, bool arquivo)
 {
     const QString nome = QString::fromUtf8("“%1”").arg(dispositivo);
-    if (arquivo || lado == 0)
+    if (arquivo)
         return QString::fromUtf8("Os dois lados do cartão não foram impressos: não foi possível gravar o arquivo %1.")
             .arg(nome);
     const QString impressora = dispositivo.isEmpty() ? QStringLiteral("a impressora")
                                                      : QStringLiteral("a impressora %1").arg(nome);
+    if (lado == 0)
+        return QString::fromUtf8("Os dois lados do cartão não foram impressos: %1 não recebeu o trabalho.")
+            .arg(impressora);
     if (lado == 1)
         return QString::fromUtf8("O lado 1 do cartão (a capa) não foi impresso: %1 não recebeu o trabalho. "
                                  "O lado 2 também não foi impresso.")

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/drawing/canvas.h"
+#include "platform/drawing/printer.h"
 #include "platform/pictures/picture.h"
 #include "printed/desenho.h"
 #include "printed/paginas.h"
@@ -9,8 +10,6 @@
 #include <vector>
 
 class IniFile;
-class Printer;
-struct DeviceMeasures;
 
 // Printing the folded card: one sheet that goes through the printer twice. The card is two equal
 // panels side by side, hanging from the top margin and centred across the printable width, the
@@ -28,6 +27,13 @@ struct DeviceMeasures;
 // The margins: 15 mm from the edge of the paper, counted from the edge of the printable area, and
 // never outside it (0 where the unprintable strip is wider than 15 mm). What remains inside them
 // is the printable width PW and height PH.
+//
+// Where the unprintable strips at the left and the right differ, both margins are as far from
+// their edges of the paper as the larger of 15 mm and the two strips: the fold, in the middle of
+// the printable width, then lies on the sheet's centre line, where the turned sheet puts the fold
+// of its other side. With 'centraNaAltura' the top and bottom margins are made alike in the same
+// way, for a side that is drawn turned end over end (see VersoMeiaVolta). Equal strips give the
+// 15 mm margins as before.
 struct AreaImpressao {
     double qx = 0;          // device pixels per millimetre, across
     double qy = 0;          // and down
@@ -39,7 +45,7 @@ struct AreaImpressao {
     int altura = 0;         // PH
     bool operator==(const AreaImpressao&) const = default;
 };
-AreaImpressao CalculaArea(const DeviceMeasures& medidas);
+AreaImpressao CalculaArea(const DeviceMeasures& medidas, bool centraNaAltura = false);
 
 // The card: W and H of one panel, X the fold line, T and B its top and bottom edges. The left panel
 // spans X − W … X, the right one X … X + W, both T … B.
@@ -148,16 +154,30 @@ inline constexpr double AspectoPreview = static_cast<double>(AlturaPreview) / La
 // The job title of both sides.
 inline constexpr const char* TituloImpressao = "Cartão de Natal";
 
+// Two-sided printing. The two passes put the sheet back turned like the page of a book: the point
+// (x, y) of side 2, as its page is drawn, lies behind the point (paper width − x, y) of side 1, so
+// that the back cover on the left panel backs the cover and the text page backs the blank panel.
+// A printer that prints both sides turns the sheet itself, about the paper's long or short edge.
+// Turned about the edge that runs down the page (long edge in portrait, short edge in landscape),
+// the sheet is turned as the book's page: side 2 goes on its page as drawn. Turned about the edge
+// that runs across (short edge in portrait, long edge in landscape), the sheet is turned end over
+// end, like a calendar's: (x, y) lies behind (x, paper height − y), and side 2 must be drawn turned
+// by half a turn about the sheet's centre, which takes (x, y) to (paper width − x, paper height − y)
+// and so behind (paper width − x, y) again. True for those two.
+bool VersoMeiaVolta(PrintSides lados, bool paisagem);
+
 // Both sides as the two pages of one document (side 1, then side 2), in one job: what goes into a
-// PDF file, a print preview or a benchmark. Both sides are prepared before the job begins, so an
-// error leaves no document behind. Throws what PreparaLado and Printer::beginDoc throw.
+// PDF file, a print preview, a printer that prints both sides, or a benchmark. For a printer (or
+// file) set to both sides, side 2 is placed as VersoMeiaVolta says, and the margins are worked out
+// for the sheet turned so. Both sides are prepared before the job begins, so an error leaves no
+// document behind. Throws what PreparaLado and Printer::beginDoc throw.
 void ImprimeDoisLadosNumDocumento(Printer& impressora, const IniFile& trabalho, const IniFile& bordas,
                                   double aspecto = AspectoPreview);
 
 // The message when a side's job was not taken by the printer (it could not begin, or it was not
 // handed over): side 1 (the cover; side 2 is then not printed either), side 2 (the back cover and
-// the text page), or 0 for both sides in one document written into a file. 'dispositivo' is the
-// printer's or the file's name.
+// the text page), or 0 for both sides in one document (written into a file when 'arquivo', else
+// sent to a printer that prints both sides). 'dispositivo' is the printer's or the file's name.
 QString MensagemLadoNaoImpresso(int lado, const QString& dispositivo, bool arquivo);
 
 // How to put the sheet back for the second side, in Portuguese, for the paper's orientation.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTransform>
 #include <utility>
 
 namespace {
@@ -90,6 +91,30 @@ QString Printer::outputFileName() const
     return m_printer.outputFileName();
 }
 
+void Printer::setSides(PrintSides sides)
+{
+    m_sides = sides;
+}
+
+PrintSides Printer::sides() const
+{
+    if (m_sides)
+        return *m_sides;
+    switch (m_printer.duplex()) {
+    case QPrinter::DuplexLongSide:
+        return PrintSides::LongEdge;
+    case QPrinter::DuplexShortSide:
+        return PrintSides::ShortEdge;
+    default:
+        return PrintSides::OneSided;
+    }
+}
+
+bool Printer::landscape() const
+{
+    return m_printer.pageLayout().orientation() == QPageLayout::Landscape;
+}
+
 void Printer::setTitle(const QString& title)
 {
     m_title = title;
@@ -135,6 +160,16 @@ void Printer::newPage()
 {
     if (m_job && !m_job->standIn)
         m_printer.newPage();
+}
+
+void Printer::turnPage()
+{
+    if (!m_job)
+        return;
+    // Device pixels start at the printable area's corner: the sheet's centre lies at
+    // (offset + paper / 2) − offset on the paper, so a point p goes to paper − 2 × offset − p.
+    const DeviceMeasures m = measures();
+    m_job->painter.setTransform(QTransform(-1, 0, 0, -1, m.paperWidth - 2 * m.offsetX, m.paperHeight - 2 * m.offsetY));
 }
 
 void Printer::endDoc()

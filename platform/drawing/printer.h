@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Canvas;
 class QPaintDevice;
@@ -37,6 +38,11 @@ struct DeviceMeasures {
 // area, stands for a sheet that is the printable area itself (no offset, nothing unprintable).
 DeviceMeasures measuresOf(const QPrinter& printer);
 
+// How a printer puts the pages of a job on paper: each page on a sheet of its own, or on both
+// sides of the sheet, which the printer turns about its long or its short edge between them (the
+// edges of the paper, whatever the page's orientation: a landscape page's long edge runs across).
+enum class PrintSides { OneSided, LongEdge, ShortEdge };
+
 // A print device over a QPrinter that the print dialog (or the caller) has set up. Each
 // beginDoc … endDoc pair is one job, its pages separated by newPage. The QPrinter must outlive
 // this object.
@@ -58,6 +64,15 @@ public:
     bool printsToFile() const;
     QString outputFileName() const;
 
+    // The sides that the print dialog (or the caller) chose: both sides only for an explicit long
+    // or short edge; the printer's own default (QPrinter::DuplexAuto) tells no edge and counts as
+    // one side.
+    PrintSides sides() const;
+    // Sets the sides in place of the QPrinter's, which keeps a duplex mode only for a printer
+    // that offers one: a PDF file made for such a printer.
+    void setSides(PrintSides sides);
+    bool landscape() const;
+
     // The name of the jobs begun from now on.
     void setTitle(const QString& title);
     const QString& title() const;
@@ -67,6 +82,10 @@ public:
     // the print queue is no longer there (Qt would draw the job and lose it without a word).
     Canvas& beginDoc();
     void newPage();
+    // What is drawn from here to the end of the current page is turned by half a turn about the
+    // centre of the sheet (not of the printable area), so that it stands where a sheet turned end
+    // over end puts it.
+    void turnPage();
     // Ends the job and hands it over. Throws PrintJobError("Não foi possível terminar de imprimir em <printer>")
     // when the device reports a failure or the queue is gone by then; the job is closed either way,
     // and a file that was being written is removed.
@@ -83,6 +102,7 @@ private:
     struct Job;
     QPrinter& m_printer;
     QString m_title;
+    std::optional<PrintSides> m_sides;
     std::unique_ptr<Job> m_job;
     int m_jobsEnded = 0;
 };

@@ -138,9 +138,15 @@ TEST(ImpressaoLayout, MarginsFrameAndFoldForOtherDevices)
         const char* porque;
     } casos[] = {
         {{2380, 3408, 202, 289, 200, 50, 2480, 3508, 300},
-         {0, 0, 0, 127, 277, 127, 2103, 3154},
-         {1051, 1325, 1051, 127, 1452},
-         "an offset of 17 mm: no left margin; the strip at the right is -100, so that margin grows"},
+         {0, 0, 0, 127, 300, 127, 2080, 3154},
+         {1040, 1311, 1040, 127, 1438},
+         "an offset of 17 mm: no left margin; the strips differ (the right one is -100), so the right margin "
+         "lies 200 pixels from its edge too and the fold at 200 + 1040 is the sheet's centre line"},
+        {{2180, 3408, 2180 * 25.4 / 300, 3408 * 25.4 / 300, 250, 50, 2480, 3508, 300},
+         {0, 0, 0, 127, 200, 127, 1980, 3154},
+         {990, 1248, 990, 127, 1375},
+         "strips of 60 and 12 points (250 and 50 pixels): both sides of the card 250 pixels from their edges, "
+         "the fold at 250 + 990 = 1240 on the sheet's centre line, not 3 mm to the right of it"},
         {{2380, 3408, 202, 289, 50, 50, 2480, 3708, 300},
          {0, 0, 127, 127, 127, 0, 2126, 3281},
          {1063, 1340, 1190, 127, 1467},
