@@ -1,3 +1,4 @@
+#include "tests/support/folhavirada.h"
 #include "tests/support/pdfpaginas.h"
 #include "tests/support/testutil.h"
 #include "tests/support/wmffixture.h"
@@ -101,6 +102,41 @@ TEST_F(ImprimePdf, PaperOrientationAndResolution)
         EXPECT_TRUE(tamanhoPagina(caminho("saida.pdf")).startsWith(c.tamanho)) << c.opcoes.join(' ').toStdString();
         EXPECT_EQ(paginasPdf(dir / "saida.pdf", 20).size(), 2u);
     }
+}
+
+// --duplex: the pages that a printer turning the sheet about that edge is given. Side 2 turned as
+// that printer turns the sheet puts the back cover behind the cover and the text page behind the
+// blank panel, in both orientations; an unknown edge is refused.
+TEST_F(ImprimePdf, DuplexGivesThePagesOfATwoSidedPrinter)
+{
+    writeBytes(dir / "semtexto.pcd", "[0]\r\nImagem=1\r\nTexto=\r\n[1]\r\nBorda=2\r\nTexto=\r\n[2]\r\nBorda=1\r\nTexto=\r\n");
+    for (const char* borda : {"long", "short"}) {
+        for (const bool paisagem : {false, true}) {
+            const QString nome = QStringLiteral("%1 edge, %2").arg(borda, paisagem ? "landscape" : "portrait");
+            QStringList args{caminho("semtexto.pcd"), caminho("frenteverso.pdf"), QStringLiteral("--duplex"), borda};
+            if (paisagem)
+                args << QStringLiteral("--landscape");
+            const Saida s = roda(args);
+            ASSERT_EQ(s.codigo, 0) << nome.toStdString() << ": " << s.erro.toStdString();
+            const auto paginas = paginasPdf(dir / "frenteverso.pdf", 36);
+            ASSERT_EQ(paginas.size(), 2u) << nome.toStdString();
+            const QImage virado =
+                viraFolha(paginas[1], std::string_view(borda) == "long" ? Virada::BordaLonga : Virada::BordaCurta);
+            const QRect capa = regiaoDaCor(paginas[0], 0xFF0000);
+            const QRect contracapa = regiaoDaCor(virado, 0x00FF00);
+            const QRect texto = regiaoDaCor(virado, 0x0000FF);
+            ASSERT_FALSE(capa.isEmpty() || contracapa.isEmpty() || texto.isEmpty()) << nome.toStdString();
+            EXPECT_NEAR(capa.left(), contracapa.left(), 1) << nome.toStdString();
+            EXPECT_NEAR(capa.right(), contracapa.right(), 1) << nome.toStdString();
+            EXPECT_NEAR(capa.top(), contracapa.top(), 1) << nome.toStdString();
+            EXPECT_LT(texto.right(), contracapa.left()) << nome.toStdString();
+            EXPECT_NEAR(texto.top(), contracapa.top(), 1) << nome.toStdString();
+        }
+    }
+    const Saida s = roda({caminho("semtexto.pcd"), caminho("outro.pdf"), QStringLiteral("--duplex"), QStringLiteral("top")});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(s.erro.contains(QStringLiteral("Unknown duplex mode top"))) << s.erro.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(dir / "outro.pdf"));
 }
 
 TEST_F(ImprimePdf, ErrorsGiveOneLineExitCodeOneAndNoFile)

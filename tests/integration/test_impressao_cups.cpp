@@ -1,10 +1,11 @@
 #include "common/uteis.h"
-#include "contacts/catalogo.h"
-#include "platform/drawing/printer.h"
 #include "platform/ui/dialogs.h"
+#include "platform/drawing/printer.h"
+#include "contacts/catalogo.h"
 #include "printed/cprint.h"
 #include "printed/dialogoenvelopes.h"
 #include "printed/impressao.h"
+#include "tests/support/folhavirada.h"
 #include "tests/support/pdfpaginas.h"
 #include "tests/support/testutil.h"
 #include "tests/support/wmffixture.h"
@@ -48,15 +49,19 @@ bool conecta(const std::string& socket)
 
 class Cupsd {
 public:
-    // Starts the scheduler; an empty string when it runs, else why it does not.
-    std::string inicia()
+    // Starts the scheduler; an empty string when it runs, else why it does not. 'opcoes' are the
+    // queue's default options ("Option sides two-sided-long-edge"), one a line; 'ppd' describes
+    // the printer (Qt learns from it what the printer offers), or none.
+    std::string inicia(const std::string& opcoes = {}, const std::string& ppd = {})
     {
         const char* cupsd = "/usr/sbin/cupsd";
         if (::access(cupsd, X_OK) != 0)
             return "cupsd is not installed (Debian package cups-daemon)";
         const std::filesystem::path d = pasta.path();
-        for (const char* sub : {"bin/backend", "spool", "tmp", "cache", "state", "log", "saida"})
+        for (const char* sub : {"bin/backend", "spool", "tmp", "cache", "state", "log", "saida", "ppd"})
             std::filesystem::create_directories(d / sub);
+        if (!ppd.empty())
+            writeBytes(d / "ppd" / (std::string(Fila) + ".ppd"), ppd);
         for (const char* sub : {"daemon", "notifier", "filter", "cgi-bin"})
             if (std::filesystem::exists(std::filesystem::path("/usr/lib/cups") / sub))
                 std::filesystem::create_directory_symlink(std::filesystem::path("/usr/lib/cups") / sub, d / "bin" / sub);
@@ -67,6 +72,7 @@ public:
                    "dir=\"${DEVICE_URI#lumiralpdf:}\"\n"
                    "if [ -n \"$6\" ]; then cat \"$6\" > \"$dir/job-$1.tmp\"; else cat > \"$dir/job-$1.tmp\"; fi\n"
                    "printf '%s' \"$3\" > \"$dir/job-$1.title\"\n"
+                   "printf '%s' \"$5\" > \"$dir/job-$1.options\"\n"
                    "mv \"$dir/job-$1.tmp\" \"$dir/job-$1.pdf\"\n");
         // Owned by whoever runs cupsd and readable by it alone, so that the scheduler runs it
         // with its own rights (as root when it is root) and it can write into the test's folder.
@@ -95,7 +101,8 @@ public:
                                           "User " + usuario + "\nGroup " + grupo + "\nSystemGroup root\n");
         writeBytes(d / "printers.conf", std::string("<DefaultPrinter ") + Fila + ">\n"
                                         "PrinterId 1\nInfo Lumiral\nDeviceURI lumiralpdf:" + ds + "/saida\n"
-                                        "State Idle\nAccepting Yes\nShared No\n</DefaultPrinter>\n");
+                                        "State Idle\nAccepting Yes\nShared No\n" + opcoes +
+                                        "</DefaultPrinter>\n");
 
         processo.setProgram(QString::fromUtf8(cupsd));
         processo.setArguments({QStringLiteral("-f"), QStringLiteral("-c"), QString::fromStdString(ds + "/cupsd.conf"),
@@ -359,6 +366,98 @@ TEST(ImpressaoCups, AQueueDeletedBetweenTheSidesIsReported)
     EXPECT_TRUE(habilitado);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(jobs(cupsd.saida()).size(), 1u) << "only side 1 was printed";
+}
+
+// A queue that prints both sides of the sheet, turning it about the long edge: the card goes as
+// one job of two pages, with no box between them, and once the sheet is turned the cover is backed
+// by the back cover and the blank panel by the text page.
+TEST(ImpressaoCups, OneTwoPageJobOnATwoSidedQueue)
+{
+    Cupsd cupsd;
+    // A printer that takes PDF as it is and prints both sides, by default about the long edge.
+    const std::string ppd = "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                            "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"LUMIRAL.PPD\"\n"
+                            "*Manufacturer: \"Lumiral\"\n*Product: \"(Lumiral)\"\n*ModelName: \"Lumiral\"\n"
+                            "*ShortNickName: \"Lumiral\"\n*NickName: \"Lumiral\"\n*PSVersion: \"(3010.000) 0\"\n"
+                            "*LanguageLevel: \"3\"\n*ColorDevice: True\n*DefaultColorSpace: RGB\n*FileSystem: False\n"
+                            "*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+                            "*cupsFilter: \"application/pdf 0 -\"\n"
+                            "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n"
+                            "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+                            "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"18 18 577 824\"\n"
+                            "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
+                            "*OpenUI *Duplex/2-Sided Printing: PickOne\n*DefaultDuplex: DuplexNoTumble\n"
+                            "*Duplex None/Off: \"<</Duplex false>>setpagedevice\"\n"
+                            "*Duplex DuplexNoTumble/Long Edge: \"<</Duplex true/Tumble false>>setpagedevice\"\n"
+                            "*Duplex DuplexTumble/Short Edge: \"<</Duplex true/Tumble true>>setpagedevice\"\n"
+                            "*CloseUI: *Duplex\n";
+    const std::string falha = cupsd.inicia("Option sides two-sided-long-edge\n", ppd);
+    if (!falha.empty())
+        GTEST_SKIP() << falha;
+    ::setenv("CUPS_SERVER", cupsd.socket.c_str(), 1);
+    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(QString::fromUtf8(Fila))) << cupsd.log();
+
+    TempDir programa;
+    std::filesystem::create_directories(programa / "cliparts");
+    std::filesystem::create_directories(programa / "bordas");
+    writeBytes(programa / "cliparts" / "Anjo.wmf", metafileSolido(0x0000FF));
+    writeBytes(programa / "bordas" / "B1.wmf", metafileSolido(0x00FF00));
+    writeBytes(programa / "bordas" / "B2.wmf", metafileSolido(0xFF0000));
+    writeBytes(programa / "cartao.pcd", "[0]\r\nImagem=1\r\nTexto=\r\n[1]\r\nBorda=2\r\nTexto=\r\n[2]\r\nBorda=1\r\nTexto=\r\n");
+    DefinePastaPrograma(programa.path());
+
+    // The dialog as the user leaves it: the queue chosen, its own setting of both sides kept.
+    QPrinter::DuplexMode lados = QPrinter::DuplexNone;
+    const PrintDialogHandler dialogoAnterior = setPrintDialogHandler([&](QWidget*, QPrinter& printer) {
+        printer.setPrinterName(QString::fromUtf8(Fila));
+        printer.setResolution(150);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        lados = printer.duplex();
+        return true;
+    });
+    const FileDialogHandler arquivoAnterior = setFileDialogHandler([&](QWidget*, const FileDialogSettings&) {
+        return std::optional<QString>(QString::fromStdString((programa / "cartao.pcd").string()));
+    });
+    MessageRecorder mensagens;
+    {
+        TformImpresso form;
+        form.show();
+        form.buttonAbrir->click();
+        form.buttonImprime->click();
+    }
+    setPrintDialogHandler(dialogoAnterior);
+    setFileDialogHandler(arquivoAnterior);
+
+    EXPECT_EQ(lados, QPrinter::DuplexLongSide) << "the queue's sides reach the printer";
+    EXPECT_TRUE(mensagens.messages.empty()) << "no box between the sides";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    const auto pdfs = esperaJobs(cupsd.saida(), 1);
+    ASSERT_EQ(pdfs.size(), 1u) << cupsd.log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(jobs(cupsd.saida()).size(), 1u) << "one job";
+    auto titulo = pdfs[0];
+    titulo.replace_extension(".title");
+    EXPECT_EQ(QString::fromStdString(readBytes(titulo)), QString::fromUtf8("Cartão de Natal"));
+    auto opcoes = pdfs[0];
+    opcoes.replace_extension(".options");
+    EXPECT_NE(readBytes(opcoes).find("sides=two-sided-long-edge"), std::string::npos) << readBytes(opcoes);
+
+    const auto paginas = paginasPdf(pdfs[0], 50);
+    ASSERT_EQ(paginas.size(), 2u);
+    // The printer says it prints colour, so the pictures keep theirs.
+    const QImage virado = viraFolha(paginas[1], Virada::BordaLonga);
+    const auto regiao = [](const QImage& img, QRgb cor) { return regiaoDaCor(img, cor); };
+    const QRect capa = regiao(paginas[0], 0xFF0000);
+    const QRect contracapa = regiao(virado, 0x00FF00);
+    const QRect texto = regiao(virado, 0x0000FF);
+    ASSERT_FALSE(capa.isEmpty());
+    ASSERT_FALSE(contracapa.isEmpty());
+    ASSERT_FALSE(texto.isEmpty());
+    EXPECT_NEAR(capa.left(), contracapa.left(), 1);
+    EXPECT_NEAR(capa.right(), contracapa.right(), 1);
+    EXPECT_NEAR(capa.top(), contracapa.top(), 1);
+    EXPECT_LT(texto.right(), contracapa.left()) << "the text page behind the blank panel";
+    EXPECT_NEAR(texto.width(), contracapa.width(), 1);
 }
 
 // Envelopes from the printed editor through the same queue: one job of one page an envelope, the
