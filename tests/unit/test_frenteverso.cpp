@@ -9,6 +9,8 @@
 
 #include <QPageLayout>
 #include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -136,4 +138,78 @@ TEST(FrenteVersoLados, OnlyTheEndOverEndTurnsNeedSide2TurnedByHalf)
     EXPECT_TRUE(VersoMeiaVolta(PrintSides::LongEdge, true));
     EXPECT_TRUE(VersoMeiaVolta(PrintSides::ShortEdge, false));
     EXPECT_FALSE(VersoMeiaVolta(PrintSides::ShortEdge, true));
+}
+
+// ---------------------------------------------------------------------------------------------
+// What reaches the PDF: pictures as drawings, bitmaps at their own size and smoothed, text as text
+
+namespace {
+
+// The output of a poppler tool run on a file.
+QString roda(const QString& programa, const QStringList& args)
+{
+    QProcess p;
+    p.start(programa, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A metafile that stretches a 4 × 4 bitmap (24 bits, a red and white chequer) over its 100 × 100
+// window.
+std::string metafileComBitmap()
+{
+    std::vector<std::uint16_t> dib = {40, 0, 4, 0, 4, 0, 1, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int y = 0; y < 4; ++y) {
+        std::string linha;
+        for (int x = 0; x < 4; ++x) {
+            const bool branco = (x + y) % 2 != 0;
+            linha += static_cast<char>(branco ? 0xFF : 0x00);   // blue
+            linha += static_cast<char>(branco ? 0xFF : 0x00);   // green
+            linha += static_cast<char>(0xFF);                   // red
+        }
+        for (std::size_t i = 0; i < linha.size(); i += 2)
+            dib.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(linha[i]) |
+                                                     (static_cast<unsigned char>(linha[i + 1]) << 8)));
+    }
+    std::vector<std::uint16_t> registro = {0, 0, 0x0F43, 0x0020, 0x00CC, 0, 4, 4, 0, 0, 100, 100, 0, 0};
+    registro.insert(registro.end(), dib.begin(), dib.end());
+    registro[0] = static_cast<std::uint16_t>(registro.size());
+    return metafileDeRegistros({
+        {5, 0, 0x020B, 0, 0},
+        {5, 0, 0x020C, 100, 100},
+        registro,
+        {3, 0, 0x0000},
+    });
+}
+
+} // namespace
+
+TEST_F(FrenteVerso, APdfHoldsTheBitmapOfAMetafileAtItsOwnSizeAndTheTextAsText)
+{
+    writeBytes(dir / "cliparts" / "Anjo.wmf", metafileComBitmap());
+    writeBytes(dir / "TEMP.TMP", "[0]\r\nImagem=1\r\nTexto=Feliz Natal!\r\n[1]\r\nBorda=2\r\nTexto=\r\n[2]\r\nBorda=1\r\nTexto=\r\n");
+    QRect imprimivel;
+    const std::vector<QImage> paginas = imprime(PrintSides::OneSided, false, QMarginsF(10, 10, 10, 10), imprimivel);
+    ASSERT_EQ(paginas.size(), 2u);
+    const QString pdf = QString::fromStdString((dir / "cartao.pdf").string());
+
+    // page num type width height color comp bpc enc interp ...: one picture, the clip-art's 4 × 4
+    // bitmap as it is, not a copy rasterised at the printer's resolution; the borders, drawings,
+    // are no pictures.
+    QStringList imagens = roda(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(imagens.size(), 2);
+    imagens = imagens.mid(2);
+    ASSERT_EQ(imagens.size(), 1) << imagens.join('\n').toStdString();
+    const QStringList campos = imagens[0].split(' ', Qt::SkipEmptyParts);
+    ASSERT_GE(campos.size(), 10);
+    EXPECT_EQ(campos[3], QStringLiteral("4")) << imagens[0].toStdString();
+    EXPECT_EQ(campos[4], QStringLiteral("4")) << imagens[0].toStdString();
+
+    // The text is text: a font embedded, and the words read back from the page.
+    const QString fontes = roda(QStringLiteral("pdffonts"), {pdf});
+    EXPECT_TRUE(fontes.contains(QLatin1String("CID TrueType"))) << fontes.toStdString();
+    EXPECT_TRUE(fontes.contains(QRegularExpression(QStringLiteral("Identity-H +yes")))) << "embedded:\n" << fontes.toStdString();
+    const QString texto = roda(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                            QStringLiteral("1"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(texto.contains(QLatin1String("Feliz Natal!"))) << texto.toStdString();
 }
