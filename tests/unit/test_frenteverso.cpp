@@ -1,6 +1,6 @@
 #include "common/uteis.h"
-#include "platform/inifile.h"
-#include "platform/printer.h"
+#include "platform/storage/inifile.h"
+#include "platform/drawing/printer.h"
 #include "printed/impressao.h"
 #include "tests/support/folhavirada.h"
 #include "tests/support/pdfpaginas.h"
