@@ -71,7 +71,7 @@ int ComandoEnvia(const std::vector<std::string>& args)
     GravaPaginaCartao(pagina, PaginaParaEnvio(cartao, ListaImagens(), ListaMusicas(), internet));
 
     imprime(stdout, QString::fromUtf8(StatusConectando));
-    smtp.postMessage = MensagemDoCartao(cartao, internet, pagina);
+    smtp.postMessage = MensagemDoCartao(cartao, internet, pagina, ListaImagens());
     smtp.onConnect = [] { imprime(stdout, QString::fromUtf8(StatusConectado)); };
     smtp.onSendStart = [] { imprime(stdout, QString::fromUtf8(StatusEnviando)); };
 

@@ -1,12 +1,17 @@
 #include "internet/envio.h"
 #include "platform/base/wipe.h"
 
+#include "internet/cartaoemail.h"
+#include "internet/listas.h"
 #include "internet/paginacartao.h"
+#include "internet/paginacompleta.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/errors.h"
 #include "platform/storage/inifile.h"
 
+#include <QImageReader>
 #include <QLocale>
+#include <QUuid>
 #include <algorithm>
 
 namespace {
@@ -163,8 +168,16 @@ std::vector<std::string> TextoEmail(const ConfiguracaoInternet& config)
 }
 
 MailMessage MensagemDoCartao(const CartaoNet& cartao, const ConfiguracaoInternet& config,
-                             const std::filesystem::path& pagina)
+                             const std::filesystem::path& pagina, const std::vector<std::string>& listaImagens)
 {
+    if (cartao.imagem < 0 || static_cast<std::size_t>(cartao.imagem) >= listaImagens.size())
+        throw Error("The card has no picture to show in the mail");
+    const std::filesystem::path imagem = ArquivoImagem(listaImagens[static_cast<std::size_t>(cartao.imagem)]);
+    const std::string tipo = TipoImagemCartao(imagem);
+    QSize tamanho = QImageReader(QString::fromStdString(imagem.string())).size();
+    if (!tamanho.isValid())
+        tamanho = QSize(LarguraMaximaEmail, LarguraMaximaEmail * 3 / 4);
+
     MailMessage m;
     m.attachments = {{pagina, "cartao.htm"}};
     m.fromName = utf8(cartao.nome);
@@ -175,6 +188,12 @@ MailMessage MensagemDoCartao(const CartaoNet& cartao, const ConfiguracaoInternet
     m.localProgram = ProgramaCartao;
     for (const std::string& linha : TextoEmail(config))
         m.body += linha + "\r\n";
+    m.body += "\r\n";
+    for (const std::string& linha : TextoSimplesCartao(cartao))
+        m.body += linha + "\r\n";
+    const std::string id = "cartao." + QUuid::createUuid().toString(QUuid::Id128).toStdString() + "@lumiral.localdomain";
+    m.html = HtmlEmailCartao(cartao, id, tamanho);
+    m.inlines = {{imagem, tipo == "image/png" ? "cartao.png" : "cartao.jpg", tipo, id}};
     return m;
 }
 

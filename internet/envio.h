@@ -151,10 +151,12 @@ void ConcluiSenha(const ConfiguracaoEnvio& config, Keyring& chaveiro, const Senh
 std::vector<std::string> TextoEmail(const ConfiguracaoInternet& config);
 
 // The mail of a card: sender name and address, reply address and recipient from the card
-// (Windows-1252, turned into UTF-8), subject, mailer, text, and the page as the one attachment
-// "cartao.htm".
+// (Windows-1252, turned into UTF-8), subject, mailer, the page as the one attachment "cartao.htm",
+// and the card shown in the mail itself: the plain text (the mail text, then the card's lines) and
+// its HTML version (HtmlEmailCartao) with the card's picture, listaImagens[imagem], inline. A
+// picture that is missing or cannot be shown throws Error, as the page does.
 MailMessage MensagemDoCartao(const CartaoNet& cartao, const ConfiguracaoInternet& config,
-                             const std::filesystem::path& pagina);
+                             const std::filesystem::path& pagina, const std::vector<std::string>& listaImagens);
 
 // The checks before anything is written: the two placeholders (caption "Erro"), then any CR, LF
 // or NUL in the name or the addresses, which could forge a header or a command and is refused

@@ -118,7 +118,7 @@ void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const C
     }
     status.labelStatus->setText(QString::fromUtf8(StatusConectando));
 
-    smtp.postMessage = MensagemDoCartao(cartao, internet, pagina);
+    smtp.postMessage = MensagemDoCartao(cartao, internet, pagina, listaImagens);
     smtp.onConnect = [&status] { status.labelStatus->setText(QString::fromUtf8(StatusConectado)); };
     smtp.onSendStart = [&status] { status.labelStatus->setText(QString::fromUtf8(StatusEnviando)); };
 

@@ -13,7 +13,8 @@ RUN_PKGS=(build-essential cmake ninja-build pkg-config qt6-base-dev libjpeg62-tu
 TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev python3-aiosmtpd chromium poppler-utils sox
            clang-14 libclang-rt-14-dev python3-mido imagemagick python3-pil python3-cairo
            desktop-file-utils appstream dpkg-dev xdotool libjpeg-turbo-progs cups-daemon
-           gnome-keyring dbus-daemon dbus-bin lintian man-db shared-mime-info libglib2.0-bin libx11-dev)
+           gnome-keyring dbus-daemon dbus-bin lintian man-db shared-mime-info libglib2.0-bin libx11-dev
+           libmime-tools-perl)
 
 pkgs=("${RUN_PKGS[@]}")
 if [ "${1:-}" = "--tests" ]; then pkgs+=("${TEST_PKGS[@]}"); fi

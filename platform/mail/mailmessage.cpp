@@ -201,6 +201,14 @@ std::string readFile(const std::filesystem::path& file)
     return data;
 }
 
+// A file name as a quoted parameter value: as it is when short and plain, else encoded words.
+std::string quotedFileName(const std::string& name)
+{
+    return isAscii(name) && name.find_first_of("\"\\") == std::string::npos && name.size() <= 40
+               ? "\"" + name + "\""
+               : "\"" + encodeWords(name, 50) + "\"";
+}
+
 std::string randomHex(int words)
 {
     std::string out;
@@ -361,6 +369,11 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
         refuseLineBreaks(to, "recipient address");
     for (const MailAttachment& a : m.attachments)
         refuseLineBreaks(a.name, "attachment name");
+    for (const MailInline& i : m.inlines) {
+        refuseLineBreaks(i.name, "picture name");
+        refuseLineBreaks(i.contentType, "picture type");
+        refuseLineBreaks(i.contentId, "picture id");
+    }
 
     std::string h;
     const std::string sender = envelopeAddress(m.fromAddress);
@@ -392,15 +405,41 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
     h += "This is a multi-part message in MIME format.\r\n";
 
     h += "\r\n--" + std::string(boundary) + "\r\n";
-    h += "Content-Type: text/plain; charset=UTF-8\r\n";
-    h += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
-    h += encodeQuotedPrintable(m.body);
+    if (m.html.empty()) {
+        h += "Content-Type: text/plain; charset=UTF-8\r\n";
+        h += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+        h += encodeQuotedPrintable(m.body);
+    } else {
+        // The inner boundaries start with a letter of their own, so that none is the beginning of
+        // another (some readers match a boundary line by its start).
+        const std::string alternative = "A" + std::string(boundary);
+        const std::string related = "R" + std::string(boundary);
+        h += "Content-Type: multipart/alternative; boundary=\"" + alternative + "\"\r\n\r\n";
+        h += "--" + alternative + "\r\n";
+        h += "Content-Type: text/plain; charset=UTF-8\r\n";
+        h += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+        h += encodeQuotedPrintable(m.body);
+        h += "\r\n--" + alternative + "\r\n";
+        h += "Content-Type: multipart/related; type=\"text/html\"; boundary=\"" + related + "\"\r\n\r\n";
+        h += "--" + related + "\r\n";
+        h += "Content-Type: text/html; charset=UTF-8\r\n";
+        h += "Content-Transfer-Encoding: quoted-printable\r\n\r\n";
+        h += encodeQuotedPrintable(m.html);
+        for (const MailInline& i : m.inlines) {
+            const std::string name = quotedFileName(i.name);
+            h += "\r\n--" + related + "\r\n";
+            h += "Content-Type: " + i.contentType + "; name=" + name + "\r\n";
+            h += "Content-Transfer-Encoding: base64\r\n";
+            h += "Content-ID: <" + i.contentId + ">\r\n";
+            h += "Content-Disposition: inline; filename=" + name + "\r\n\r\n";
+            h += encodeBase64Lines(readFile(i.file));
+        }
+        h += "\r\n--" + related + "--\r\n";
+        h += "\r\n--" + alternative + "--\r\n";
+    }
 
     for (const MailAttachment& a : m.attachments) {
-        const std::string name = isAscii(a.name) && a.name.find_first_of("\"\\") == std::string::npos &&
-                                         a.name.size() <= 40
-                                     ? "\"" + a.name + "\""
-                                     : "\"" + encodeWords(a.name, 50) + "\"";
+        const std::string name = quotedFileName(a.name);
         h += "\r\n--" + std::string(boundary) + "\r\n";
         h += "Content-Type: application/octet-stream; name=" + name + "\r\n";
         h += "Content-Transfer-Encoding: base64\r\n";

@@ -10,6 +10,13 @@
 // part (text/plain, UTF-8, quoted-printable) and each attachment after it (application/octet-stream,
 // base64, as an attachment with its file name). All texts are UTF-8.
 //
+// With an HTML version the first part becomes the two versions of the same mail, as the mail
+// programs show a page inside the mail (and list as attachments any picture put elsewhere):
+//   multipart/mixed [ multipart/alternative [ text/plain,
+//                                             multipart/related [ text/html, each inline picture ] ],
+//                     each attachment ]
+// The HTML (UTF-8, quoted-printable) names its pictures as "cid:" followed by their contentId.
+//
 // Every line of the composed message ends in CR LF. Header fields are folded at blanks so that
 // their lines keep to 78 characters; a word too long for a line of its own, and any text outside
 // ASCII, becomes encoded words (RFC 2047) instead. Only an address is never cut: a field whose
@@ -21,6 +28,14 @@ struct MailAttachment {
     std::string name;             // the file name that the recipient sees
 };
 
+// A picture that the HTML version shows, referred to there as "cid:<contentId>".
+struct MailInline {
+    std::filesystem::path file;   // read when the message is composed
+    std::string name;             // a file name for mail programs that save it
+    std::string contentType;      // "image/jpeg"
+    std::string contentId;        // without angle brackets: "cartao.1a2b@lumiral.localdomain"
+};
+
 struct MailMessage {
     std::string fromName;
     std::string fromAddress;
@@ -30,6 +45,8 @@ struct MailMessage {
     std::string localProgram;     // the mailer's name (X-Mailer)
     std::string body;             // lines separated by "\n" or "\r\n"
     std::vector<MailAttachment> attachments;
+    std::string html;             // the HTML version of body; none when empty
+    std::vector<MailInline> inlines;   // only with html
 };
 
 // The address for the envelope: the part between the angle brackets when the field has them,

@@ -1,6 +1,8 @@
 // The mail of a card: composing it, and a whole sending (connect, send, disconnect) to the tests'
 // own SMTP server on 127.0.0.1, started here with /usr/bin/python3.
+#include "common/uteis.h"
 #include "internet/envio.h"
+#include "internet/listas.h"
 #include "internet/paginacartao.h"
 #include "platform/mail/mailmessage.h"
 #include "platform/mail/smtp.h"
@@ -16,6 +18,7 @@ namespace {
 struct Carta {
     Carta()
     {
+        DefinePastaPrograma(LUMIRAL_ASSETS);
         cartao.texto.assign(30, std::string(32, 'x'));
         cartao.nome = "Jo\xe3o da Concei\xe7\xe3o";
         cartao.remetente = "joao@example.com";
@@ -33,7 +36,7 @@ void BM_ComposicaoDoEmail(benchmark::State& state)
 {
     garanteAplicacao();
     Carta carta;
-    const MailMessage mensagem = MensagemDoCartao(carta.cartao, PadraoConfiguracaoInternet(), carta.pagina);
+    const MailMessage mensagem = MensagemDoCartao(carta.cartao, PadraoConfiguracaoInternet(), carta.pagina, ListaImagens());
     for (auto _ : state)
         benchmark::DoNotOptimize(dotStuff(composeMessage(mensagem)));
 }
@@ -56,7 +59,7 @@ void BM_EnvioAoServidorLocal(benchmark::State& state)
     ConfiguraCliente(smtp, ConfiguracaoEnvio{});
     smtp.host = "127.0.0.1";
     smtp.port = static_cast<std::uint16_t>(servidor.readLine().trimmed().toUInt());
-    smtp.postMessage = MensagemDoCartao(carta.cartao, PadraoConfiguracaoInternet(), carta.pagina);
+    smtp.postMessage = MensagemDoCartao(carta.cartao, PadraoConfiguracaoInternet(), carta.pagina, ListaImagens());
     for (auto _ : state) {
         smtp.connect();
         smtp.sendMail();

@@ -111,8 +111,10 @@ def confere_mensagem(envelope, pasta, destino, nome):
     check(msg["Date"] is not None and msg["Message-ID"] is not None, "date and message-id")
     check(msg.get_content_type() == "multipart/mixed", "multipart/mixed")
     corpo = msg.get_body(preferencelist=("plain",)).get_content().splitlines()
-    check(len(corpo) == 11 and corpo[0] == "Você recebeu um cartão de natal personalizado." and
-          corpo[10] == "Boas Festas!" and corpo[5] == "Editora Vandrel", "the eleven lines: %r" % corpo)
+    check(len(corpo) == 15 and corpo[0] == "Você recebeu um cartão de natal personalizado." and
+          corpo[10] == "Boas Festas!" and corpo[5] == "Editora Vandrel" and
+          corpo[11:] == ["", "Feliz Natal,", "", "de coração!"],
+          "the eleven lines, then the card's: %r" % corpo)
     anexos = list(msg.iter_attachments())
     check(len(anexos) == 1, "one attachment, not %d" % len(anexos))
     if anexos:

@@ -1,9 +1,11 @@
 #include "common/uteis.h"
+#include "internet/cartaoemail.h"
 #include "internet/envio.h"
 #include "platform/base/errors.h"
 #include "tests/support/chaveiromemoria.h"
 #include "tests/support/testutil.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,13 +107,20 @@ TEST(ConfiguracaoEnvio, TheFirstArgumentReplacesTheServerAndPortsFollowTheSecuri
     EXPECT_EQ(PortaPadrao(SmtpSecurity::Tls), 465);
 }
 
-TEST(MensagemDoCartao, TheCardsFieldsTheElevenLinesAndOneAttachment)
+TEST(MensagemDoCartao, TheCardsFieldsTheElevenLinesTheCardAndOneAttachment)
 {
+    TempDir pasta;
+    DefinePastaPrograma(pasta.path());
+    std::filesystem::create_directories(pasta.path() / "netimg");
+    std::filesystem::copy_file(std::filesystem::path(LUMIRAL_ASSETS) / "netimg" / "Presentes.jpg",
+                               pasta.path() / "netimg" / "Presentes.jpg");
     ConfiguracaoInternet config = PadraoConfiguracaoInternet();
     config.enderecoSite = "http://site.example/";
     config.enderecoRevista = "http://site.example/revista/";
-    const MailMessage m = MensagemDoCartao(cartao("Jo\xe3o", "joao@example.com", "Maria <maria@example.com>"), config,
-                                           "/pasta/cartao.htm");
+    CartaoNet c = cartao("Jo\xe3o", "joao@example.com", "Maria <maria@example.com>");
+    c.texto = {"Feliz Natal & <Ano Novo>", "", "cora\xe7\xe3o"};
+    c.corTexto = 0x0000FF;
+    const MailMessage m = MensagemDoCartao(c, config, "/pasta/cartao.htm", {"Presentes"});
     EXPECT_EQ(m.fromName, "João");
     EXPECT_EQ(m.fromAddress, "joao@example.com");
     EXPECT_EQ(m.replyTo, "joao@example.com");
@@ -126,9 +135,52 @@ TEST(MensagemDoCartao, TheCardsFieldsTheElevenLinesAndOneAttachment)
               "Para visualizar o cartão, conecte-se à Internet e abra o arquivo que foi enviado com esta mensagem "
               "(um ícone no fim da mensagem).\r\n\r\n"
               "Para saber mais sobre nós, visite:\r\nEditora Vandrel\r\nhttp://site.example/\r\nQuiralto\r\n"
-              "http://site.example/revista/\r\n\r\nBoas Festas!\r\n");
+              "http://site.example/revista/\r\n\r\nBoas Festas!\r\n"
+              "\r\nFeliz Natal & <Ano Novo>\r\n\r\ncoração\r\n");
+    // The picture goes inside the mail, named by the HTML; the text in its colour, escaped.
+    ASSERT_EQ(m.inlines.size(), 1u);
+    EXPECT_EQ(m.inlines[0].file, pasta.path() / "netimg" / "Presentes.jpg");
+    EXPECT_EQ(m.inlines[0].contentType, "image/jpeg");
+    EXPECT_NE(m.html.find("src=\"cid:" + m.inlines[0].contentId + "\""), std::string::npos) << m.html;
+    EXPECT_NE(m.html.find("color:#FF0000;"), std::string::npos);
+    EXPECT_NE(m.html.find("Feliz Natal &amp; &lt;Ano Novo&gt;<br><br>coração<br>"), std::string::npos) << m.html;
+    EXPECT_NE(m.html.find("width=\"350\" height=\"300\""), std::string::npos) << m.html;
+    // Each mail its own picture id.
+    EXPECT_NE(MensagemDoCartao(c, config, "/pasta/cartao.htm", {"Presentes"}).inlines[0].contentId,
+              m.inlines[0].contentId);
+    EXPECT_THROW(MensagemDoCartao(c, config, "/pasta/cartao.htm", {}), Error);
 }
 
+// What the HTML version may not hold: anything fetched from outside the mail, any script, any
+// style sheet that a webmail would strip; and its text must read on its background.
+TEST(HtmlEmailCartao, SelfContainedInlineStyledAndReadable)
+{
+    CartaoNet c;
+    c.texto = {"<script>alert(1)</script>", "\"aspas\" e 'ap\xf3strofo'", "http://evil.example/x.png"};
+    const struct {
+        int cor;
+        const char* fundo;
+        const char* motivo;
+    } casos[] = {
+        {0x000000, "#FFF8EC", "black text on a pale background"},
+        {0xFFFFFF, "#1E3B2C", "white text on a dark background"},
+        {0x00FFFF, "#1E3B2C", "yellow is light"},
+        {0x800000, "#FFF8EC", "navy is dark"},
+    };
+    for (const auto& caso : casos) {
+        c.corTexto = caso.cor;
+        EXPECT_EQ(FundoEmail(caso.cor), caso.fundo) << caso.motivo;
+        const std::string html = HtmlEmailCartao(c, "id1@x", QSize(1200, 900));
+        EXPECT_NE(html.find(std::string("background-color:") + caso.fundo), std::string::npos) << caso.motivo;
+        for (const char* proibido : {"<script", "src=\"http", "href=", "url(", "<style", "<link", "javascript:"})
+            EXPECT_EQ(html.find(proibido), std::string::npos) << proibido;
+        EXPECT_NE(html.find("max-width:600px"), std::string::npos);
+        EXPECT_NE(html.find("width=\"600\" height=\"450\""), std::string::npos) << "a wide picture is scaled to 600";
+        EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;<br>&quot;aspas&quot; e &#39;apóstrofo&#39;<br>"),
+                  std::string::npos)
+            << html;
+    }
+}
 // ---------------------------------------------------------------------------------------------
 // The password of the login and the keyring
 
