@@ -1,6 +1,7 @@
 #include "internet/smtpstatus.h"
 
 #include "internet/paginacartao.h"
+#include "internet/enviovarios.h"
 #include "internet/paginacompleta.h"
 #include "platform/drawing/fonts.h"
 #include "platform/mail/keyring.h"
@@ -10,8 +11,11 @@
 #include "platform/mail/smtp.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 
 TformStatus* formStatus = nullptr;
@@ -34,6 +38,34 @@ TformStatus::TformStatus(QWidget* parent)
     Button1->setGeometry(80, 27, 105, 25);
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TformStatus::Button1Click);
+
+    barraProgresso = new QProgressBar(this);
+    barraProgresso->setObjectName(QStringLiteral("barraProgresso"));
+    barraProgresso->setGeometry(8, 27, 249, 16);
+    barraProgresso->setTextVisible(false);
+    barraProgresso->hide();
+}
+
+void TformStatus::MostraProgresso(int atual, int total, const QString& nome)
+{
+    if (!barraProgresso->isVisible()) {
+        setFixedSize(266, 80);
+        Button1->move(80, 51);
+        barraProgresso->show();
+    }
+    barraProgresso->setRange(0, total);
+    barraProgresso->setValue(atual - 1);
+    const QString inicio = TextoProgresso(atual, total, QString());
+    const QFontMetrics medida(labelStatus->font());
+    labelStatus->setText(
+        inicio + medida.elidedText(nome, Qt::ElideRight, std::max(0, labelStatus->width() - medida.horizontalAdvance(inicio))));
+}
+
+void TformStatus::ModoUmDestinatario()
+{
+    barraProgresso->hide();
+    Button1->move(80, 27);
+    setFixedSize(266, 56);
 }
 
 void TformStatus::DefineEditor(QWidget* editorEnvio, std::function<void()> cancelar)

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class SmtpClient;
 
@@ -21,6 +22,13 @@ public:
 
     QLabel* labelStatus = nullptr;
     QPushButton* Button1 = nullptr;
+    QProgressBar* barraProgresso = nullptr;   // only while a card goes to a list
+
+    // A card to a list: "Enviando 3 de 12: " and the name (cut with "…" to the label's width) and
+    // the bar at 2 of 12 done; the window grows to hold the bar.
+    void MostraProgresso(int atual, int total, const QString& nome);
+    // Back to the window of one recipient: no bar, 266 by 56.
+    void ModoUmDestinatario();
 
     // The editor that every closing enables again, and what "Cancelar" does before closing
     // (abort the client and set the editor's flags).

@@ -565,6 +565,17 @@ struct SmtpClient::Impl {
         expect(250, 0, true);
     }
 
+    void reset()
+    {
+        Operation op(*this);
+        if (!session || !socket || socket->state() != QAbstractSocket::ConnectedState)
+            throw SmtpError(SmtpFault::Failed, "There is no connection to the mail server");
+        command("RSET");
+        const SmtpReply reply = readReply(q.replyTimeOut);
+        if (reply.code != 250)
+            fail("The mail server refused RSET: " + printable(reply));
+    }
+
     void disconnect()
     {
         Operation op(*this);
@@ -607,6 +618,7 @@ SmtpClient::~SmtpClient()
 
 void SmtpClient::connect() { d->connect(); }
 void SmtpClient::sendMail() { d->sendMail(); }
+void SmtpClient::reset() { d->reset(); }
 void SmtpClient::disconnect() { d->disconnect(); }
 void SmtpClient::abort() { d->abort(); }
 bool SmtpClient::busy() const { return d->busy; }

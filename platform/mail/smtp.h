@@ -121,6 +121,11 @@ public:
     // Returns only when the server has taken the message (250 to its end).
     void sendMail();
 
+    // RSET: ends the transaction that a refusal may have left open, so that the next sendMail on
+    // the same connection starts clean. Needs a connection; a refusal or a silent server drops it
+    // (and throws), so that the caller connects again.
+    void reset();
+
     // QUIT and close. Throws when there is no connection or the server does not take leave.
     void disconnect();
 

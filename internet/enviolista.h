@@ -1,0 +1,41 @@
+#pragma once
+#include "internet/cartaonet.h"
+#include "internet/configuracao.h"
+#include "internet/destinatarios.h"
+#include "internet/envio.h"
+#include "internet/enviovarios.h"
+
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+class SmtpClient;
+class TformStatus;
+
+// The summary box at the end of a sending to a list, caption "Lumiral": the text of TextoResumo,
+// the information icon when every recipient has the card, else the warning icon, and the buttons
+// "Tentar de novo" (only when someone is left without the card) and "OK". True when the user asked
+// to try again.
+bool PerguntaResumo(QWidget* pai, const ResumoEnvio& resumo);
+
+// Tests answer the summary box here (text, whether "Tentar de novo" is offered; true to try
+// again). Returns the handler set before; an empty one restores the real box.
+using RespostaResumo = std::function<bool(const QString& texto, bool podeTentarDeNovo)>;
+RespostaResumo DefineRespostaResumo(RespostaResumo resposta);
+
+// "Enviar o cartão" to a list of recipients (the editor's "Destinatários…"), once the card has
+// been read from the controls: the sender checks, the password when a login is configured, the
+// status window with "Enviando 3 de 12: " and the name and a bar, the page written once, one mail
+// per recipient (EnviaParaDestinatarios, with the record 'registro', ArquivoRegistroEditor() for
+// the editor), then the summary box; "Tentar de novo" sends again to those left without the card,
+// and the record sees to it that nobody gets it twice. "Cancelar" lets the mail under way end and
+// stops there (or stops a connect at once). The card's own recipient field is not used. An empty
+// list does nothing. An error while writing the page closes the status window and is thrown, for
+// the editor's guard, as with one recipient.
+void EnviaCartaoParaLista(QWidget* editor, TformStatus& status, SmtpClient& smtp, const CartaoNet& cartao,
+                          const std::vector<Destinatario>& destinatarios, const std::vector<std::string>& listaImagens,
+                          const std::vector<std::string>& listaMusicas, const ConfiguracaoInternet& internet,
+                          const ConfiguracaoEnvio& envio, const std::filesystem::path& registro);

@@ -1,0 +1,216 @@
+#!/usr/bin/python3
+"""One card to a dozen people: lumiral-cli send CARD.ICD --to ... against aiosmtpd on 127.0.0.1.
+
+    envio_varios.py LUMIRAL-CLI ASSETS-DIR [KEEP-DIR]
+
+- one address refused by the server at RCPT, one refused after DATA: the others are delivered,
+  the two get their step's message, the exit status is 1, one stdout line per recipient;
+- each message has To: its own recipient (the name as display name, RFC 2047 when it has
+  accents) and holds no other recipient's address anywhere; each envelope has one recipient;
+- the server closes the connection in the middle of a message and again between two messages:
+  the client connects again and the cut-off recipient is delivered once;
+- sending again after the server stops refusing reaches only those two (the record beside the
+  card), exit 0; a third time sends nothing; an edited card goes to everyone again;
+- today's command line without --to still sends to the card's own recipient.
+With KEEP-DIR, the messages of the first sending are written there as N.eml.
+"""
+import asyncio
+import email
+import email.policy
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+
+from aiosmtpd.controller import Controller
+
+CLI, ASSETS = sys.argv[1], sys.argv[2]
+KEEP = sys.argv[3] if len(sys.argv) > 3 else None
+ENVIADO = "Cartão enviado."
+NAO_ENVIADO = "Cartão não enviado. Verifique os dados preenchidos e tente novamente."
+failures = []
+
+PESSOAS = [("Ana Souza", "ana@example.com"), ("Bruno Lima", "bruno@example.com"),
+           ("Cecília Araújo", "cecilia@example.com"), ("Davi", "davi@example.com"),
+           ("Elisa Gonçalves", "elisa@example.com"), ("Fábio", "fabio@example.com"),
+           ("Gabriela", "gabriela@example.com"), ("Heitor Müller", "heitor@example.com"),
+           ("Íris", "iris@example.com"), ("José Ñandú", "jose@example.com"),
+           ("", "karla@example.com"), ("Luís \"Lula\" Prado", "luis@example.com")]
+RECUSADO_RCPT = "davi@example.com"
+RECUSADO_DATA = "gabriela@example.com"
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+
+
+def porta_livre():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Servidor:
+    """aiosmtpd with a handler that refuses some addresses and, when told, drops the connection
+    in the middle of the Nth message (nothing stored) or right after taking the Mth."""
+
+    def __init__(self, recusa_rcpt=(), recusa_data=(), cai_no_data=None, cai_depois=None):
+        self.recusa_rcpt, self.recusa_data = set(recusa_rcpt), set(recusa_data)
+        self.cai_no_data, self.cai_depois = cai_no_data, cai_depois
+        self.envelopes, self.saudacoes, self.datas = [], 0, 0
+
+    async def handle_HELO(self, server, session, envelope, hostname):
+        self.saudacoes += 1
+        session.host_name = hostname
+        return "250 teste.invalid"
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        self.saudacoes += 1
+        session.host_name = hostname
+        return responses
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.recusa_rcpt:
+            return "550 5.1.1 caixa inexistente"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        self.datas += 1
+        if self.datas == self.cai_no_data:
+            server.transport.close()
+            return "421 fechando"
+        if set(envelope.rcpt_tos) & self.recusa_data:
+            return "554 5.7.1 mensagem recusada"
+        self.envelopes.append(envelope)
+        if len(self.envelopes) == self.cai_depois:
+            asyncio.get_running_loop().call_later(0.05, server.transport.close)
+        return "250 OK"
+
+    def __enter__(self):
+        self.porta = porta_livre()
+        self.controller = Controller(self, hostname="127.0.0.1", port=self.porta)
+        self.controller.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.controller.stop()
+
+
+def cartao(pasta, texto="Feliz Natal!"):
+    path = os.path.join(pasta, "card.icd")
+    with open(path, "wb") as f:
+        f.write(b"[NETCARD]\r\nCorTexto=255\r\nTexto=" + texto.encode("cp1252") + b"\r\nMusica=0\r\nImagem=0\r\n" +
+                "Nome=João\r\nRemetente=joao@example.com\r\nDestinatario=maria@example.com\r\n".encode("cp1252"))
+    return path
+
+
+def envia(pasta, servidor, destinos):
+    args = [CLI, "--folder", pasta, "send", os.path.join(pasta, "card.icd"), "--server", "127.0.0.1:%d" % servidor.porta]
+    for nome, endereco in destinos:
+        args += ["--to", ("%s <%s>" % (nome, endereco)) if nome else endereco]
+    return subprocess.run(args, capture_output=True, text=True, timeout=180)
+
+
+def linhas(r):
+    return dict(l.split(": ", 1) for l in r.stdout.splitlines())
+
+
+def recebidos(servidor):
+    return [e.rcpt_tos[0] for e in servidor.envelopes]
+
+
+def main():
+    base = tempfile.mkdtemp(prefix="lumiral-varios-")
+    try:
+        pasta = os.path.join(base, "programa")
+        os.makedirs(pasta)
+        for sub in ("netimg", "netmidi"):
+            shutil.copytree(os.path.join(ASSETS, sub), os.path.join(pasta, sub))
+        cartao(pasta)
+        todos = [e for _, e in PESSOAS]
+        aceitos = [e for e in todos if e not in (RECUSADO_RCPT, RECUSADO_DATA)]
+
+        # 1. A dozen, two refused, the connection cut in the 3rd message and after the 7th taken.
+        with Servidor([RECUSADO_RCPT], [RECUSADO_DATA], cai_no_data=3, cai_depois=7) as s:
+            r = envia(pasta, s, PESSOAS)
+        print(r.stdout, r.stderr, sep="\n")
+        check(r.returncode == 1, "exit 1 with two refused, not %d" % r.returncode)
+        check(len(r.stdout.splitlines()) == 12, "one line per recipient: %r" % r.stdout)
+        check([l.split(": ")[0] for l in r.stdout.splitlines()] == todos, "the lines in the list's order")
+        res = linhas(r)
+        check(all(res[e] == ENVIADO for e in aceitos), "the others were sent: %r" % res)
+        check(res[RECUSADO_RCPT] == NAO_ENVIADO and res[RECUSADO_DATA] == NAO_ENVIADO,
+              "the refused get the step's message: %r" % res)
+        check(sorted(recebidos(s)) == sorted(aceitos), "delivered once each: %r" % recebidos(s))
+        check(s.saudacoes == 3, "one connection, opened again twice (not %d greetings)" % s.saudacoes)
+        nomes = dict((e, n) for n, e in PESSOAS)
+        for i, env in enumerate(s.envelopes):
+            check(len(env.rcpt_tos) == 1, "one envelope recipient: %r" % env.rcpt_tos)
+            destino = env.rcpt_tos[0]
+            raw = env.original_content
+            if KEEP:
+                os.makedirs(KEEP, exist_ok=True)
+                with open(os.path.join(KEEP, "%02d.eml" % i), "wb") as f:
+                    f.write(raw)
+            msg = email.message_from_bytes(raw, policy=email.policy.default)
+            to = msg["To"].addresses
+            check(len(to) == 1 and to[0].addr_spec == destino and to[0].display_name == nomes[destino],
+                  "To: of %s is %r" % (destino, msg["To"]))
+            outros = [e for e in todos if e != destino and e.encode() in raw]
+            check(not outros, "the message to %s names %r" % (destino, outros))
+            if nomes[destino] and not nomes[destino].isascii():
+                cabecalho = raw.split(b"\r\n\r\n", 1)[0]
+                check(b"=?UTF-8?" in cabecalho and nomes[destino].encode() not in cabecalho,
+                      "the name of %s is encoded in the header" % destino)
+        registro = os.path.join(pasta, "card.icd.enviados")
+        check(os.path.isfile(registro), "the record beside the card")
+
+        # 2. Again, the server refusing nobody: only the two who did not get it.
+        with Servidor() as s:
+            r = envia(pasta, s, PESSOAS)
+        check(r.returncode == 0, "exit 0 once everyone has it: %s" % r.stdout)
+        check(sorted(recebidos(s)) == sorted([RECUSADO_RCPT, RECUSADO_DATA]), "only the failed: %r" % recebidos(s))
+        check(sum(1 for v in linhas(r).values() if v.startswith("já recebeu")) == 10, "ten already had it")
+
+        # 3. A third time, and the same address twice in one list: nobody gets it again.
+        with Servidor() as s:
+            r = envia(pasta, s, PESSOAS + [("Ana de novo", "ANA@example.com")])
+        check(r.returncode == 0 and recebidos(s) == [], "never twice: %r" % recebidos(s))
+
+        # 4. An edited card is a new card.
+        cartao(pasta, "Feliz Ano Novo!")
+        with Servidor() as s:
+            r = envia(pasta, s, PESSOAS[:3] + [("Ana outra vez", "ana@example.com")])
+        check(r.returncode == 0 and recebidos(s) == todos[:3], "the edited card goes again, once each: %r" % recebidos(s))
+
+        # 5. No server: everyone gets the connect step's message, exit 1.
+        class Nenhum:
+            porta = porta_livre()
+        r = envia(pasta, Nenhum, PESSOAS[3:5])
+        check(r.returncode == 1 and len(r.stdout.splitlines()) == 2 and
+              all(l.endswith("Conecte-se à Internet e tente novamente.") for l in r.stdout.splitlines()),
+              "no server: %r" % r.stdout)
+
+        # 6. Today's command line, without --to, still mails the card's own recipient.
+        with Servidor() as s:
+            r = subprocess.run([CLI, "--folder", pasta, "send", os.path.join(pasta, "card.icd"), "--server",
+                                "127.0.0.1:%d" % s.porta], capture_output=True, text=True, timeout=120)
+        check(r.returncode == 0 and r.stdout.splitlines() == ["Conectando ao servidor...", "Conectado.",
+                                                              "Enviando mensagem...", ENVIADO] and
+              recebidos(s) == ["maria@example.com"], "one recipient as before: %r" % r.stdout)
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+    if failures:
+        print("%d failure(s)" % len(failures))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
