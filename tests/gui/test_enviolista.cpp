@@ -1,0 +1,229 @@
+// One card to a list of recipients: the record, the texts, the sending engine against aiosmtpd on
+// 127.0.0.1 (tests/integration/smtp_lista.py), and the editor's sending with its status window and
+// summary box.
+#include "common/uteis.h"
+#include "internet/enviolista.h"
+#include "internet/enviovarios.h"
+#include "internet/smtpstatus.h"
+#include "platform/smtp.h"
+#include "tests/support/partesenvio.h"
+#include "tests/support/smtplista.h"
+#include "tests/support/testutil.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<Destinatario> Doze()
+{
+    return {{u"Ana Souza"_qs, u"ana@example.com"_qs},       {u"Bruno"_qs, u"bruno@example.com"_qs},
+            {u"Cecília"_qs, u"cecilia@example.com"_qs},     {u"Davi"_qs, u"davi@example.com"_qs},
+            {u"Elisa"_qs, u"elisa@example.com"_qs},         {u"Fábio"_qs, u"fabio@example.com"_qs},
+            {u"Gabriela"_qs, u"gabriela@example.com"_qs},   {u"Heitor"_qs, u"heitor@example.com"_qs},
+            {u"Íris"_qs, u"iris@example.com"_qs},           {u"José Ñandú"_qs, u"jose@example.com"_qs},
+            {QString(), u"karla@example.com"_qs},           {u"Luís"_qs, u"luis@example.com"_qs}};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Addresses and texts
+
+TEST(Destinatarios, ToFieldAddressCheckAndTypedText)
+{
+    const struct {
+        Destinatario d;
+        const char* campo;
+        const char* motivo;
+    } campos[] = {
+        {{u"Ana"_qs, u"ana@x.org"_qs}, "Ana <ana@x.org>", "name and address"},
+        {{QString(), u" ana@x.org "_qs}, "ana@x.org", "no name: the bare address"},
+        {{u"Eva <eva@evil.org>, Bob"_qs, u"ana@x.org"_qs}, "Eva eva@evil.org , Bob <ana@x.org>",
+         "brackets in a name never name a second address"},
+        {{u"Ana\r\nBcc: x@y.org"_qs, u"ana@x.org"_qs}, "Ana Bcc: x@y.org <ana@x.org>", "no line break in a header"},
+    };
+    for (const auto& c : campos)
+        EXPECT_EQ(CampoDestinatario(c.d), c.campo) << c.motivo;
+
+    for (const char* bom : {"ana@x.org", "a.b+c@sub.x.org", "jo\xc3\xa3o@x.org"})
+        EXPECT_TRUE(EnderecoValido(QString::fromUtf8(bom))) << bom;
+    for (const char* mau : {"", "ana", "@x.org", "ana@", "ana @x.org", "a@x.org,b@y.org", "<a@x.org>", "a@x.org\r\nRCPT TO:<b@y.org>"})
+        EXPECT_FALSE(EnderecoValido(QString::fromUtf8(mau))) << mau;
+
+    EXPECT_EQ(DestinatarioDoTexto(u"\"Ana Souza\" <ana@x.org>"_qs), (Destinatario{u"Ana Souza"_qs, u"ana@x.org"_qs}));
+    EXPECT_EQ(DestinatarioDoTexto(u" ana@x.org "_qs), (Destinatario{QString(), u"ana@x.org"_qs}));
+    EXPECT_EQ(NomeParaMostrar({QString(), u"ana@x.org"_qs}), u"ana@x.org"_qs);
+}
+
+TEST(TextoResumo, CountsFailuresWithTheirStepAndWhoGotItAfterACancel)
+{
+    ResumoEnvio r;
+    r.resultados = {{{u"Ana"_qs, u"a@x"_qs}, SituacaoEnvio::Enviado, {}, {}},
+                    {{u"Bia"_qs, u"b@x"_qs}, SituacaoEnvio::Falhou, u"Cartão não enviado. Verifique"_qs, "550"},
+                    {{u"Caio"_qs, u"c@x"_qs}, SituacaoEnvio::JaRecebido, {}, {}},
+                    {{QString(), u"d@x"_qs}, SituacaoEnvio::NaoTentado, u"x"_qs, {}}};
+    EXPECT_EQ(TextoResumo(r), u"Cartão enviado a 1 de 4 destinatários.\n\n"
+                              "Já tinham recebido este cartão, e não o receberam de novo: Caio.\n\n"
+                              "Não foi enviado a:\n• Bia: Cartão não enviado. Verifique\n\n"
+                              "Ficaram sem o cartão: d@x."_qs);
+    r.cancelado = true;
+    EXPECT_NE(TextoResumo(r).indexOf(u"Envio cancelado. Receberam o cartão: Ana."_qs), -1);
+    EXPECT_EQ(r.pendentes(), (std::vector<Destinatario>{{u"Bia"_qs, u"b@x"_qs}, {QString(), u"d@x"_qs}}));
+    EXPECT_EQ(TextoProgresso(3, 12, u"Ana"_qs), u"Enviando 3 de 12: Ana"_qs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record
+
+TEST(RegistroEnvios, KeepsOtherCardsLinesIgnoresDamageAndSurvivesAReopen)
+{
+    TempDir pasta;
+    const std::filesystem::path arquivo = pasta.path() / "c.icd.enviados";
+    CartaoNet cartao;
+    cartao.texto = {"Feliz Natal"};
+    const std::string id = IdentidadeCartao(cartao);
+    const std::string outro = std::string(64, 'a');
+    {
+        std::ofstream f(arquivo, std::ios::binary);
+        f << outro << " bia@x.org\n" << "lixo sem identidade\n" << id.substr(0, 60) << " curta@x.org\n";
+    }
+    {
+        RegistroEnvios r(arquivo, id);
+        EXPECT_FALSE(r.jaRecebeu(u"bia@x.org"_qs)) << "another card's line";
+        EXPECT_FALSE(r.jaRecebeu(u"curta@x.org"_qs)) << "a damaged line";
+        r.anota(u" Ana@X.org "_qs);
+        EXPECT_TRUE(r.jaRecebeu(u"ana@x.org"_qs));
+    }
+    RegistroEnvios r(arquivo, id);
+    EXPECT_TRUE(r.jaRecebeu(u"ANA@x.org"_qs));
+    EXPECT_NE(readBytes(arquivo).find(outro + " bia@x.org\n"), std::string::npos) << "the other card's line stays";
+
+    CartaoNet outroDestinatario = cartao;
+    outroDestinatario.destinatario = "z@x.org";
+    EXPECT_EQ(IdentidadeCartao(outroDestinatario), id) << "the recipient field is not the card";
+    for (auto muda : std::vector<std::function<void(CartaoNet&)>>{
+             [](CartaoNet& c) { c.texto = {"Feliz", "Natal"}; }, [](CartaoNet& c) { c.texto = {"Feliz Natal", ""}; },
+             [](CartaoNet& c) { c.corTexto = 1; }, [](CartaoNet& c) { c.imagem = 2; },
+             [](CartaoNet& c) { c.musica = 2; }, [](CartaoNet& c) { c.nome = "x"; }}) {
+        CartaoNet editado = cartao;
+        muda(editado);
+        EXPECT_NE(IdentidadeCartao(editado), id);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The engine and the editor's sending
+
+class EnvioLista : public ::testing::Test, protected PartesDoEnvio {
+protected:
+    void SetUp() override
+    {
+        DefinePastaPrograma(pasta.path());
+        ImagemArvore(pasta.path());
+        smtp.replyTimeOut = 5000;
+        antes = DefineRespostaResumo([this](const QString& texto, bool podeTentar) {
+            resumos.push_back({texto, podeTentar});
+            return respostas.empty() ? false : (respostas.erase(respostas.begin()), true);
+        });
+    }
+    void TearDown() override { DefineRespostaResumo(antes); }
+
+    ConfiguracaoEnvio config(const SmtpLista& s) const { return ConfiguracaoEnvio{s.endereco(), {}, {}, {}}; }
+    MailMessage modelo()
+    {
+        const std::filesystem::path pagina = pasta.path() / "cartao.htm";
+        std::ofstream(pagina) << "<html></html>";
+        return MensagemDoCartao(card, PadraoConfiguracaoInternet(), pagina, {"Arvore"});
+    }
+
+    TempDir pasta;
+    RespostaResumo antes;
+    std::vector<std::pair<QString, bool>> resumos;
+    std::vector<bool> respostas;   // true: "Tentar de novo" once per entry
+};
+
+TEST_F(EnvioLista, CancelDuringAMailLetsItEndAndStopsThere)
+{
+    SmtpLista servidor;
+    bool cancelar = false;
+    std::vector<int> iniciados;
+    AcompanhamentoEnvio acompanha;
+    acompanha.enviando = [&](int atual, int, const Destinatario&) {
+        iniciados.push_back(atual);
+        if (atual == 4)
+            cancelar = true;   // "Cancelar" pressed while the 4th mail goes
+    };
+    acompanha.cancelar = [&] { return cancelar; };
+    ConfiguraCliente(smtp, config(servidor));
+    const ResumoEnvio r = EnviaParaDestinatarios(smtp, config(servidor), modelo(), Doze(), nullptr, acompanha);
+    EXPECT_TRUE(r.cancelado);
+    EXPECT_EQ(iniciados, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(r.enviados(), 4);
+    EXPECT_EQ(servidor.linhas("MAIL").size(), 4u);
+    EXPECT_EQ(r.pendentes().size(), 8u);
+    EXPECT_NE(TextoResumo(r).indexOf(u"Envio cancelado. Receberam o cartão: Ana Souza, Bruno, Cecília, Davi."_qs), -1)
+        << TextoResumo(r).toStdString();
+    EXPECT_FALSE(smtp.connected());
+}
+
+TEST_F(EnvioLista, TheEditorsListOneRefusedSummaryAndRetryOnlyTheFailed)
+{
+    SmtpLista servidor({"davi@example.com"});
+    respostas = {true};   // "Tentar de novo" in the first summary, OK in the second
+    const std::filesystem::path registro = pasta.path() / "enviados.txt";
+    EnviaCartaoParaLista(&editor, status, smtp, card, Doze(), {"Arvore"}, {"Nenhuma"}, PadraoConfiguracaoInternet(),
+                         config(servidor), registro);
+
+    ASSERT_EQ(resumos.size(), 2u);
+    EXPECT_TRUE(resumos[0].first.startsWith(u"Cartão enviado a 11 de 12 destinatários.\n\nNão foi enviado a:\n• Davi: "_qs +
+                                            QString::fromUtf8(MensagemCartaoNaoEnviado)))
+        << resumos[0].first.toStdString();
+    EXPECT_TRUE(resumos[0].second);
+    EXPECT_TRUE(resumos[1].first.startsWith(u"Cartão enviado a 0 de 1 destinatários."_qs)) << "only Davi again";
+    // Each address reached once; Davi asked twice; one connection per round.
+    const std::vector<std::string> rcpt = servidor.linhas("RCPT");
+    EXPECT_EQ(rcpt.size(), 13u);
+    EXPECT_EQ(std::count(rcpt.begin(), rcpt.end(), "RCPT davi@example.com"), 2);
+    EXPECT_EQ(servidor.linhas("HELO").size(), 2u);
+    const std::vector<std::string> mails = servidor.linhas("MAIL");
+    ASSERT_EQ(mails.size(), 11u);
+    EXPECT_EQ(mails[0], "MAIL ana@example.com\tAna Souza <ana@example.com>");
+    EXPECT_EQ(mails[8], "MAIL jose@example.com\tJosé Ñandú <jose@example.com>");
+    EXPECT_EQ(mails[9], "MAIL karla@example.com\tkarla@example.com");
+    // The status window showed the progress (last of the second round) and is the one-recipient
+    // window again.
+    EXPECT_EQ(status.labelStatus->text(), u"Enviando 1 de 1: Davi"_qs);
+    EXPECT_EQ(status.barraProgresso->maximum(), 1);
+    EXPECT_FALSE(status.barraProgresso->isVisible());
+    EXPECT_EQ(status.size(), QSize(266, 56));
+    EXPECT_TRUE(editor.isEnabled());
+    EXPECT_FALSE(smtp.connected());
+
+    // Sending the same card to the same list again mails nobody.
+    resumos.clear();
+    EnviaCartaoParaLista(&editor, status, smtp, card, Doze(), {"Arvore"}, {"Nenhuma"}, PadraoConfiguracaoInternet(),
+                         config(servidor), registro);
+    EXPECT_EQ(servidor.linhas("MAIL").size(), 11u);
+    ASSERT_EQ(resumos.size(), 1u);
+    EXPECT_NE(resumos[0].first.indexOf(u"Já tinham recebido este cartão"_qs), -1);
+}
+
+TEST_F(EnvioLista, TheProgressLineFitsItsLabel)
+{
+    status.show();
+    status.MostraProgresso(3, 12, QString(200, u'M'));
+    EXPECT_TRUE(status.labelStatus->text().startsWith(u"Enviando 3 de 12: M"_qs));
+    EXPECT_TRUE(status.labelStatus->text().endsWith(u"…"_qs));
+    EXPECT_LE(status.labelStatus->fontMetrics().horizontalAdvance(status.labelStatus->text()), status.labelStatus->width());
+    EXPECT_EQ(status.barraProgresso->value(), 2);
+    EXPECT_TRUE(status.barraProgresso->isVisible());
+    EXPECT_GE(status.Button1->y(), status.barraProgresso->geometry().bottom());
+    EXPECT_LE(status.Button1->geometry().bottom(), status.height());
+    status.ModoUmDestinatario();
+    EXPECT_EQ(status.size(), QSize(266, 56));
+    EXPECT_EQ(status.Button1->geometry(), QRect(80, 27, 105, 25));
+}
+
+} // namespace
