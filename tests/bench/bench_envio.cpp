@@ -2,6 +2,7 @@
 // own SMTP server on 127.0.0.1, started here with /usr/bin/python3.
 #include "common/uteis.h"
 #include "internet/envio.h"
+#include "internet/enviovarios.h"
 #include "internet/listas.h"
 #include "internet/paginacartao.h"
 #include "platform/mail/mailmessage.h"
@@ -70,5 +71,44 @@ void BM_EnvioAoServidorLocal(benchmark::State& state)
     std::filesystem::remove(log);
 }
 BENCHMARK(BM_EnvioAoServidorLocal)->Unit(benchmark::kMillisecond);
+
+// One card to a list of 50 through aiosmtpd on 127.0.0.1 (tests/integration/smtp_lista.py), all
+// in one connection; the counter "mensagens" is the mails per second.
+void BM_EnvioParaLista(benchmark::State& state)
+{
+    garanteAplicacao();
+    Carta carta;
+    const std::filesystem::path log = std::filesystem::temp_directory_path() / "lumiral-bench-lista.log";
+    QProcess servidor;
+    servidor.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(LUMIRAL_SOURCE_DIR "/tests/integration/smtp_lista.py"),
+                    QString::fromStdString(log.string())});
+    if (!servidor.waitForStarted(10000) || !servidor.waitForReadyRead(15000)) {
+        state.SkipWithError("the local SMTP server did not start");
+        return;
+    }
+    ConfiguracaoEnvio config;
+    config.servidor = "127.0.0.1:" + servidor.readLine().trimmed().toStdString();
+    SmtpClient smtp;
+    ConfiguraCliente(smtp, config);
+    const MailMessage modelo = MensagemDoCartao(carta.cartao, PadraoConfiguracaoInternet(), carta.pagina, ListaImagens());
+    std::vector<Destinatario> lista;
+    for (int i = 0; i < 50; ++i)
+        lista.push_back({QStringLiteral("Pessoa %1").arg(i), QStringLiteral("p%1@example.com").arg(i)});
+    std::int64_t enviados = 0;
+    for (auto _ : state) {
+        const ResumoEnvio r = EnviaParaDestinatarios(smtp, config, modelo, lista, nullptr);
+        if (r.enviados() != 50) {
+            state.SkipWithError("not every mail went");
+            break;
+        }
+        enviados += r.enviados();
+    }
+    state.counters["mensagens"] = benchmark::Counter(static_cast<double>(enviados), benchmark::Counter::kIsRate);
+    servidor.closeWriteChannel();
+    servidor.waitForFinished(5000);
+    std::filesystem::remove(log);
+}
+BENCHMARK(BM_EnvioParaLista)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
