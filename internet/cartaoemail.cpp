@@ -1,7 +1,7 @@
 #include "internet/cartaoemail.h"
 
 #include "internet/paginacartao.h"
-#include "platform/cp1252.h"
+#include "platform/base/cp1252.h"
 
 #include <algorithm>
 

@@ -4,12 +4,12 @@
 #include "internet/paginacartao.h"
 #include "internet/paginacompleta.h"
 #include "internet/smtpstatus.h"
-#include "platform/cp1252.h"
-#include "platform/keyring.h"
-#include "platform/messagebox.h"
-#include "platform/passworddialog.h"
-#include "platform/smtp.h"
-#include "platform/wipe.h"
+#include "platform/base/cp1252.h"
+#include "platform/mail/keyring.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/passworddialog.h"
+#include "platform/mail/smtp.h"
+#include "platform/base/wipe.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "internet/enviovarios.h"
 
 #include "common/uteis.h"
-#include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/base/errors.h"
+#include "platform/storage/files.h"
 
 #include <QCryptographicHash>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "internet/enviolista.h"
 #include "internet/enviovarios.h"
 #include "internet/smtpstatus.h"
-#include "platform/smtp.h"
+#include "platform/mail/smtp.h"
 #include "tests/support/partesenvio.h"
 #include "tests/support/smtplista.h"
 #include "tests/support/testutil.h"
