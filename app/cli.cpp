@@ -172,7 +172,11 @@ const Comando kComandos[] = {
          if (!std::filesystem::is_regular_file(cartao, ec))
              throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(cartao).string()));
          const ConfiguracaoInternet config = LeConfiguracaoInternet();
-         GravaPaginaCartao(args[1], PaginaParaEnvio(LeCartaoNet(cartao), ListaImagens(), ListaMusicas(), config));
+         const std::vector<std::string> imagens = ListaImagens();
+         const std::vector<std::string> musicas = ListaMusicas();
+         CartaoNet cartaoNet = LeCartaoNet(cartao);
+         LocalizaArquivos(cartaoNet, imagens, musicas);
+         GravaPaginaCartao(args[1], PaginaParaEnvio(cartaoNet, imagens, musicas, config));
          return 0;
      }},
     {"render", "render PICTURE OUT.png [WIDTHxHEIGHT]",

@@ -123,7 +123,10 @@ int ComandoEnvia(const std::vector<std::string>& args)
     if (!std::filesystem::is_regular_file(arquivo, ec))
         throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(arquivo).string()));
 
-    const CartaoNet cartao = LeCartaoNet(arquivo);
+    const std::vector<std::string> imagens = ListaImagens();
+    const std::vector<std::string> musicas = ListaMusicas();
+    CartaoNet cartao = LeCartaoNet(arquivo);
+    LocalizaArquivos(cartao, imagens, musicas);
     if (const std::optional<Aviso> aviso = ConfereCampos(cartao)) {
         imprime(stderr, aviso->texto);
         return 1;
@@ -143,7 +146,7 @@ int ComandoEnvia(const std::vector<std::string>& args)
     }
 
     const std::filesystem::path pagina = ArquivoPaginaCartao();
-    GravaPaginaCartao(pagina, PaginaParaEnvio(cartao, ListaImagens(), ListaMusicas(), internet));
+    GravaPaginaCartao(pagina, PaginaParaEnvio(cartao, imagens, musicas, internet));
 
     imprime(stdout, QString::fromUtf8(StatusConectando));
     smtp.postMessage = MensagemDoCartao(cartao, internet, pagina, ListaImagens());

@@ -159,8 +159,9 @@ int ComandoImprimePdf(const std::vector<std::string>& args)
         throw Error("Cannot create a temporary folder");
     IniFile trabalho(std::filesystem::path(pasta.filePath(QStringLiteral("TEMP.TMP")).toStdString()));
     CopiaPaginas(IniFile(cartao), trabalho);
-    const QStringList entradas = EntradasFiguras(listFiles(ArquivoPrograma(PastaFiguras(Capa)), "*.wmf"));
-    ConfigPagina capa = AjustaParaEditor(LePagina(trabalho, Capa, Leitor::Editor), static_cast<int>(entradas.size()));
+    const std::vector<std::string> arquivosCapa = listFiles(ArquivoPrograma(PastaFiguras(Capa)), "*.wmf");
+    const QStringList entradas = EntradasFiguras(arquivosCapa);
+    ConfigPagina capa = AjustaParaEditor(LePagina(trabalho, Capa, Leitor::Editor, arquivosCapa), static_cast<int>(entradas.size()));
     const QStringList fontes = ListaFontes(screenFontNames());
     const int fonte = IndiceFonte(fontes, fromCp1252(capa.fonte));
     capa.fonte = fonte < 0 ? std::string() : toCp1252(fontes[fonte]);

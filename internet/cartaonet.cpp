@@ -1,7 +1,11 @@
 #include "internet/cartaonet.h"
 
 #include "common/texto.h"
+#include "platform/base/cp1252.h"
 #include "platform/storage/inifile.h"
+
+#include <QString>
+#include <climits>
 
 CartaoNet PadraoCartaoNet()
 {
@@ -29,6 +33,8 @@ void GravaCartaoNet(const std::filesystem::path& arquivo, const CartaoNet& carta
     ini.writeString(SecaoCartaoNet, "Nome", cartao.nome);
     ini.writeString(SecaoCartaoNet, "Remetente", cartao.remetente);
     ini.writeString(SecaoCartaoNet, "Destinatario", cartao.destinatario);
+    ini.writeString(SecaoCartaoNet, "ImagemArquivo", cartao.arquivoImagem);
+    ini.writeString(SecaoCartaoNet, "MusicaArquivo", cartao.arquivoMusica);
     lote.commit();
 }
 
@@ -49,5 +55,58 @@ CartaoNet LeCartaoNet(const std::filesystem::path& arquivo)
     cartao.nome = ini.readString(SecaoCartaoNet, "Nome", padrao.nome);
     cartao.remetente = ini.readString(SecaoCartaoNet, "Remetente", padrao.remetente);
     cartao.destinatario = ini.readString(SecaoCartaoNet, "Destinatario", padrao.destinatario);
+    cartao.arquivoImagem = ini.readString(SecaoCartaoNet, "ImagemArquivo", "");
+    cartao.arquivoMusica = ini.readString(SecaoCartaoNet, "MusicaArquivo", "");
     return cartao;
+}
+
+namespace {
+
+constexpr const char* ExtensaoImagem = ".jpg";
+constexpr const char* ExtensaoMusica = ".mid";
+
+std::string nomeDaPosicao(int posicao, const std::vector<std::string>& lista, std::size_t primeira, const char* extensao)
+{
+    if (posicao < 0 || static_cast<std::size_t>(posicao) < primeira || static_cast<std::size_t>(posicao) >= lista.size())
+        return {};
+    return lista[static_cast<std::size_t>(posicao)] + extensao;
+}
+
+bool mesmoNomeSemCaixa(std::string_view a, std::string_view b)
+{
+    return fromCp1252(a).compare(fromCp1252(b), Qt::CaseInsensitive) == 0;
+}
+
+int posicaoDoNome(std::string_view nome, const std::vector<std::string>& lista, std::size_t primeira, const char* extensao)
+{
+    if (nome.empty() || lista.size() > static_cast<std::size_t>(INT_MAX))
+        return -1;
+    int semCaixa = -1;
+    for (std::size_t i = primeira; i < lista.size(); ++i) {
+        const std::string arquivo = lista[i] + extensao;
+        if (arquivo == nome)
+            return static_cast<int>(i);
+        if (semCaixa < 0 && mesmoNomeSemCaixa(arquivo, nome))
+            semCaixa = static_cast<int>(i);
+    }
+    return semCaixa;
+}
+
+} // namespace
+
+void NomeiaArquivos(CartaoNet& cartao, const std::vector<std::string>& listaImagens,
+                    const std::vector<std::string>& listaMusicas)
+{
+    cartao.arquivoImagem = nomeDaPosicao(cartao.imagem, listaImagens, 0, ExtensaoImagem);
+    cartao.arquivoMusica = nomeDaPosicao(cartao.musica, listaMusicas, 1, ExtensaoMusica);   // 0 is "Nenhuma"
+}
+
+void LocalizaArquivos(CartaoNet& cartao, const std::vector<std::string>& listaImagens,
+                      const std::vector<std::string>& listaMusicas)
+{
+    if (const int imagem = posicaoDoNome(cartao.arquivoImagem, listaImagens, 0, ExtensaoImagem); imagem >= 0)
+        cartao.imagem = imagem;
+    if (const int musica = posicaoDoNome(cartao.arquivoMusica, listaMusicas, 1, ExtensaoMusica); musica >= 0)
+        cartao.musica = musica;
+    NomeiaArquivos(cartao, listaImagens, listaMusicas);
 }

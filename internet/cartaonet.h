@@ -14,6 +14,8 @@ struct CartaoNet {
     std::string nome;
     std::string remetente;
     std::string destinatario;
+    std::string arquivoImagem;        // ImagemArquivo: the picture's file name, or empty
+    std::string arquivoMusica;        // MusicaArquivo: the melody's file name, or empty
 
     bool operator==(const CartaoNet&) const = default;
 };
@@ -24,8 +26,8 @@ inline constexpr const char* SecaoCartaoNet = "NETCARD";
 // editor's new card.
 CartaoNet PadraoCartaoNet();
 
-// Writes the seven keys into section "NETCARD" in the order CorTexto, Texto, Musica, Imagem, Nome,
-// Remetente, Destinatario, creating the file if needed. Other sections and keys of an existing
+// Writes the keys into section "NETCARD" in the order CorTexto, Texto, Musica, Imagem, Nome,
+// Remetente, Destinatario, ImagemArquivo, MusicaArquivo, creating the file if needed. Other sections and keys of an existing
 // file stay. The seven values reach the file together, in one replacement; a failed write throws
 // Error("Unable to write to <file>") and leaves the file as it was.
 void GravaCartaoNet(const std::filesystem::path& arquivo, const CartaoNet& cartao);
@@ -35,3 +37,17 @@ void GravaCartaoNet(const std::filesystem::path& arquivo, const CartaoNet& carta
 // each 0xFE. CorTexto keeps its three colour bytes only (see corTexto in cartaonet.cpp).
 // A missing file reads as the defaults.
 CartaoNet LeCartaoNet(const std::filesystem::path& arquivo);
+
+// The two file names from the positions, as the editor's lists give them ('listaImagens' without
+// extension, 'listaMusicas' with "Nenhuma" first): entry + ".jpg" / ".mid", or empty for "Nenhuma"
+// and for a position outside its list. Done before a card is written.
+void NomeiaArquivos(CartaoNet& cartao, const std::vector<std::string>& listaImagens,
+                    const std::vector<std::string>& listaMusicas);
+
+// The positions from the file names, for every reader of a card file: a name whose file is in its
+// list (the exact name first, else one that differs only in letter case) gives that entry's
+// position, so that files added to or removed from the folders leave the card as it was made; a
+// name that is missing or whose file has gone leaves the stored position. The names then follow
+// the positions (NomeiaArquivos).
+void LocalizaArquivos(CartaoNet& cartao, const std::vector<std::string>& listaImagens,
+                      const std::vector<std::string>& listaMusicas);

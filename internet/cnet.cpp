@@ -425,6 +425,7 @@ CartaoNet TformInet::Cartao() const
     // With a list the field shows names; the card keeps the first recipient's address.
     cartao.destinatario = toCp1252(listaDestinatarios.isEmpty() ? editDestinatario->text()
                                                                 : listaDestinatarios.first().emailPrincipal());
+    NomeiaArquivos(cartao, listaImagens, listaMusicas);
     return cartao;
 }
 
@@ -477,7 +478,9 @@ void TformInet::buttonModelosClick()
 // editor as it was.
 void TformInet::AbreCartao(const std::filesystem::path& arquivo)
 {
-    MostraCartao(LeCartaoNet(arquivo));
+    CartaoNet cartao = LeCartaoNet(arquivo);
+    LocalizaArquivos(cartao, listaImagens, listaMusicas);
+    MostraCartao(cartao);
     comboMusicaChange();
     comboImagemChange();
 }

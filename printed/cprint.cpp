@@ -348,7 +348,7 @@ void TformImpresso::comboEditaAreaChange()
 
     // Every key is read before the first control changes.
     const ConfigPagina config =
-        AjustaParaEditor(LePagina(*iniTrabalho, pagina, Leitor::Editor), static_cast<int>(entradas.size()));
+        AjustaParaEditor(LePagina(*iniTrabalho, pagina, Leitor::Editor, fileList), static_cast<int>(entradas.size()));
 
     // The stores and redraws that the bars and the text box would set off while the controls
     // are half loaded are held back: RedesenhaAgora below stores the loaded page in one go.
@@ -468,6 +468,7 @@ ConfigPagina TformImpresso::PaginaDosControles() const
     config.posicaoHorizontal = scrollHorizontal->value();
     config.posicaoVertical = scrollVertical->value();
     config.figura = ComboBordaImagem->currentIndex();
+    config.arquivoFigura = ArquivoDaFigura(config.figura, fileList);
     config.corTexto = corTexto;
     config.linhas = LinhasDoTexto(*memoTexto);
     return config;

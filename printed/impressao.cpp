@@ -181,7 +181,7 @@ PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int
     const std::vector<std::string> arquivos = listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf");
     // The values as the editor would hold them: sizes and positions in their ranges, and an
     // alignment or a picture number outside its list none (which draws nothing, as before).
-    impressa.config = AjustaParaEditor(LePagina(trabalho, pagina, Leitor::Impressao),
+    impressa.config = AjustaParaEditor(LePagina(trabalho, pagina, Leitor::Impressao, arquivos),
                                        static_cast<int>(std::min<std::size_t>(arquivos.size() + 1, INT_MAX)));
     const int n = impressa.config.figura;
     if (n >= 1 && static_cast<std::size_t>(n) <= arquivos.size()) {

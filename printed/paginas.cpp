@@ -1,8 +1,12 @@
 #include "printed/paginas.h"
 
+#include "platform/base/cp1252.h"
 #include "platform/storage/inifile.h"
 
+#include <QString>
+
 #include <algorithm>
+#include <climits>
 
 std::string SecaoPagina(int pagina)
 {
@@ -17,6 +21,11 @@ bool PaginaComBorda(int pagina)
 const char* ChaveFigura(int pagina)
 {
     return PaginaComBorda(pagina) ? "Borda" : "Imagem";
+}
+
+const char* ChaveArquivoFigura(int pagina)
+{
+    return PaginaComBorda(pagina) ? "BordaArquivo" : "ImagemArquivo";
 }
 
 const char* PastaFiguras(int pagina)
@@ -85,6 +94,8 @@ void GravaPagina(IniFile& trabalho, int pagina, const ConfigPagina& config)
     trabalho.writeInteger(secao, ChaveFigura(pagina), config.figura);
     trabalho.writeInteger(secao, "CorTexto", config.corTexto);
     trabalho.writeString(secao, "Texto", JuntaTexto(config.linhas));
+    // Written last: a reader that knows only the keys above finds them where it always did.
+    trabalho.writeString(secao, ChaveArquivoFigura(pagina), config.arquivoFigura);
     lote.commit();
 }
 
@@ -104,7 +115,41 @@ ConfigPagina LePagina(const IniFile& arquivo, int pagina, Leitor leitor)
     config.figura = arquivo.readInteger(secao, ChaveFigura(pagina), padrao.figura);
     config.corTexto = arquivo.readInteger(secao, "CorTexto", padrao.corTexto);
     config.linhas = SeparaTexto(arquivo.readString(secao, "Texto", JuntaTexto(padrao.linhas)));
+    config.arquivoFigura = arquivo.readString(secao, ChaveArquivoFigura(pagina), "");
     return config;
+}
+
+ConfigPagina LePagina(const IniFile& arquivo, int pagina, Leitor leitor, const std::vector<std::string>& arquivos)
+{
+    ConfigPagina config = LePagina(arquivo, pagina, leitor);
+    if (const int porNome = FiguraDoArquivo(config.arquivoFigura, arquivos); porNome >= 1)
+        config.figura = porNome;
+    config.arquivoFigura = ArquivoDaFigura(config.figura, arquivos);
+    return config;
+}
+
+std::string ArquivoDaFigura(int figura, const std::vector<std::string>& arquivos)
+{
+    if (figura < 1 || static_cast<std::size_t>(figura) > arquivos.size())
+        return {};
+    const std::string& nome = arquivos[static_cast<std::size_t>(figura - 1)];
+    return toCp1252(QString::fromUtf8(nome.data(), static_cast<qsizetype>(nome.size())));
+}
+
+int FiguraDoArquivo(std::string_view nome, const std::vector<std::string>& arquivos)
+{
+    if (nome.empty() || arquivos.size() >= static_cast<std::size_t>(INT_MAX))
+        return -1;
+    const QString procurado = fromCp1252(nome);
+    int semCaixa = -1;
+    for (std::size_t i = 0; i < arquivos.size(); ++i) {
+        const QString arquivo = QString::fromUtf8(arquivos[i].data(), static_cast<qsizetype>(arquivos[i].size()));
+        if (arquivo == procurado)
+            return static_cast<int>(i) + 1;
+        if (semCaixa < 0 && arquivo.compare(procurado, Qt::CaseInsensitive) == 0)
+            semCaixa = static_cast<int>(i) + 1;
+    }
+    return semCaixa;
 }
 
 ConfigPagina AjustaParaEditor(ConfigPagina config, int entradasFiguras)

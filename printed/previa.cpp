@@ -12,8 +12,9 @@
 
 QImage PreviewDaPagina(const IniFile& cartao, int pagina, const QStringList& fontes, qreal razao)
 {
-    const QStringList entradas = EntradasFiguras(listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf"));
-    ConfigPagina config = AjustaParaEditor(LePagina(cartao, pagina, Leitor::Editor), static_cast<int>(entradas.size()));
+    const std::vector<std::string> arquivos = listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf");
+    const QStringList entradas = EntradasFiguras(arquivos);
+    ConfigPagina config = AjustaParaEditor(LePagina(cartao, pagina, Leitor::Editor, arquivos), static_cast<int>(entradas.size()));
     const int fonte = IndiceFonte(fontes, fromCp1252(config.fonte));
     config.fonte = fonte < 0 ? std::string() : toCp1252(fontes[fonte]);
 

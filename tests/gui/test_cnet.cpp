@@ -426,7 +426,9 @@ TEST_F(EditorInternet, SaveWritesTheCardAsShown)
                      {"Musica", "2"},
                      {"Imagem", "1"},
                      {"Remetente", "joao@example.org"},
-                     {"Destinatario", "ana@example.org"}}));
+                     {"Destinatario", "ana@example.org"},
+                     {"ImagemArquivo", "Papai.jpg"},
+                     {"MusicaArquivo", "bate o Sino.mid"}}));
     EXPECT_EQ(IniFile(dir / "cartao.icd").readString("outra", "x", ""), "1");
 }
 
@@ -617,7 +619,7 @@ TEST_F(EditorInternet, ALineBreakPastedIntoAFieldBecomesASpace)
         const std::string bytes = readBytes(arquivo);
         const std::string linha = std::string(c.chave) + "=" + toCp1252(visto) + "\r\n";
         EXPECT_NE(bytes.find("\r\n" + linha), std::string::npos) << c.porque << ": " << bytes;
-        EXPECT_EQ(secao(arquivo).size(), 7u) << c.porque << ": " << bytes;
+        EXPECT_EQ(secao(arquivo).size(), 9u) << c.porque << ": " << bytes;   // seven keys and two file names
         EXPECT_EQ(IniFile(arquivo).readSections(), std::vector<std::string>{"NETCARD"}) << c.porque;
 
         form->buttonNovo->click();

@@ -103,10 +103,12 @@ protected:
     Dialogos dialogos;
 };
 
-const Pares capaNova(const char* imagem)
+// The picture's file name follows the keys older readers know.
+const Pares capaNova(const char* imagem, const char* arquivo = "")
 {
     return {{"Fonte", "Times New Roman"}, {"TamanhoTexto", "100"}, {"Alinhamento", "2"},
-            {"Imagem", imagem},           {"CorTexto", "0"},       {"Texto", "Feliz Natal!"}};
+            {"Imagem", imagem},           {"CorTexto", "0"},       {"Texto", "Feliz Natal!"},
+            {"ImagemArquivo", arquivo}};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,7 +285,7 @@ TEST_F(EditorImpresso, ClipArtNineteenOnAFreshCover)
     // Anjo, C101 … C120, nenhuma, Sino: entry 19 is C118.
     EXPECT_EQ(form->ComboBordaImagem->count(), 24);
     EXPECT_EQ(form->ComboBordaImagem->currentText(), "C118");
-    EXPECT_EQ(secao(0), capaNova("19"));
+    EXPECT_EQ(secao(0), capaNova("19", "C118.wmf"));
     // The clip-art fills the top 80 %: rows 0 … 266.
     EXPECT_EQ(pixel(*form, 1, 1), Vermelho);
     EXPECT_EQ(pixel(*form, 263, 265), Vermelho);
@@ -326,7 +328,8 @@ TEST_F(EditorImpresso, InnerPagesKeepTheirOwnSettings)
               (QStringList{"Nenhuma", "B1", "B2", "B3", "B4", "B5", "B6", "B7"}));
     const Pares pagina1 = {{"Fonte", "Times New Roman"}, {"TamanhoTexto", "70"}, {"Alinhamento", "2"},
                            {"PosicaoHorizontal", "50"},  {"PosicaoVertical", "50"}, {"Borda", "6"},
-                           {"CorTexto", "0"},            {"Texto", "A Editora Vandrel\xFE" "deseja a voc\xEA\xFEum Feliz Natal!"}};
+                           {"CorTexto", "0"},            {"Texto", "A Editora Vandrel\xFE" "deseja a voc\xEA\xFEum Feliz Natal!"},
+                           {"BordaArquivo", "B6.wmf"}};
     EXPECT_EQ(secao(1), pagina1);
     EXPECT_EQ(form->memoTexto->toPlainText(), QString::fromUtf8("A Editora Vandrel\ndeseja a você\num Feliz Natal!"));
     // Border 6 sits in the bottom-right corner from 30 %: (80, 100, 265, 334).
@@ -413,7 +416,7 @@ TEST_F(EditorImpresso, LoadedValuesAreBroughtIntoTheControls)
     EXPECT_EQ(form->CorTexto(), 255);
     const Pares capa = {{"Fonte", form->comboFonte->itemText(0).toStdString()},
                         {"TamanhoTexto", "10"}, {"Alinhamento", "-1"}, {"Imagem", "2"}, {"CorTexto", "255"},
-                        {"Texto", "Feliz Natal!"}};
+                        {"Texto", "Feliz Natal!"}, {"ImagemArquivo", "nenhuma.wmf"}};
     EXPECT_EQ(secao(0), capa);
     // "nenhuma" is a picture (green); no alignment draws no text.
     EXPECT_EQ(pixel(*form, 132, 100), Verde);

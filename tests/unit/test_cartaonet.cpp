@@ -22,12 +22,14 @@ CartaoNet cartaoExemplo()
     c.nome = "Jo\xE3o";
     c.remetente = "joao@exemplo.com.br";
     c.destinatario = "maria@exemplo.com.br";
+    c.arquivoImagem = "Pres\xE9pio.jpg";
     return c;
 }
 
 // [SECTION] Writing
 
-TEST(GravaCartaoNet, NewFileHoldsTheSevenKeysInOrder)
+// The two file names come after the seven keys older readers know.
+TEST(GravaCartaoNet, NewFileHoldsTheSevenKeysInOrderThenTheNames)
 {
     TempDir dir;
     GravaCartaoNet(dir / "c.ICD", cartaoExemplo());
@@ -39,7 +41,9 @@ TEST(GravaCartaoNet, NewFileHoldsTheSevenKeysInOrder)
               "Imagem=3\r\n"
               "Nome=Jo\xE3o\r\n"
               "Remetente=joao@exemplo.com.br\r\n"
-              "Destinatario=maria@exemplo.com.br\r\n");
+              "Destinatario=maria@exemplo.com.br\r\n"
+              "ImagemArquivo=Pres\xE9pio.jpg\r\n"
+              "MusicaArquivo=\r\n");
 }
 
 TEST(GravaCartaoNet, TextAndColourValues)
@@ -91,6 +95,7 @@ TEST(GravaCartaoNet, OverAnExistingFileKeepsOtherKeysAndSections)
               "[netcard]\r\nnome=Jo\xE3o\r\nExtra=fica\r\nMUSICA=-1\r\n"
               "CorTexto=255\r\nTexto=Feliz Natal\xFE\xFEJo\xE3o & Maria\r\nImagem=3\r\n"
               "Remetente=joao@exemplo.com.br\r\nDestinatario=maria@exemplo.com.br\r\n"
+              "ImagemArquivo=Pres\xE9pio.jpg\r\nMusicaArquivo=\r\n"
               "[Depois]\r\nX=y\r\n");
     EXPECT_EQ(LeCartaoNet(dir / "c.ICD"), cartaoExemplo());
 }
@@ -330,6 +335,54 @@ TEST(ListasNet, SortedEntriesWithoutExtensionInWindows1252)
     EXPECT_EQ(ArquivoMusica("b"), dir / "netmidi" / "b.MID");
     EXPECT_EQ(ArquivoImagem("x\\..\\y"), dir / "netimg" / "x\\..\\y.jpg");   // one name, not a way up
     EXPECT_EQ(ArquivoMusica("Noite Feliz"), dir / "netmidi" / "Noite Feliz.mid");
+}
+
+// A card keeps its picture and melody by name: saved, then a picture and a melody added that sort
+// before the chosen ones, and opened again, it refers to the same files. Once a named file has
+// gone, the stored position chooses, as for a card that holds no names.
+TEST(ListasNet, ACardKeepsItsPictureAndMelodyByName)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "netimg");
+    std::filesystem::create_directories(dir / "netmidi");
+    for (const char* nome : {"Anjo.jpg", "Pres\xC3\xA9pio.jpg", "Sinos.jpg"})
+        writeBytes(dir / "netimg" / nome, "x");
+    for (const char* nome : {"Bate o Sino.mid", "Noite Feliz.mid"})
+        writeBytes(dir / "netmidi" / nome, "x");
+    DefinePastaPrograma(dir.path());
+
+    CartaoNet cartao = cartaoExemplo();
+    cartao.imagem = 1;   // "Presépio"
+    cartao.musica = 2;   // "Noite Feliz"
+    NomeiaArquivos(cartao, ListaImagens(), ListaMusicas());
+    EXPECT_EQ(cartao.arquivoImagem, "Pres\xE9pio.jpg");
+    EXPECT_EQ(cartao.arquivoMusica, "Noite Feliz.mid");
+    GravaCartaoNet(dir / "c.ICD", cartao);
+
+    const auto abre = [&] {
+        CartaoNet lido = LeCartaoNet(dir / "c.ICD");
+        const Linhas imagens = ListaImagens();
+        const Linhas musicas = ListaMusicas();
+        LocalizaArquivos(lido, imagens, musicas);
+        const auto em = [](const Linhas& lista, int i) {
+            return i >= 0 && static_cast<std::size_t>(i) < lista.size() ? lista[static_cast<std::size_t>(i)] : "-";
+        };
+        return em(imagens, lido.imagem) + " / " + em(musicas, lido.musica);
+    };
+    EXPECT_EQ(abre(), "Pres\xE9pio / Noite Feliz");
+
+    writeBytes(dir / "netimg" / "Abeto.jpg", "x");
+    writeBytes(dir / "netmidi" / "Adeste Fideles.mid", "x");
+    EXPECT_EQ(abre(), "Pres\xE9pio / Noite Feliz");
+
+    std::filesystem::remove(dir / "netimg" / "Pres\xC3\xA9pio.jpg");
+    std::filesystem::remove(dir / "netmidi" / "Noite Feliz.mid");
+    EXPECT_EQ(abre(), "Anjo / Bate o Sino");   // positions 1 and 2 of the lists as they are now
+
+    // "Nenhuma" has no file: no name, and reading keeps the position.
+    cartao.musica = 0;
+    NomeiaArquivos(cartao, ListaImagens(), ListaMusicas());
+    EXPECT_EQ(cartao.arquivoMusica, "");
 }
 
 TEST(ListasNet, AMissingFolderIsAnError)

@@ -401,6 +401,44 @@ TEST_F(ImpressaoPaginas, APictureThatCannotBeLoadedFailsBeforeAnythingIsDrawn)
     EXPECT_THROW(PreparaLado(t, b, 2), Error);
 }
 
+// A card keeps its pictures by name: saved, then a picture added to each folder that sorts before
+// the chosen ones, and opened again, it prints the same clip-art and the same border. Once the
+// named file has gone, the stored position chooses, as for a card that holds no names.
+TEST_F(ImpressaoPaginas, ACardKeepsItsPicturesByNameAndFallsBackOnThePosition)
+{
+    trabalho("");
+    {
+        IniFile t(dir / "TEMP.TMP");
+        ConfigPagina capa = PadraoPagina(Capa, Leitor::Editor);
+        capa.figura = 2;
+        capa.arquivoFigura = "Estrela.wmf";
+        GravaPagina(t, Capa, capa);
+        ConfigPagina texto = PadraoPagina(PaginaTexto, Leitor::Editor);
+        texto.figura = 5;
+        texto.arquivoFigura = "B5.wmf";
+        GravaPagina(t, PaginaTexto, texto);
+        IniFile cartao(dir / "c.PCD");
+        CopiaPaginas(t, cartao);
+    }
+    const auto abreEDesenha = [&](int pagina) {
+        IniFile t(dir / "TEMP.TMP");
+        CopiaPaginas(IniFile(dir / "c.PCD"), t);
+        return desenha(pagina, {"StretchDraw"}).at(0);
+    };
+    EXPECT_EQ(abreEDesenha(Capa), "StretchDraw 1195,132,2248,1194 Estrela.wmf");
+    EXPECT_EQ(abreEDesenha(PaginaTexto), "StretchDraw 1195,132,2248,1462 B5.wmf");
+
+    writeBytes(dir / "cliparts" / "Abeto.wmf", metafileSolido(0x00FFFF));   // before "Anjo"
+    writeBytes(dir / "bordas" / "A0.wmf", metafileSolido(0x00FFFF));
+    EXPECT_EQ(abreEDesenha(Capa), "StretchDraw 1195,132,2248,1194 Estrela.wmf");
+    EXPECT_EQ(abreEDesenha(PaginaTexto), "StretchDraw 1195,132,2248,1462 B5.wmf");
+
+    std::filesystem::remove(dir / "cliparts" / "Estrela.wmf");
+    std::filesystem::remove(dir / "bordas" / "B5.wmf");
+    EXPECT_EQ(abreEDesenha(Capa), "StretchDraw 1195,132,2248,1194 Anjo.wmf");      // entry 2 now
+    EXPECT_EQ(abreEDesenha(PaginaTexto), "StretchDraw 1195,132,2248,1462 B4.wmf"); // entry 5 now
+}
+
 // ---------------------------------------------------------------------------------------------
 // The width of the marks
 

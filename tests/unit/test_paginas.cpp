@@ -70,19 +70,56 @@ TEST(PaginasCartao, StoreWritesTheKeysInOrderAndReplacesTheSection)
     capa.corTexto = 255;
     GravaPagina(trabalho, Capa, capa);
 
+    // The picture's name comes after the keys older readers know, so they find those unchanged.
+
     ConfigPagina pagina1 = PadraoPagina(PaginaTexto, Leitor::Editor);
     pagina1.linhas = {"A", "", "B"};
     pagina1.alinhamento = -1;
+    pagina1.arquivoFigura = "Estrela \xE9.wmf";
     GravaPagina(trabalho, PaginaTexto, pagina1);
 
     EXPECT_EQ(readBytes(dir / "TEMP.TMP"),
               "[outra]\r\nk=v\r\n"
-              "[0]\r\nFonte=Times New Roman\r\nTamanhoTexto=100\r\nAlinhamento=2\r\nImagem=-1\r\nCorTexto=255\r\nTexto=Feliz Natal!\r\n"
+              "[0]\r\nFonte=Times New Roman\r\nTamanhoTexto=100\r\nAlinhamento=2\r\nImagem=-1\r\nCorTexto=255\r\nTexto=Feliz Natal!\r\nImagemArquivo=\r\n"
               "[1]\r\nFonte=Times New Roman\r\nTamanhoTexto=70\r\nAlinhamento=-1\r\nPosicaoHorizontal=50\r\n"
-              "PosicaoVertical=50\r\nBorda=6\r\nCorTexto=0\r\nTexto=A\xFE\xFE" "B\r\n");
+              "PosicaoVertical=50\r\nBorda=6\r\nCorTexto=0\r\nTexto=A\xFE\xFE" "B\r\nBordaArquivo=Estrela \xE9.wmf\r\n");
 
     EXPECT_EQ(LePagina(trabalho, Capa, Leitor::Editor), capa);
     EXPECT_EQ(LePagina(trabalho, PaginaTexto, Leitor::Impressao), pagina1);
+}
+
+// The picture by name: a stored name whose file is in the listing chooses the entry; otherwise the
+// stored number stands, as in a card written before names were kept.
+TEST(PaginasCartao, ThePictureIsFoundByItsNameWhenItsFileIsThere)
+{
+    const std::vector<std::string> arquivos{"Abeto.wmf", "Anjo.wmf", "\xC3\x81rvore.wmf", "sino.WMF"};
+    const struct {
+        const char* why;
+        std::string secao;
+        int figura;
+        std::string arquivo;
+    } cases[] = {
+        {"the name wins over the number", "Imagem=1\r\nImagemArquivo=sino.WMF\r\n", 4, "sino.WMF"},
+        {"an accented name (Windows-1252 in the file)", "Imagem=4\r\nImagemArquivo=\xC1rvore.wmf\r\n", 3, "\xC1rvore.wmf"},
+        {"letter case differs", "Imagem=1\r\nImagemArquivo=SINO.wmf\r\n", 4, "sino.WMF"},
+        {"no name: an older card", "Imagem=2\r\n", 2, "Anjo.wmf"},
+        {"empty name", "Imagem=2\r\nImagemArquivo=\r\n", 2, "Anjo.wmf"},
+        {"the named file has gone", "Imagem=2\r\nImagemArquivo=Estrela.wmf\r\n", 2, "Anjo.wmf"},
+        {"gone, and the number names no file", "Imagem=9\r\nImagemArquivo=Estrela.wmf\r\n", 9, ""},
+        {"Nenhuma", "Imagem=0\r\nImagemArquivo=\r\n", 0, ""},
+        {"no key at all: the editor's default", "", 19, ""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeBytes(dir / "c.PCD", "[0]\r\n" + c.secao);
+        const ConfigPagina lida = LePagina(IniFile(dir / "c.PCD"), Capa, Leitor::Editor, arquivos);
+        EXPECT_EQ(lida.figura, c.figura) << c.why;
+        EXPECT_EQ(lida.arquivoFigura, c.arquivo) << c.why;
+    }
+    // The inner pages keep theirs in BordaArquivo.
+    TempDir dir;
+    writeBytes(dir / "c.PCD", "[2]\r\nBorda=1\r\nBordaArquivo=Anjo.wmf\r\nImagemArquivo=sino.WMF\r\n");
+    EXPECT_EQ(LePagina(IniFile(dir / "c.PCD"), ContraCapa, Leitor::Editor, arquivos).figura, 2);
 }
 
 TEST(PaginasCartao, ReadingUsesDefaultsForMissingOrBadValues)
@@ -154,7 +191,7 @@ TEST(PaginasCartao, SaveAndOpenCopyPairByPair)
     CopiaPaginas(trabalho, cartao);
     EXPECT_EQ(readBytes(dir / "c.PCD"),
               "[meu]\r\nnota=sim\r\n"
-              "[0]\r\nFonte=Times New Roman\r\nTamanhoTexto=100\r\nAlinhamento=2\r\nImagem=19\r\nCorTexto=0\r\nTexto=\r\nExtra=fica\r\n");
+              "[0]\r\nFonte=Times New Roman\r\nTamanhoTexto=100\r\nAlinhamento=2\r\nImagem=19\r\nCorTexto=0\r\nTexto=\r\nImagemArquivo=\r\nExtra=fica\r\n");
 
     // Opening a file with only page 1 empties pages 0 and 2 of the working file.
     writeBytes(dir / "so1.PCD", "[1]\r\nTexto=Ol\xE1\r\nBorda=3\r\n");
