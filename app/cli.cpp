@@ -8,6 +8,7 @@
 #include "internet/cartaonet.h"
 #include "internet/configuracao.h"
 #include "internet/exportasite.h"
+#include "internet/fotonet.h"
 #include "internet/listas.h"
 #include "internet/paginacartao.h"
 #include "internet/paginacompleta.h"
@@ -177,6 +178,14 @@ const Comando kComandos[] = {
          CartaoNet cartaoNet = LeCartaoNet(cartao);
          LocalizaArquivos(cartaoNet, imagens, musicas);
          GravaPaginaCartao(args[1], PaginaParaEnvio(cartaoNet, imagens, musicas, config));
+         return 0;
+     }},
+    {"add-picture", "add-picture PHOTO",
+     "add a JPEG or PNG photo to the internet card pictures, as the editor's \"Adicionar foto\" does; prints the saved name",
+     [](const Argumentos& args) {
+         if (args.size() != 1)
+             return 2;
+         std::printf("%s\n", AdicionaFotoNet(args[0]).c_str());
          return 0;
      }},
     {"render", "render PICTURE OUT.png [WIDTHxHEIGHT]",

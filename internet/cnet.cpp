@@ -1,11 +1,13 @@
 #include "internet/cnet.h"
 
+#include "common/dialogofoto.h"
 #include "common/editores.h"
 #include "common/galeria.h"
 #include "common/uteis.h"
 #include "contacts/catalogo.h"
 #include "internet/configuracao.h"
 #include "internet/envio.h"
+#include "internet/fotonet.h"
 #include "internet/listas.h"
 #include "internet/modelosnet.h"
 #include "internet/smtpstatus.h"
@@ -260,6 +262,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     });
     labelBordaImagem = rotulo("Imagem do cartão", 8, 228);
     comboImagem = lista(8, 242, 259, 21);
+    buttonAdicionaFoto = botao("Adicionar foto…", 167, 226, 100, 16);
 
     labelTexto = rotulo("Texto do cartão", 280, 1);
     memoTexto = new MemoLimitado(MaximoTexto, this);
@@ -290,7 +293,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     buttonSair = botao("Voltar ao menu", 431, 341, 106, 25);
     buttonModelos = botao("Modelos…", 458, 0, 80, 16);
 
-    QWidget* ordem[] = {memoTexto,     buttonCorTextoTitulo, comboImagem, comboMusica,
+    QWidget* ordem[] = {memoTexto,     buttonCorTextoTitulo, buttonAdicionaFoto, comboImagem, comboMusica,
                         editNome,      editRemetente,        editDestinatario, buttonDestinatarios, buttonNovo,
                         buttonSalvemOCartao, buttonAbrir,    buttonEnvia, buttonSair};
     for (std::size_t i = 1; i < std::size(ordem); ++i)
@@ -304,6 +307,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     connect(buttonSalvemOCartao, &QPushButton::clicked, this, liga(&TformInet::buttonSalvemOCartaoClick));
     connect(buttonAbrir, &QPushButton::clicked, this, liga(&TformInet::buttonAbrirClick));
     connect(buttonModelos, &QPushButton::clicked, this, liga(&TformInet::buttonModelosClick));
+    connect(buttonAdicionaFoto, &QPushButton::clicked, this, liga(&TformInet::buttonAdicionaFotoClick));
     connect(buttonSair, &QPushButton::clicked, this, liga(&TformInet::buttonSairClick));
     connect(buttonEnvia, &QPushButton::clicked, this, liga(&TformInet::buttonEnviaClick));
     connect(buttonDestinatarios, &QPushButton::clicked, this, liga(&TformInet::buttonDestinatariosClick));
@@ -472,6 +476,26 @@ void TformInet::buttonModelosClick()
     // Only read: saving asks for a file of its own.
     if (modelo)
         AbreCartao(modelo->arquivo);
+}
+
+// The photo is saved among the pictures, which are listed again; the new picture is selected and
+// shown. The melody and the other fields stay.
+void TformInet::buttonAdicionaFotoClick()
+{
+    const auto foto = runFileDialog(this, DialogoFoto(QStringLiteral("Adicionar foto")));
+    if (!foto)
+        return;
+    const std::string salva = AdicionaFotoNet(std::filesystem::path(foto->toStdString()));
+    listaImagens = ::ListaImagens();
+    {
+        const QSignalBlocker bloqueio(comboImagem);
+        comboImagem->clear();
+        for (const std::string& entrada : listaImagens)
+            comboImagem->addItem(fromCp1252(entrada));
+    }
+    const QString entrada = QString::fromUtf8(salva.data(), static_cast<qsizetype>(salva.size())).chopped(4);
+    comboImagem->setCurrentIndex(comboImagem->findText(entrada, Qt::MatchExactly));
+    comboImagemChange();
 }
 
 // The whole file is read before the first control changes: a card that cannot be read leaves the

@@ -60,6 +60,7 @@ public:
     // "Modelos…": the gallery of ready-made cards; the model chosen is opened as "Abrir outro
     // cartão" opens a card file.
     void buttonModelosClick();
+    void buttonAdicionaFotoClick();
     void buttonEnviaClick();
     void buttonDestinatariosClick();
 
@@ -100,6 +101,7 @@ public:
     QPushButton* buttonModelos;
     QPushButton* buttonSalvemOCartao;
     QPushButton* buttonAbrir;
+    QPushButton* buttonAdicionaFoto;
     QPushButton* buttonEnvia;
     QPushButton* buttonSair;
     Timer* mediaTimer;

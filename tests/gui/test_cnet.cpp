@@ -732,6 +732,44 @@ TEST_F(PreviewInternet, TheChosenPictureFillsThePreview)
     EXPECT_TRUE(mostra(*form, vermelho));
 }
 
+// "Adicionar foto…": the photo joins the pictures, the list shows it selected and the preview
+// shows it; the melody and the fields stay. A photo that cannot be read leaves the list alone.
+TEST_F(PreviewInternet, AddingAPhotoListsSelectsAndShowsIt)
+{
+    auto form = mostraEditor();
+    escolhe(form->comboMusica, 3);
+    form->editNome->setText("Ana");
+    const auto foto = dir / "Ceia em família.png";
+    QImage imagem(500, 400, QImage::Format_RGB32);
+    imagem.fill(QColor(200, 120, 20));
+    ASSERT_TRUE(imagem.save(QString::fromStdString(foto.string()), "PNG"));
+
+    dialogos.respostaArquivo = QString::fromStdString(foto.string());
+    form->buttonAdicionaFoto->click();
+    ASSERT_TRUE(mensagens.messages.empty()) << mensagens.messages[0].text.toStdString();
+    const FileDialogSettings& pedido = dialogos.pedidos.back();
+    EXPECT_EQ(pedido.filter, "Fotos (*.jpg *.jpeg *.png)");
+    EXPECT_EQ(pedido.mode, FileDialogSettings::Mode::Open);
+    EXPECT_EQ(itens(form->comboImagem), (QStringList{"anjo", QString::fromUtf8("Ceia em família"), "Papai", "Quebrada", "Sino"}));
+    EXPECT_EQ(form->comboImagem->currentIndex(), 1);
+    EXPECT_TRUE(mostra(*form, QColor(200, 120, 20)));
+    EXPECT_EQ(form->comboMusica->currentIndex(), 3);
+    EXPECT_EQ(form->editNome->text(), "Ana");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "netimg" / "Ceia em família.jpg"));
+
+    // The card refers to it like to any picture.
+    grava(*form, dir / "c.icd");
+    EXPECT_EQ(IniFile(dir / "c.icd").readString(SecaoCartaoNet, "ImagemArquivo", ""), "Ceia em fam\xEDlia.jpg");
+
+    writeBytes(dir / "ruim.jpg", "not a photo");
+    dialogos.respostaArquivo = QString::fromStdString((dir / "ruim.jpg").string());
+    form->buttonAdicionaFoto->click();
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_TRUE(mensagens.messages[0].text.contains("ruim.jpg")) << mensagens.messages[0].text.toStdString();
+    EXPECT_EQ(form->comboImagem->count(), 5);
+    EXPECT_EQ(form->comboImagem->currentIndex(), 1);
+}
+
 // A card that the program was given (a file manager's "open with") opens at the showing, read as
 // "Abrir outro cartão" reads it; only that showing is concerned.
 TEST_F(PreviewInternet, AShowingWithACardOpensIt)
