@@ -4,8 +4,12 @@
 # display (xvfb-run) and is driven from outside with xdotool, as a user would; each window is
 # captured with ImageMagick's import.
 #   tools/screenshots.sh [BUILD_DIR]      (default: build; the program must be built there)
+<<<<<<< HEAD
 # With LUMIRAL_SCREENSHOTS_SCALE=2 (or 1.5, …) the program runs as on a screen at 200 % (150 %, …):
 # QT_SCALE_FACTOR, a display that much larger, and files named NAME-200.png (NAME-150.png, …).
+=======
+#   LUMIRAL_FOTO=/full/name/of/photo.jpg tools/screenshots.sh   also the internet editor with that photo
+>>>>>>> 394d6a7 (README: the sender's photo on an internet card, add-picture, cards that keep pictures by name)
 # Needs: xvfb xauth xdotool imagemagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -78,6 +82,17 @@ xdotool mousemove --window "$menu" $(px 92) $(px 324) click 1
 inet=$(janela "Lumiral via Internet")
 sleep 1
 import -window "$inet" "$out/editor-internet$suffix.png"
+
+# With LUMIRAL_FOTO=PHOTO: "Adicionar foto…" (100 × 16 at (167, 226)), the photo's full name typed
+# into the file dialog; the editor then shows the photo. The photo stays in BUILD_DIR/netimg.
+if [ -n "${LUMIRAL_FOTO:-}" ]; then
+  xdotool mousemove --window "$inet" 217 234 click 1
+  sleep 1.5
+  xdotool type --delay 20 "$LUMIRAL_FOTO"
+  xdotool key Return
+  sleep 2
+  import -window "$inet" "$out/editor-internet-foto.png"
+fi
 
 # "Voltar ao menu" at (431, 341), then "Sair do programa".
 xdotool mousemove --window "$inet" $(px 484) $(px 353) click 1
