@@ -18,6 +18,7 @@
 #include "platform/ui/timer.h"
 #include "printed/desenho.h"
 #include "printed/dialogoenvelopes.h"
+#include "printed/escolhafoto.h"
 #include "printed/escolhas.h"
 #include "printed/impressao.h"
 #include "printed/modelosimpressos.h"
@@ -182,6 +183,7 @@ TformImpresso::TformImpresso(QWidget* parent)
     timerUpdate = new Timer(this, 1000, false);
     timerUpdate->onTimer = [this] { timerUpdateTimer(); };
     preparoFiguras = new PreparoFiguras(this);
+    escolhaFoto = new EscolhaFotoCapa(this, ComboBordaImagem, [this] { guarded(this, [this] { DesenhaPagina(CaminhoFigura()); }); });
 
     QWidget* ordem[] = {comboEditaArea, buttonImprime, scrollTamanho, comboFonte, comboAlinhaTexto,
                         buttonCorTextoTitulo, ComboBordaImagem, memoTexto, buttonSalvemOCartao,
@@ -362,6 +364,7 @@ void TformImpresso::comboEditaAreaChange()
             scrollVertical->setValue(config.posicaoVertical);
         }
         ComboBordaImagem->setCurrentIndex(config.figura);
+        escolhaFoto->Carrega(capa, config);
         QStringList fontes;
         for (int i = 0; i < comboFonte->count(); ++i)
             fontes += comboFonte->itemText(i);
@@ -454,6 +457,7 @@ void TformImpresso::CopiaCartao(const std::filesystem::path& arquivo)
         ~Fecha() { ini.reset(); }
     } fecha{iniCartao};
     CopiaPaginas(*iniCartao, *iniTrabalho);
+    escolhaFoto->Esquece();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -468,6 +472,7 @@ ConfigPagina TformImpresso::PaginaDosControles() const
     config.posicaoHorizontal = scrollHorizontal->value();
     config.posicaoVertical = scrollVertical->value();
     config.figura = ComboBordaImagem->currentIndex();
+    escolhaFoto->Completa(config);
     config.arquivoFigura = ArquivoDaFigura(config.figura, fileList);
     config.corTexto = corTexto;
     config.linhas = LinhasDoTexto(*memoTexto);
@@ -493,9 +498,23 @@ void TformImpresso::DesenhaPagina(const std::filesystem::path& caminhoFigura)
         ImageBox* box;
         ~Mostra() { box->update(); }
     } mostra{imageWorkPlace};
-    ImageCanvas canvas(imagem);
-    DesenhaPreview(canvas, imageWorkPlace->width(), imageWorkPlace->height(), pagina, config, caminhoFigura, *iniBordas,
-                   *figura);
+    escolhaFoto->Mostrada();
+    // A photo that cannot be read leaves the cover without a picture; its error comes after.
+    const QImage* foto = nullptr;
+    std::exception_ptr erroFoto;
+    if (!config.foto.empty()) {
+        try {
+            foto = escolhaFoto->FotoDaPrevia(config, RetanguloCapa(imageWorkPlace->width(), imageWorkPlace->height()));
+        } catch (...) {
+            erroFoto = std::current_exception();
+        }
+    }
+    {
+        ImageCanvas canvas(imagem);
+        DesenhaPreview(canvas, imageWorkPlace->width(), imageWorkPlace->height(), pagina, config, caminhoFigura, *iniBordas, *figura, foto);
+    }
+    if (erroFoto)
+        std::rethrow_exception(erroFoto);
 }
 
 void TformImpresso::RedesenhaAgora()
@@ -539,6 +558,8 @@ void TformImpresso::comboAlinhaTextoChange()
 
 void TformImpresso::ComboBordaImagemChange()
 {
+    if (!escolhaFoto->Escolha(this))
+        return;
     DesenhaPagina(CaminhoFigura());
 }
 
@@ -658,7 +679,8 @@ void TformImpresso::buttonImprimeClick()
                 const auto imprimeLado = [&](int lado) {
                     const Ampulheta ampulheta;
                     impressora.setTitle(QString::fromUtf8(TituloImpressao));
-                    const LadoImpresso impresso = PreparaLado(*iniTrabalho, *iniBordas, lado);
+                    const Moldura moldura = CalculaMoldura(area, aspecto);
+                    const LadoImpresso impresso = PreparaLado(*iniTrabalho, *iniBordas, lado, &moldura);
                     try {
                         Canvas& canvas = impressora.beginDoc();
                         DesenhaLado(canvas, area, aspecto, impresso);

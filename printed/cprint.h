@@ -18,6 +18,7 @@ class ImageBox;
 class IniFile;
 class Picture;
 class PreparoFiguras;
+class EscolhaFotoCapa;
 class Timer;
 struct ConfigPagina;
 
@@ -86,6 +87,7 @@ public:
     Timer* timerUpdate;
     // Gets every picture of the lists ready in idle time while the window is shown.
     PreparoFiguras* preparoFiguras;
+    EscolhaFotoCapa* escolhaFoto;
 
     // The hidden file list: the picture files of the current page's folder, sorted.
     const std::vector<std::string>& FileList() const { return fileList; }

@@ -1,9 +1,10 @@
 #include "printed/desenho.h"
 
 #include "platform/base/cp1252.h"
+#include "platform/pictures/picture.h"
 #include "platform/storage/files.h"
 #include "platform/storage/inifile.h"
-#include "platform/pictures/picture.h"
+#include "printed/fotocapa.h"
 #include "printed/paginas.h"
 
 #include <QString>
@@ -120,13 +121,17 @@ void DesenhaLinhas(Canvas& canvas, const std::vector<std::string>& linhas, Ponto
 // [SECTION] The preview
 
 void DesenhaPreview(Canvas& canvas, int largura, int altura, int pagina, const ConfigPagina& config,
-                    const std::filesystem::path& caminhoFigura, const IniFile& bordas, Picture& figura)
+                    const std::filesystem::path& caminhoFigura, const IniFile& bordas, Picture& figura,
+                    const QImage* foto)
 {
     canvas.setBrushColor(0xFFFFFF);
     canvas.fillRect({0, 0, largura, altura});
 
     const std::string nome = NomeFigura(caminhoFigura.string());
-    if (!SemFigura(nome)) {
+    if (!PaginaComBorda(pagina) && !config.foto.empty()) {
+        if (foto)
+            DesenhaFoto(canvas, RetanguloCapa(largura, altura), *foto, config.fotoAjuste);
+    } else if (!SemFigura(nome)) {
         // The name comes from the list entry as the path spells it; only the file is found
         // regardless of letter case.
         figura.loadFromFile(ArquivoDaFigura(caminhoFigura));

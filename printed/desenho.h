@@ -10,6 +10,7 @@
 #include <vector>
 
 class IniFile;
+class QImage;
 class Picture;
 struct ConfigPagina;
 
@@ -235,5 +236,9 @@ inline constexpr int AlturaPreview = 334;
 //    the picture, inner pages: the text size in both directions), in its colour, at its origin
 //    and alignment.
 // Texts and the font name in 'config' are Windows-1252; the file name is the file system's.
+//
+// A cover with a photo (config.foto) draws the photo 'foto' in the cover's rectangle in place of
+// the clip-art (DesenhaFoto), or no picture when 'foto' is null (a photo that could not be read).
 void DesenhaPreview(Canvas& canvas, int largura, int altura, int pagina, const ConfigPagina& config,
-                    const std::filesystem::path& caminhoFigura, const IniFile& bordas, Picture& figura);
+                    const std::filesystem::path& caminhoFigura, const IniFile& bordas, Picture& figura,
+                    const QImage* foto = nullptr);

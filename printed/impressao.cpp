@@ -1,9 +1,10 @@
 #include "printed/impressao.h"
 
 #include "common/uteis.h"
+#include "platform/drawing/printer.h"
 #include "platform/storage/files.h"
 #include "platform/storage/inifile.h"
-#include "platform/drawing/printer.h"
+#include "printed/fotocapa.h"
 
 #include <algorithm>
 #include <climits>
@@ -174,7 +175,7 @@ Ponto OrigemImpressa(const Moldura& m, int pagina, const ConfigPagina& config, c
     return {x, y};
 }
 
-PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int pagina)
+PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int pagina, const Moldura* moldura)
 {
     PaginaImpressa impressa;
     impressa.pagina = pagina;
@@ -184,7 +185,16 @@ PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int
     impressa.config = AjustaParaEditor(LePagina(trabalho, pagina, Leitor::Impressao, arquivos),
                                        static_cast<int>(std::min<std::size_t>(arquivos.size() + 1, INT_MAX)));
     const int n = impressa.config.figura;
-    if (n >= 1 && static_cast<std::size_t>(n) <= arquivos.size()) {
+    if (!PaginaComBorda(pagina) && !impressa.config.foto.empty()) {
+        // The editor has told about a photo that has gone; the cover is printed without a picture.
+        const std::filesystem::path foto = ArquivoDaFoto(impressa.config.foto);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(foto, ec)) {
+            const Rect r = moldura ? RetanguloFiguraImpressa(*moldura, pagina, impressa.posicao)
+                                   : RetanguloCapa(LarguraPreview, AlturaPreview);
+            impressa.foto = LeFotoPara(foto, r, impressa.config.fotoAjuste);
+        }
+    } else if (n >= 1 && static_cast<std::size_t>(n) <= arquivos.size()) {
         const std::string& arquivo = arquivos[static_cast<std::size_t>(n - 1)];
         impressa.figura.loadFromFile(ArquivoPrograma(PastaFiguras(pagina)) / arquivo);
         if (PaginaComBorda(pagina)) {
@@ -198,7 +208,10 @@ PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int
 void DesenhaPaginaImpressa(Canvas& canvas, const Moldura& moldura, const PaginaImpressa& impressa)
 {
     const ConfigPagina& config = impressa.config;
-    if (!impressa.figura.empty())
+    if (!impressa.foto.isNull())
+        DesenhaFoto(canvas, RetanguloFiguraImpressa(moldura, impressa.pagina, impressa.posicao), impressa.foto,
+                    config.fotoAjuste);
+    else if (!impressa.figura.empty())
         canvas.stretchDraw(RetanguloFiguraImpressa(moldura, impressa.pagina, impressa.posicao), impressa.figura);
 
     canvas.setBrushClear();
@@ -222,12 +235,12 @@ std::vector<int> PaginasDoLado(int lado)
     return {ContraCapa, PaginaTexto};
 }
 
-LadoImpresso PreparaLado(const IniFile& trabalho, const IniFile& bordas, int lado)
+LadoImpresso PreparaLado(const IniFile& trabalho, const IniFile& bordas, int lado, const Moldura* moldura)
 {
     LadoImpresso impresso;
     impresso.lado = lado;
     for (const int pagina : PaginasDoLado(lado))
-        impresso.paginas.push_back(PreparaPagina(trabalho, bordas, pagina));
+        impresso.paginas.push_back(PreparaPagina(trabalho, bordas, pagina, moldura));
     return impresso;
 }
 
@@ -248,8 +261,9 @@ void ImprimeDoisLadosNumDocumento(Printer& impressora, const IniFile& trabalho, 
 {
     const bool meiaVolta = VersoMeiaVolta(impressora.sides(), impressora.landscape());
     const AreaImpressao area = CalculaArea(impressora.measures(), meiaVolta);
-    const LadoImpresso lado1 = PreparaLado(trabalho, bordas, 1);
-    const LadoImpresso lado2 = PreparaLado(trabalho, bordas, 2);
+    const Moldura moldura = CalculaMoldura(area, aspecto);
+    const LadoImpresso lado1 = PreparaLado(trabalho, bordas, 1, &moldura);
+    const LadoImpresso lado2 = PreparaLado(trabalho, bordas, 2, &moldura);
     impressora.setTitle(QString::fromUtf8(TituloImpressao));
     Canvas& canvas = impressora.beginDoc();
     DesenhaLado(canvas, area, aspecto, lado1);

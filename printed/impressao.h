@@ -5,6 +5,7 @@
 #include "printed/desenho.h"
 #include "printed/paginas.h"
 
+#include <QImage>
 #include <QString>
 #include <array>
 #include <vector>
@@ -122,11 +123,17 @@ struct PaginaImpressa {
     ConfigPagina config;
     Picture figura;
     PosicaoBorda posicao;
+    // A cover with a photo: the photo decoded for the cover's printed rectangle (up to its own
+    // size), drawn in place of the clip-art; null when the photo's file has gone (no picture).
+    QImage foto;
 };
 
 // Reads the page from the working file and loads its picture from the program folder. Throws what
 // the platform throws: a picture folder that cannot be listed, a picture that cannot be loaded.
-PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int pagina);
+// A cover's photo is decoded for the cover's rectangle in 'moldura', or for the preview's when
+// there is none (a check that it reads).
+PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int pagina,
+                             const Moldura* moldura = nullptr);
 
 // The picture stretched into its rectangle, then the text fitted from 200 points down to 3, in its
 // font and colour, at its origin and alignment. Draws only: nothing here reads a file or throws.
@@ -143,7 +150,7 @@ struct LadoImpresso {
     int lado = 1;
     std::vector<PaginaImpressa> paginas;
 };
-LadoImpresso PreparaLado(const IniFile& trabalho, const IniFile& bordas, int lado);
+LadoImpresso PreparaLado(const IniFile& trabalho, const IniFile& bordas, int lado, const Moldura* moldura = nullptr);
 
 // The card frame worked out from the area, the ten marks, then the side's pages.
 void DesenhaLado(Canvas& canvas, const AreaImpressao& area, double aspecto, const LadoImpresso& lado);

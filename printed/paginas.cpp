@@ -96,6 +96,12 @@ void GravaPagina(IniFile& trabalho, int pagina, const ConfigPagina& config)
     trabalho.writeString(secao, "Texto", JuntaTexto(config.linhas));
     // Written last: a reader that knows only the keys above finds them where it always did.
     trabalho.writeString(secao, ChaveArquivoFigura(pagina), config.arquivoFigura);
+    // The photo takes the clip-art's place only for readers that know it: Imagem stays a clip-art
+    // number for the others.
+    if (!PaginaComBorda(pagina) && !config.foto.empty()) {
+        trabalho.writeString(secao, "Foto", config.foto);
+        trabalho.writeInteger(secao, "FotoAjuste", config.fotoAjuste);
+    }
     lote.commit();
 }
 
@@ -116,6 +122,10 @@ ConfigPagina LePagina(const IniFile& arquivo, int pagina, Leitor leitor)
     config.corTexto = arquivo.readInteger(secao, "CorTexto", padrao.corTexto);
     config.linhas = SeparaTexto(arquivo.readString(secao, "Texto", JuntaTexto(padrao.linhas)));
     config.arquivoFigura = arquivo.readString(secao, ChaveArquivoFigura(pagina), "");
+    if (!PaginaComBorda(pagina)) {
+        config.foto = arquivo.readString(secao, "Foto", "");
+        config.fotoAjuste = arquivo.readInteger(secao, "FotoAjuste", 0) == 1 ? 1 : 0;
+    }
     return config;
 }
 

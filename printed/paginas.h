@@ -24,6 +24,8 @@ struct ConfigPagina {
     int posicaoVertical = 0;     // inner pages only
     int figura = 0;              // Imagem on the cover, Borda on the inner pages
     std::string arquivoFigura;   // ImagemArquivo / BordaArquivo: the picture's file name, or empty
+    std::string foto;            // cover only: Foto, "fotos/<file name>" (Windows-1252), or empty
+    int fotoAjuste = 0;          // cover only: FotoAjuste, 0 "Preencher", 1 "Ajustar"
     int corTexto = 0;            // red + 256 × green + 65536 × blue
     std::vector<std::string> linhas;
 
@@ -45,7 +47,8 @@ void LimpaCartao(IniFile& trabalho);
 // Erases the page's section and writes its keys in the fixed order (cover: Fonte, TamanhoTexto,
 // Alinhamento, Imagem, CorTexto, Texto; inner pages: Fonte, TamanhoTexto, Alinhamento,
 // PosicaoHorizontal, PosicaoVertical, Borda, CorTexto, Texto), then the picture's file name
-// (ImagemArquivo or BordaArquivo, empty for none). The page reaches the file in one
+// (ImagemArquivo or BordaArquivo, empty for none), and on a cover with a photo Foto and
+// FotoAjuste. The page reaches the file in one
 // piece; a write that fails throws and leaves the file as it was.
 void GravaPagina(IniFile& trabalho, int pagina, const ConfigPagina& config);
 

@@ -8,6 +8,7 @@
 #include "platform/pictures/picture.h"
 #include "printed/desenho.h"
 #include "printed/escolhas.h"
+#include "printed/fotocapa.h"
 #include "printed/paginas.h"
 
 QImage PreviewDaPagina(const IniFile& cartao, int pagina, const QStringList& fontes, qreal razao)
@@ -26,9 +27,15 @@ QImage PreviewDaPagina(const IniFile& cartao, int pagina, const QStringList& fon
     imagem.fill(Qt::white);
     const IniFile bordas(ArquivoPrograma("BORDAS\\BORDAS.INI"));
     Picture figura;
+    // A photo that has gone leaves the cover without a picture, as printing does.
+    QImage foto;
+    std::error_code ec;
+    if (!PaginaComBorda(pagina) && !config.foto.empty() && std::filesystem::is_regular_file(ArquivoDaFoto(config.foto), ec))
+        foto = LeFotoPara(ArquivoDaFoto(config.foto), RetanguloCapa(LarguraPreview, AlturaPreview), config.fotoAjuste);
     {
         ImageCanvas canvas(imagem);   // the drawing is in the image once the canvas is gone
-        DesenhaPreview(canvas, LarguraPreview, AlturaPreview, pagina, config, caminho, bordas, figura);
+        DesenhaPreview(canvas, LarguraPreview, AlturaPreview, pagina, config, caminho, bordas, figura,
+                       foto.isNull() ? nullptr : &foto);
     }
     return imagem;
 }

@@ -257,7 +257,7 @@ TEST_F(EditorImpresso, ShowingStartsANewCardOnTheCover)
     EXPECT_EQ(form->labelBordaImagem->text(), "Imagem da Capa");
     EXPECT_EQ(form->labelTextoTitulo->text(), QString::fromUtf8("Digite aqui o título do cartão"));
     EXPECT_FALSE(form->panelPosicao->isVisible());
-    EXPECT_EQ(itens(form->ComboBordaImagem), (QStringList{"Nenhuma", "Anjo", "nenhuma", "Sino"}));
+    EXPECT_EQ(itens(form->ComboBordaImagem), (QStringList{"Nenhuma", "Anjo", "nenhuma", "Sino", QString::fromUtf8("Escolher uma foto…")}));
     EXPECT_EQ(form->ComboBordaImagem->currentIndex(), -1);
     EXPECT_EQ(form->comboFonte->currentText(), "Times New Roman");
     EXPECT_EQ(form->comboAlinhaTexto->currentIndex(), 2);
@@ -282,8 +282,8 @@ TEST_F(EditorImpresso, ClipArtNineteenOnAFreshCover)
     for (int i = 1; i <= 20; ++i)
         writeBytes(dir / "cliparts" / ("C" + std::to_string(100 + i) + ".wmf"), metafileSolido(0x0000FF));
     auto form = mostraEditor();
-    // Anjo, C101 … C120, nenhuma, Sino: entry 19 is C118.
-    EXPECT_EQ(form->ComboBordaImagem->count(), 24);
+    // Anjo, C101 … C120, nenhuma, Sino, then the photo entry: entry 19 is C118.
+    EXPECT_EQ(form->ComboBordaImagem->count(), 25);
     EXPECT_EQ(form->ComboBordaImagem->currentText(), "C118");
     EXPECT_EQ(secao(0), capaNova("19", "C118.wmf"));
     // The clip-art fills the top 80 %: rows 0 … 266.
@@ -920,7 +920,7 @@ TEST_F(EditorImpresso, MissingPictureFolderStopsThePageSwitch)
     EXPECT_EQ(form->labelBordaImagem->text(), "Borda");
     EXPECT_EQ(form->labelTextoTitulo->text(), "Digite aqui o texto");
     EXPECT_TRUE(form->panelPosicao->isVisible());
-    EXPECT_EQ(itens(form->ComboBordaImagem), (QStringList{"Nenhuma", "Anjo", "nenhuma", "Sino"}));
+    EXPECT_EQ(itens(form->ComboBordaImagem), (QStringList{"Nenhuma", "Anjo", "nenhuma", "Sino", QString::fromUtf8("Escolher uma foto…")}));
     EXPECT_EQ(form->memoTexto->toPlainText(), "Feliz Natal!");
     EXPECT_FALSE(IniFile(dir / "TEMP.TMP").sectionExists("1"));
 }
