@@ -1,6 +1,7 @@
 #include "printed/escolhafoto.h"
 
 #include "common/dialogofoto.h"
+#include "platform/cp1252.h"
 #include "platform/dialogs.h"
 #include "printed/desenho.h"
 #include "printed/paginas.h"
@@ -36,6 +37,8 @@ void EscolhaFotoCapa::Arruma()
     const bool comFoto = EntradaFotoEscolhida() && !foto.empty();
     escolha->setGeometry(X, Y, comFoto ? Largura - LarguraAjuste - Folga : Largura, Altura);
     comboAjusteFoto->setVisible(comFoto);
+    // The entry reads "Escolher uma foto…"; which photo the cover holds is told on hovering.
+    escolha->setToolTip(comFoto ? QString::fromUtf8("Foto da capa: %1").arg(fromCp1252(foto)) : QString());
 }
 
 void EscolhaFotoCapa::Carrega(bool paginaCapa, const ConfigPagina& config)

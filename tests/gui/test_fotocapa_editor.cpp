@@ -107,6 +107,7 @@ TEST_F(EditorFoto, AChosenPhotoIsCopiedStoredAndShown)
     EXPECT_EQ(qRed(pixel(*form, 262, 263)), 255);
     EXPECT_GT(qGreen(pixel(*form, 262, 263)), 200);
     EXPECT_TRUE(form->escolhaFoto->comboAjusteFoto->isVisibleTo(form.get()));
+    EXPECT_EQ(form->ComboBordaImagem->toolTip(), "Foto da capa: fotos/Familia.jpg");
     EXPECT_EQ(form->ComboBordaImagem->geometry().right() < form->escolhaFoto->comboAjusteFoto->geometry().left(), true);
 
     // Ajustar: white bands above and below the 4:3 photo.
