@@ -4,12 +4,9 @@
 # display (xvfb-run) and is driven from outside with xdotool, as a user would; each window is
 # captured with ImageMagick's import.
 #   tools/screenshots.sh [BUILD_DIR]      (default: build; the program must be built there)
-<<<<<<< HEAD
 # With LUMIRAL_SCREENSHOTS_SCALE=2 (or 1.5, …) the program runs as on a screen at 200 % (150 %, …):
 # QT_SCALE_FACTOR, a display that much larger, and files named NAME-200.png (NAME-150.png, …).
-=======
 #   LUMIRAL_FOTO=/full/name/of/photo.jpg tools/screenshots.sh   also the internet editor with that photo
->>>>>>> 394d6a7 (README: the sender's photo on an internet card, add-picture, cards that keep pictures by name)
 # Needs: xvfb xauth xdotool imagemagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
