@@ -2,8 +2,8 @@
 
 #include "common/uteis.h"
 #include "internet/listas.h"
-#include "platform/files.h"
-#include "platform/photo.h"
+#include "platform/storage/files.h"
+#include "platform/pictures/photo.h"
 
 #include <QString>
 #include <system_error>

@@ -1,8 +1,8 @@
 #include "printed/escolhafoto.h"
 
 #include "common/dialogofoto.h"
-#include "platform/cp1252.h"
-#include "platform/dialogs.h"
+#include "platform/base/cp1252.h"
+#include "platform/ui/dialogs.h"
 #include "printed/desenho.h"
 #include "printed/paginas.h"
 

@@ -1,10 +1,10 @@
 #include "printed/fotocapa.h"
 
 #include "common/uteis.h"
-#include "platform/cp1252.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/jpeg.h"
+#include "platform/base/cp1252.h"
+#include "platform/base/errors.h"
+#include "platform/storage/files.h"
+#include "platform/pictures/jpeg.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/canvas.h"
+#include "platform/drawing/canvas.h"
 
 #include <QImage>
 #include <QSize>

@@ -2,10 +2,10 @@
 // copied into the program folder, stored with the card, refused when it cannot be read, and
 // reported once when a card's photo has gone.
 #include "common/uteis.h"
-#include "platform/imagebox.h"
-#include "platform/inifile.h"
-#include "platform/messagebox.h"
-#include "platform/timer.h"
+#include "platform/ui/imagebox.h"
+#include "platform/storage/inifile.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/timer.h"
 #include "printed/cprint.h"
 #include "printed/escolhafoto.h"
 #include "printed/paginas.h"

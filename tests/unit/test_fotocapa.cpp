@@ -1,10 +1,10 @@
 // The sender's photo on the printed card's cover: where it lands, how it is read, what the card
 // file keeps, and what reaches a PDF.
 #include "common/uteis.h"
-#include "platform/errors.h"
-#include "platform/imagecanvas.h"
-#include "platform/inifile.h"
-#include "platform/printer.h"
+#include "platform/base/errors.h"
+#include "platform/drawing/imagecanvas.h"
+#include "platform/storage/inifile.h"
+#include "platform/drawing/printer.h"
 #include "printed/desenho.h"
 #include "printed/fotocapa.h"
 #include "printed/impressao.h"

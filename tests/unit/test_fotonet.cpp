@@ -1,8 +1,8 @@
 #include "common/uteis.h"
 #include "internet/fotonet.h"
 #include "internet/listas.h"
-#include "platform/errors.h"
-#include "platform/photo.h"
+#include "platform/base/errors.h"
+#include "platform/pictures/photo.h"
 #include "tests/support/testutil.h"
 
 #include <QBuffer>

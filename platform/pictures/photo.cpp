@@ -1,8 +1,8 @@
-#include "platform/photo.h"
+#include "platform/pictures/photo.h"
 
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/jpeg.h"
+#include "platform/base/errors.h"
+#include "platform/storage/files.h"
+#include "platform/pictures/jpeg.h"
 
 #include <QBuffer>
 #include <QImageReader>
