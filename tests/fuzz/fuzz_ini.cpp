@@ -57,7 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::remove(work);
 
     try {
-        // The INI layer on its own: every section and every key it lists.
+        // The INI layer on its own: every section and every key it lists. Then the printed card:
+        // its three pages with both readers. One snapshot holds the file parsed once for all of
+        // them; each page reader takes its own snapshot, which here shares that one, so parsing
+        // the same bytes six more times would add nothing but time (the parse is reached below,
+        // through every later read of the file).
         IniFile ini(file);
         {
             const IniFile::Snapshot snapshot(ini);
@@ -69,13 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     (void)ini.readInteger(section, key, 0);
                 }
             }
+            for (int pagina = 0; pagina < NumeroPaginas; ++pagina) {
+                (void)LePagina(ini, pagina, Leitor::Editor);
+                (void)LePagina(ini, pagina, Leitor::Impressao);
+            }
         }
 
-        // The printed card: its three pages with both readers, and opened into a working file.
-        for (int pagina = 0; pagina < NumeroPaginas; ++pagina) {
-            (void)LePagina(ini, pagina, Leitor::Editor);
-            (void)LePagina(ini, pagina, Leitor::Impressao);
-        }
+        // The printed card opened into a working file.
         IniFile trabalho(work);
         CopiaPaginas(ini, trabalho);
         (void)LePagina(trabalho, Capa, Leitor::Editor);
