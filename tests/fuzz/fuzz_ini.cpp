@@ -58,10 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     try {
         // The INI layer on its own: every section and every key it lists. Then the printed card:
-        // its three pages with both readers. One snapshot holds the file parsed once for all of
-        // them; each page reader takes its own snapshot, which here shares that one, so parsing
-        // the same bytes six more times would add nothing but time (the parse is reached below,
-        // through every later read of the file).
+        // its three pages with both readers, and opened into a working file. One snapshot holds
+        // the file parsed once for all of them; the page readers and the copy take their own
+        // snapshots, which here share that one, so parsing the same bytes seven more times would
+        // add nothing but time (the parse is reached below, through every later read of the file).
         IniFile ini(file);
         {
             const IniFile::Snapshot snapshot(ini);
@@ -77,12 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)LePagina(ini, pagina, Leitor::Editor);
                 (void)LePagina(ini, pagina, Leitor::Impressao);
             }
+            IniFile trabalho(work);
+            CopiaPaginas(ini, trabalho);
+            (void)LePagina(trabalho, Capa, Leitor::Editor);
         }
-
-        // The printed card opened into a working file.
-        IniFile trabalho(work);
-        CopiaPaginas(ini, trabalho);
-        (void)LePagina(trabalho, Capa, Leitor::Editor);
 
         // The internet card, saved over itself and opened again, twice. The first round may lose
         // what the profile functions give but cannot keep (blanks before a NUL or at the 2047-byte
