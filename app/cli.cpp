@@ -182,7 +182,7 @@ const Comando kComandos[] = {
      }},
     {"add-picture", "add-picture PHOTO",
      "add a JPEG or PNG photo to the internet card pictures, as the editor's \"Adicionar foto\" does; prints the saved name",
-     [](const Argumentos& args) {
+     1, 1, Aplicacao::Grafica, [](const Argumentos& args) {
          if (args.size() != 1)
              return 2;
          std::printf("%s\n", AdicionaFotoNet(args[0]).c_str());

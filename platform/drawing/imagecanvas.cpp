@@ -5,13 +5,6 @@
 #include <QImage>
 #include <cmath>
 
-QSize devicePixelSize(QSize logical, qreal ratio)
-{
-    // A hair below the next integer: 334 × 1.75 is 584.5 exactly, 265 × 1.1 a float above 291.5.
-    const auto side = [ratio](int n) { return static_cast<int>(std::ceil(n * ratio - 1e-9)); };
-    return QSize(side(logical.width()), side(logical.height()));
-}
-
 ImageCanvas::Opened ImageCanvas::open(QImage& image)
 {
     // The scale is the canvas's own world transform rather than Qt's device scaling, so that a

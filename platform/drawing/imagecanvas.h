@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/base/pixelratio.h"
 #include "platform/drawing/paintercanvas.h"
 
 #include <QPainter>
@@ -7,9 +8,6 @@
 class QImage;
 class QSize;
 
-// The device pixels of an image that covers 'logical' pixels at the pixel ratio 'ratio': each
-// side rounded up (265 × 334 at 1.5 gives 398 × 501).
-QSize devicePixelSize(QSize logical, qreal ratio);
 
 // A canvas on an image (the preview, the menu picture). The image must outlive the canvas; the
 // drawing is in the image when the canvas is destroyed.

@@ -1,6 +1,6 @@
 #include "platform/ui/imagebox.h"
 
-#include "platform/drawing/imagecanvas.h"
+#include "platform/base/pixelratio.h"
 
 #include <QEvent>
 #include <QPainter>
