@@ -5,6 +5,7 @@
 // status is 0).
 
 #include "app/cli_envia.h"
+#include "contacts/arquivocontatos.h"
 
 #include "internet/cartaonet.h"
 #include "internet/configuracao.h"
@@ -98,6 +99,19 @@ int EnviaCartaoParaLista(const std::filesystem::path& arquivo, const std::vector
     return resumo.pendentes().empty() ? 0 : 1;
 }
 
+namespace {
+
+// "--to" names an address book when it names a .vcf or .csv file that is there.
+bool EhArquivoDeContatos(const std::string& valor)
+{
+    const QString nome = QString::fromStdString(valor).toLower();
+    std::error_code ec;
+    return (nome.endsWith(QStringLiteral(".vcf")) || nome.endsWith(QStringLiteral(".csv"))) &&
+           std::filesystem::is_regular_file(valor, ec);
+}
+
+} // namespace
+
 int ComandoEnvia(const std::vector<std::string>& args)
 {
     std::string arquivo;
@@ -109,7 +123,22 @@ int ComandoEnvia(const std::vector<std::string>& args)
             servidorArgumento.push_back(args[++i]);
         else if (args[i] == "--to" && i + 1 < args.size()) {
             comLista = true;
-            destinatarios.push_back(DestinatarioDoTexto(QString::fromStdString(args[++i])));
+            const std::string& valor = args[++i];
+            if (EhArquivoDeContatos(valor)) {
+                // An address book (vCard, or a table with a header line): each contact with an e-mail.
+                const LeituraContatos leitura = LeArquivoContatos(valor);
+                for (const QString& problema : leitura.problemas)
+                    imprime(stderr, QString::fromStdString(valor) + QStringLiteral(": ") + problema);
+                for (const Contato& contato : leitura.contatos) {
+                    if (contato.emailPrincipal().isEmpty())
+                        imprime(stderr, QString::fromStdString(valor) + QStringLiteral(": ") + contato.nomeMostrado() +
+                                            QStringLiteral(" has no e-mail address: skipped"));
+                    else
+                        destinatarios.push_back({contato.nomeMostrado(), contato.emailPrincipal()});
+                }
+            } else {
+                destinatarios.push_back(DestinatarioDoTexto(QString::fromStdString(valor)));
+            }
         } else if (arquivo.empty() && args[i].rfind("--", 0) != 0)
             arquivo = args[i];
         else

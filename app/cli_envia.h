@@ -7,8 +7,9 @@
 
 // lumiral-cli send CARD.ICD [--server HOST[:PORT]]: mails an internet card file as the editor's
 // "Enviar o cartão" does. 0 when the card was sent, 1 on any failure, 2 on a usage error.
-// With one or more "--to ADDRESS" (an address, or "Name <address>"), the card goes to that list
-// instead of its own recipient field (EnviaCartaoParaLista).
+// With one or more "--to ADDRESS" (an address, or "Name <address>", or a .vcf or .csv address book
+// whose contacts with an e-mail each get the card), the card goes to that list instead of its own
+// recipient field (EnviaCartaoParaLista).
 int ComandoEnvia(const std::vector<std::string>& args);
 
 // The card file 'arquivo' to each of 'destinatarios', each with a mail of their own, as

@@ -7,6 +7,7 @@
 #include "contacts/catalogo.h"
 #include "internet/configuracao.h"
 #include "internet/envio.h"
+#include "internet/enviolista.h"
 #include "internet/fotonet.h"
 #include "internet/listas.h"
 #include "internet/modelosnet.h"
@@ -605,6 +606,15 @@ void TformInet::buttonEnviaClick()
         LeConfiguracaoEnvio(ArquivoConfiguracao(), hostSmtp.empty() ? internet.servidorSmtp : hostSmtp);
     if (!formStatus)
         formStatus = new TformStatus;
+    // Several contacts ticked in "Destinatários…": a mail each, with the summary at the end.
+    if (listaDestinatarios.size() > 1) {
+        std::vector<Destinatario> destinatarios;
+        for (const Contato& contato : listaDestinatarios)
+            destinatarios.push_back({contato.nomeMostrado(), contato.emailPrincipal()});
+        EnviaCartaoParaLista(this, *formStatus, *nmsmtp, Cartao(), destinatarios, listaImagens, listaMusicas, internet,
+                             envio, ArquivoRegistroEditor());
+        return;
+    }
     EnviaCartao(this, *formStatus, *nmsmtp, Cartao(), listaImagens, listaMusicas, internet, envio, envioFalhou,
                 conectado);
 }

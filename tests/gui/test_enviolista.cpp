@@ -2,15 +2,19 @@
 // 127.0.0.1 (tests/integration/smtp_lista.py), and the editor's sending with its status window and
 // summary box.
 #include "common/uteis.h"
+#include "contacts/contatos.h"
+#include "internet/cnet.h"
 #include "internet/enviolista.h"
 #include "internet/enviovarios.h"
 #include "internet/smtpstatus.h"
 #include "platform/mail/smtp.h"
+#include "platform/sound/midiplayer.h"
 #include "tests/support/partesenvio.h"
 #include "tests/support/smtplista.h"
 #include "tests/support/testutil.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <fstream>
@@ -227,3 +231,41 @@ TEST_F(EnvioLista, TheProgressLineFitsItsLabel)
 }
 
 } // namespace
+
+// The editor's "Enviar o cartão" with several contacts ticked in "Destinatários…": one mail each,
+// through the server that the settings file names, then the summary; one contact ticked is the
+// card's own recipient, sent as before.
+TEST_F(EnvioLista, TheEditorSendsToEveryTickedContact)
+{
+    SmtpLista servidor;
+    std::filesystem::create_directories(pasta.path() / "netmidi");
+    writeBytes(pasta.path() / "lumiral.ini", "[Internet]\r\nServidorSMTP=" + servidor.endereco() + "\r\n");
+    TformInet form(nullptr, {"lumiral"}, [] { return MidiPlayer::inMemory(); });
+    form.show();
+    form.editNome->setText(u"Família Lima"_qs);
+    form.editRemetente->setText(u"lima@example.com"_qs);
+    QList<Contato> contatos;
+    for (const Destinatario& d : Doze()) {
+        if (contatos.size() == 3)
+            break;
+        Contato c;
+        c.nome = d.nome;
+        c.emails = {d.email};
+        contatos << c;
+    }
+    form.DefineDestinatarios(contatos);
+    form.buttonEnvia->click();
+    ASSERT_EQ(resumos.size(), 1u);
+    EXPECT_FALSE(resumos[0].second) << resumos[0].first.toStdString();
+    const auto mails = servidor.linhas("MAIL ");
+    ASSERT_EQ(mails.size(), 3u);
+    for (std::size_t i = 0; i < mails.size(); ++i)
+        EXPECT_NE(mails[i].find(contatos[static_cast<qsizetype>(i)].emailPrincipal().toStdString()), std::string::npos)
+            << mails[i];
+
+    // One contact: the field holds its address, and the single sending goes as before, no summary.
+    form.DefineDestinatarios({contatos[0]});
+    form.buttonEnvia->click();
+    EXPECT_EQ(resumos.size(), 1u);
+    EXPECT_EQ(servidor.linhas("MAIL ").size(), 4u);
+}

@@ -203,6 +203,23 @@ def main():
         check(r.returncode == 0 and r.stdout.splitlines() == ["Conectando ao servidor...", "Conectado.",
                                                               "Enviando mensagem...", ENVIADO] and
               recebidos(s) == ["maria@example.com"], "one recipient as before: %r" % r.stdout)
+
+        # 7. An address book as --to: each contact with an e-mail gets the card under its name; one
+        # without e-mail is named on stderr.
+        cartao(pasta, "Boas festas!")
+        livro = os.path.join(base, "contatos.vcf")
+        with open(livro, "w", encoding="utf-8") as f:
+            f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Olívia Reis\r\nEMAIL:olivia@example.com\r\nEND:VCARD\r\n"
+                    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Paulo Sem Email\r\nADR:;;Rua A, 1;Natal;RN;59000-000;\r\nEND:VCARD\r\n"
+                    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Quitéria Luz\r\nEMAIL:quiteria@example.com\r\nEND:VCARD\r\n")
+        with Servidor() as s:
+            r = subprocess.run([CLI, "--folder", pasta, "send", os.path.join(pasta, "card.icd"), "--server",
+                                "127.0.0.1:%d" % s.porta, "--to", livro], capture_output=True, text=True, timeout=120)
+        check(r.returncode == 0 and sorted(recebidos(s)) == ["olivia@example.com", "quiteria@example.com"] and
+              "Paulo Sem Email has no e-mail address" in r.stderr,
+              "an address book as --to: %r %r %r" % (recebidos(s), r.stdout, r.stderr))
+        para = [m.get("To", "") for m in (email.message_from_bytes(e.original_content) for e in s.envelopes)]
+        check(any("olivia@example.com" in t and "=?" in t for t in para), "the contact's name in To: %r" % para)
     finally:
         shutil.rmtree(base, ignore_errors=True)
     if failures:
