@@ -62,6 +62,7 @@ class Servidor:
         self.recusa_rcpt, self.recusa_data = set(recusa_rcpt), set(recusa_data)
         self.cai_no_data, self.cai_depois = cai_no_data, cai_depois
         self.envelopes, self.saudacoes, self.datas = [], 0, 0
+        self.cai_no_proximo = False
 
     async def handle_HELO(self, server, session, envelope, hostname):
         self.saudacoes += 1
@@ -88,7 +89,17 @@ class Servidor:
             return "554 5.7.1 mensagem recusada"
         self.envelopes.append(envelope)
         if len(self.envelopes) == self.cai_depois:
-            asyncio.get_running_loop().call_later(0.05, server.transport.close)
+            # Dropped when the next mail starts, whatever the client's speed.
+            self.cai_no_proximo = True
+        return "250 OK"
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        if self.cai_no_proximo:
+            self.cai_no_proximo = False
+            server.transport.abort()
+            return None
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
         return "250 OK"
 
     def __enter__(self):

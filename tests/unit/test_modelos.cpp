@@ -122,11 +122,18 @@ TEST_F(ModelosDoPrograma, AtLeastTenOfEachKindEachAnOrdinaryCardFile)
             for (const auto& par : cartao.readSectionValues(SecaoPagina(pagina)))
                 chaves.push_back(par.first);
             const std::vector<std::string> esperadas =
-                pagina == Capa ? std::vector<std::string>{"Fonte", "TamanhoTexto", "Alinhamento", "Imagem", "CorTexto", "Texto"}
+                pagina == Capa ? std::vector<std::string>{"Fonte", "TamanhoTexto", "Alinhamento", "Imagem", "CorTexto", "Texto",
+                                                          "ImagemArquivo"}
                                : std::vector<std::string>{"Fonte",           "TamanhoTexto", "Alinhamento",
                                                           "PosicaoHorizontal", "PosicaoVertical", "Borda",
-                                                          "CorTexto",        "Texto"};
+                                                          "CorTexto",        "Texto",        "BordaArquivo"};
             EXPECT_EQ(chaves, esperadas) << m.nome << " page " << pagina;
+            // The picture by name and by position is the same one, so that an older version (which
+            // reads the position) shows what this one (which reads the name) shows.
+            const auto arquivos = listFiles(ArquivoPrograma(PastaFiguras(pagina)), "*.wmf");
+            const std::string nome = cartao.readString(SecaoPagina(pagina), ChaveArquivoFigura(pagina), "?");
+            EXPECT_EQ(nome, ArquivoDaFigura(cartao.readInteger(SecaoPagina(pagina), ChaveFigura(pagina), -1), arquivos))
+                << m.nome << " page " << pagina;
         }
     }
     for (const Modelo& m : internet) {
@@ -136,8 +143,15 @@ TEST_F(ModelosDoPrograma, AtLeastTenOfEachKindEachAnOrdinaryCardFile)
         for (const auto& par : cartao.readSectionValues(SecaoCartaoNet))
             chaves.push_back(par.first);
         EXPECT_EQ(chaves, (std::vector<std::string>{"CorTexto", "Texto", "Musica", "Imagem", "Nome", "Remetente",
-                                                    "Destinatario"}))
+                                                    "Destinatario", "ImagemArquivo", "MusicaArquivo"}))
             << m.nome;
+        // The names and the positions agree, as the editor writes them.
+        CartaoNet lido = LeCartaoNet(m.arquivo);
+        const std::string imagem = lido.arquivoImagem;
+        const std::string musica = lido.arquivoMusica;
+        NomeiaArquivos(lido, ListaImagens(), ListaMusicas());
+        EXPECT_EQ(imagem, lido.arquivoImagem) << m.nome;
+        EXPECT_EQ(musica, lido.arquivoMusica) << m.nome;
     }
 }
 

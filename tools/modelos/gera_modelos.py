@@ -23,9 +23,22 @@ def chave(nome):
     return (base.casefold(), base.swapcase(), nome.encode("utf-8"))
 
 
+ARQUIVOS = {}   # (folder, entry) -> the file's own name, as the cards keep it beside the position
+
+
 def lista(pasta, extensao):
-    nomes = [n[: -len(extensao)] for n in os.listdir(pasta) if n.lower().endswith(extensao)]
+    nomes = []
+    for n in os.listdir(pasta):
+        if n.lower().endswith(extensao):
+            nomes.append(n[: -len(extensao)])
+            ARQUIVOS[(pasta, nomes[-1])] = n
     return sorted(nomes, key=chave)
+
+
+def arquivo(pasta, entrada):
+    """The file name that a card keeps for an entry ("" for "Nenhuma"), so that a file added later
+    to the folder does not change what the model shows."""
+    return ARQUIVOS.get((pasta, entrada), "")
 
 
 def cor(hexa):
@@ -170,10 +183,11 @@ def linha(chave_, valor):
     return f"{chave_}={valor}\r\n".encode("cp1252")
 
 
-def impresso(paginas, cliparts, bordas):
+def impresso(paginas, cliparts, bordas, pastas):
     saida = b""
     for numero, p in enumerate(paginas):
         nomes = cliparts if numero == CAPA else bordas
+        pasta = pastas[0] if numero == CAPA else pastas[1]
         figura = 0 if p["figura"] == "Nenhuma" else nomes.index(p["figura"]) + 1
         saida += f"[{numero}]\r\n".encode("cp1252")
         saida += linha("Fonte", p["fonte"]) + linha("TamanhoTexto", p["tamanho"]) + linha("Alinhamento", p["alinha"])
@@ -181,14 +195,16 @@ def impresso(paginas, cliparts, bordas):
             saida += linha("PosicaoHorizontal", p["h"]) + linha("PosicaoVertical", p["v"])
         saida += linha("Imagem" if numero == CAPA else "Borda", figura)
         saida += linha("CorTexto", cor(p["cor"])) + linha("Texto", texto(p["texto"]))
+        saida += linha("ImagemArquivo" if numero == CAPA else "BordaArquivo", arquivo(pasta, p["figura"]))
     return saida
 
 
-def internet(m, imagens, musicas):
+def internet(m, imagens, musicas, pastas):
     return (b"[NETCARD]\r\n" + linha("CorTexto", cor(m["cor"])) + linha("Texto", texto(m["texto"]))
             + linha("Musica", musicas.index(m["musica"])) + linha("Imagem", imagens.index(m["imagem"]))
             + linha("Nome", "Seu Nome") + linha("Remetente", "Seu e-mail")
-            + linha("Destinatario", "E-mail de quem vai receber o cartão"))
+            + linha("Destinatario", "E-mail de quem vai receber o cartão")
+            + linha("ImagemArquivo", arquivo(pastas[0], m["imagem"])) + linha("MusicaArquivo", arquivo(pastas[1], m["musica"])))
 
 
 def main():
@@ -204,10 +220,11 @@ def main():
             os.remove(os.path.join(destino, nome))
     for nome, paginas in IMPRESSOS.items():
         with open(os.path.join(destino, nome + ".PCD"), "wb") as f:
-            f.write(impresso(paginas, cliparts, bordas))
+            f.write(impresso(paginas, cliparts, bordas,
+                             (os.path.join(assets, "cliparts"), os.path.join(assets, "bordas"))))
     for nome, m in INTERNET.items():
         with open(os.path.join(destino, nome + ".ICD"), "wb") as f:
-            f.write(internet(m, imagens, musicas))
+            f.write(internet(m, imagens, musicas, (os.path.join(assets, "netimg"), os.path.join(assets, "netmidi"))))
 
 
 if __name__ == "__main__":
