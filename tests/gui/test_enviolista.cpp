@@ -238,6 +238,7 @@ TEST_F(EnvioLista, TheProgressLineFitsItsLabel)
 TEST_F(EnvioLista, TheEditorSendsToEveryTickedContact)
 {
     SmtpLista servidor;
+    MessageRecorder mensagens;
     std::filesystem::create_directories(pasta.path() / "netmidi");
     writeBytes(pasta.path() / "lumiral.ini", "[Internet]\r\nServidorSMTP=" + servidor.endereco() + "\r\n");
     TformInet form(nullptr, {"lumiral"}, [] { return MidiPlayer::inMemory(); });
@@ -264,8 +265,11 @@ TEST_F(EnvioLista, TheEditorSendsToEveryTickedContact)
             << mails[i];
 
     // One contact: the field holds its address, and the single sending goes as before, no summary.
+    EXPECT_TRUE(mensagens.messages.empty());
     form.DefineDestinatarios({contatos[0]});
     form.buttonEnvia->click();
     EXPECT_EQ(resumos.size(), 1u);
     EXPECT_EQ(servidor.linhas("MAIL ").size(), 4u);
+    ASSERT_EQ(mensagens.messages.size(), 1u);   // today's box after one recipient
+    EXPECT_EQ(mensagens.messages[0].text, QString::fromUtf8(MensagemCartaoEnviado));
 }
