@@ -48,8 +48,12 @@ for exe in lumiral lumiral-cli; do
   check "$exe has a read-only relocation table (RELRO)" yes "$(readelf -l -W "$f" | grep -q GNU_RELRO && echo yes || echo no)"
   check "$exe calls libc's checked functions (_FORTIFY_SOURCE)" yes "$(objdump -T "$f" | grep -qE '__[a-z]+_chk' && echo yes || echo no)"
 done
-size=$(du -sk "$work/root/usr/lib/lumiral" | cut -f1)
-check "the programs take less than 10 MB ($size KB)" yes "$([ "$size" -lt 10240 ] && echo yes || echo no)"
+# The sanitizers' instrumentation makes their programs about twice as large: the size counts for
+# the build that ships.
+if [ "$sanitized" != ON ]; then
+  size=$(du -sk "$work/root/usr/lib/lumiral" | cut -f1)
+  check "the programs take less than 10 MB ($size KB)" yes "$([ "$size" -lt 10240 ] && echo yes || echo no)"
+fi
 
 # The package's documents: the version of the changelog's latest entry is the package's.
 check "changelog's latest entry" "lumiral ($version) unstable; urgency=medium" \
