@@ -1,7 +1,9 @@
+#include "platform/pictures/bitmap.h"
 #include "platform/pictures/picture.h"
 #include "tests/bench/bench_support.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -123,6 +125,41 @@ const bool registered = [] {
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
+    return true;
+}();
+
+} // namespace
+
+// The menu's two pictures, read at every start: our bitmap reader beside Qt's own.
+namespace {
+
+void menuBitmap(benchmark::State& state, const char* name, bool ours)
+{
+    const fs::path file = fs::path(LUMIRAL_ASSETS "/dados") / name;
+    for (auto _ : state) {
+        const double start = threadCpuSeconds();
+        QImage image;
+        if (ours) {
+            image = loadBitmap(file);
+        } else {
+            QImageReader reader(QString::fromStdString(file.string()), "BMP");
+            reader.setAutoDetectImageFormat(false);
+            image = reader.read().convertToFormat(QImage::Format_RGB32);
+        }
+        benchmark::DoNotOptimize(image);
+        state.SetIterationTime(threadCpuSeconds() - start);
+    }
+}
+
+const bool bitmapsRegistered = [] {
+    for (const char* name : {"cartao.bmp", "inicio.bmp"}) {
+        benchmark::RegisterBenchmark((std::string("MenuBitmap/ours/") + name).c_str(), menuBitmap, name, true)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("MenuBitmap/qt/") + name).c_str(), menuBitmap, name, false)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
     return true;
 }();
 

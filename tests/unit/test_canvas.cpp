@@ -1,3 +1,4 @@
+#include "platform/base/errors.h"
 #include "platform/pictures/bitmap.h"
 #include "platform/drawing/fontcache.h"
 #include "platform/drawing/fonts.h"
@@ -9,6 +10,7 @@
 #include "tests/support/testutil.h"
 #include "tests/support/wmffixture.h"
 
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
@@ -569,6 +571,93 @@ TEST(ImageCanvas, AWiderPenWidensALineAcrossOnly)
     recording.setPen(0xFF, PenStyle::Solid);
     recording.lineTo(9, 0);
     EXPECT_EQ(recording.text(), "MoveTo 0,0\nPen 0x0000FF Solid 2px\nLineTo 5,0\nPen 0x0000FF Solid\nLineTo 9,0\n");
+}
+
+namespace {
+// A 24-bit bitmap of w × |h| pixels (h < 0: rows top-down), with an info header of 'header' bytes
+// and 'gap' bytes between it and the pixels. Every pixel's three channels differ from its
+// neighbours', so that a swapped channel, a flipped row or a wrong row padding shows.
+std::string bitmap24(int w, int h, std::uint32_t header = 40, std::uint32_t gap = 0, std::int32_t dpm = 2835)
+{
+    const int rows = h < 0 ? -h : h;
+    const std::uint32_t stride = (std::uint32_t(w) * 3 + 3) / 4 * 4;
+    const std::uint32_t offset = 14 + header + gap;
+    std::string out(offset + stride * std::uint32_t(rows), '\0');
+    const auto put32 = [&out](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(out.size()));
+    put32(10, offset);
+    put32(14, header);
+    put32(18, static_cast<std::uint32_t>(w));
+    put32(22, static_cast<std::uint32_t>(h));
+    out[26] = 1;
+    out[28] = 24;
+    put32(38, static_cast<std::uint32_t>(dpm));
+    put32(42, static_cast<std::uint32_t>(dpm));
+    for (int row = 0; row < rows; ++row)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                out[offset + stride * std::uint32_t(row) + std::uint32_t(x) * 3 + std::uint32_t(c)] =
+                    static_cast<char>(x * 37 + row * 11 + c * 70 + 5);
+    return out;
+}
+
+std::string savedAs(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes.toStdString();
+}
+} // namespace
+
+// Whatever its row padding, row order, header size, gap before the pixels or kind, a bitmap reads
+// exactly as Qt's own reader reads it (the common 24-bit ones are read without it).
+TEST(Bitmap, ReadsEveryBitmapAsQtsReader)
+{
+    QImage paleta(5, 3, QImage::Format_Indexed8);
+    paleta.setColorTable({qRgb(10, 20, 30), qRgb(200, 100, 50), qRgb(0, 255, 0)});
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            paleta.setPixel(x, y, uint((x + y) % 3));
+    QImage alfa(3, 2, QImage::Format_ARGB32);
+    alfa.fill(qRgba(40, 80, 120, 200));
+    const std::string inteiro = bitmap24(3, 4);
+    const struct {
+        const char* nome;
+        std::string bytes;
+    } casos[] = {
+        {"1x1", bitmap24(1, 1)},
+        {"odd width, rows padded", bitmap24(3, 4)},
+        {"width a multiple of four", bitmap24(4, 2)},
+        {"top-down", bitmap24(5, -3)},
+        {"version 5 header", bitmap24(2, 2, 124)},
+        {"gap before the pixels", bitmap24(3, 2, 40, 6)},
+        {"no resolution", bitmap24(2, 3, 40, 0, 0)},
+        {"palette", savedAs(paleta)},
+        {"alpha", savedAs(alfa)},
+        {"header only", inteiro.substr(0, 54)},
+    };
+    TempDir dir;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        writeBytes(dir / "c.bmp", caso.bytes);
+        const QImage qt(QString::fromStdString((dir / "c.bmp").string()), "BMP");
+        if (qt.isNull()) {
+            EXPECT_THROW(loadBitmap(dir / "c.bmp"), Error);
+            continue;
+        }
+        const QImage lido = loadBitmap(dir / "c.bmp");
+        EXPECT_EQ(lido.format(), QImage::Format_RGB32);
+        EXPECT_EQ(lido, qt.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(lido.dotsPerMeterX(), qt.dotsPerMeterX());
+        EXPECT_EQ(lido.dotsPerMeterY(), qt.dotsPerMeterY());
+    }
 }
 
 // Reads a bitmap, then looks whether an image plugin was loaded; prints what it found.
