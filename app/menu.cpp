@@ -22,16 +22,41 @@ TformMainNatal* formMainNatal = nullptr;
 
 namespace {
 
-// The menu's picture 'nome' ("inicio" or "cartao") for a screen of pixel ratio 'razao': above 1
-// the one drawn at twice the size, "dados\<nome>@2x.bmp" (device pixel ratio 2), when it is there
-// and reads; otherwise, and always at ratio 1, "dados\<nome>.bmp", whose errors are the window's.
+// The file of the menu's picture 'nome' ("inicio" or "cartao") for a screen of pixel ratio
+// 'razao': above 1 the one drawn at twice the size, "dados\<nome>@2x.bmp" (device pixel ratio 2),
+// when it is there and reads; otherwise, and always at ratio 1, "dados\<nome>.bmp", whose errors
+// are the window's. Only checked here (see checkBitmap); 'dupla' says which one it is.
+std::filesystem::path ArquivoDaArte(const std::string& nome, qreal razao, bool& dupla)
+{
+    if (razao > 1) {
+        try {
+            const std::filesystem::path arquivo = ArquivoPrograma("dados\\" + nome + "@2x.bmp");
+            checkBitmap(arquivo);
+            dupla = true;
+            return arquivo;
+        } catch (const std::exception&) {
+        }
+    }
+    dupla = false;
+    const std::filesystem::path arquivo = ArquivoPrograma("dados\\" + nome + ".bmp");
+    checkBitmap(arquivo);
+    return arquivo;
+}
+
+QImage LeArte(const std::filesystem::path& arquivo, bool dupla)
+{
+    QImage arte = loadBitmap(arquivo);
+    if (dupla)
+        arte.setDevicePixelRatio(2);
+    return arte;
+}
+
+// The menu's picture 'nome' read at once, its file chosen as ArquivoDaArte chooses it.
 QImage ArteDoMenu(const std::string& nome, qreal razao)
 {
     if (razao > 1) {
         try {
-            QImage dupla = loadBitmap(ArquivoPrograma("dados\\" + nome + "@2x.bmp"));
-            dupla.setDevicePixelRatio(2);
-            return dupla;
+            return LeArte(ArquivoPrograma("dados\\" + nome + "@2x.bmp"), true);
         } catch (const std::exception&) {
         }
     }
@@ -73,6 +98,7 @@ TformMainNatal::TformMainNatal(QWidget* parent)
     connect(imageMain, &ImageBox::pixelRatioChanged, this, [this] {
         guarded(this, [this] {
             tiraAnimacao = ArteDoMenu("cartao", imageMain->pixelRatio());
+            tiraPendente.reset();
             imageMain->setPicture(ArteDoMenu("inicio", imageMain->pixelRatio()));
             if (quadroNaTela > 0)
                 DesenhaQuadro(animacaoMenu, tiraAnimacao, quadroNaTela);
@@ -111,17 +137,27 @@ void TformMainNatal::GaranteEditores()
 void TformMainNatal::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    // Once the first frame is drawn, the editors are made from the event loop.
-    if (criaEditores && !criacaoAgendada) {
+    // Once the first frame is drawn, the strip is read and the editors are made, from the event
+    // loop.
+    if ((criaEditores || tiraPendente) && !criacaoAgendada) {
         criacaoAgendada = true;
-        QTimer::singleShot(0, this, [this] { guarded(this, [this] { GaranteEditores(); }); });
+        QTimer::singleShot(0, this, [this] {
+            guarded(this, [this] { TiraAnimacao(); });
+            guarded(this, [this] { GaranteEditores(); });
+        });
     }
 }
 
 void TformMainNatal::FormCreate()
 {
     quadro = 0;
-    tiraAnimacao = ArteDoMenu("cartao", imageMain->pixelRatio());
+    // The strip is first wanted at the animation's first step: its file is checked now (a missing
+    // or damaged one is reported as ever, and the rest is skipped), its pixels read once the menu
+    // is on the screen.
+    bool dupla = false;
+    const std::filesystem::path tira = ArquivoDaArte("cartao", imageMain->pixelRatio(), dupla);
+    tiraAnimacao = QImage();
+    tiraPendente = TiraPendente{tira, dupla};
     imageMain->setPicture(ArteDoMenu("inicio", imageMain->pixelRatio()));
     timerMainAnim->setEnabled(true);
 }
@@ -221,11 +257,21 @@ void TformMainNatal::timerMainAnimTimer()
     if (timerMainAnim->interval() > 120)
         timerMainAnim->setInterval(120);
     ++quadro;
-    DesenhaQuadro(animacaoMenu, tiraAnimacao, quadro);
+    DesenhaQuadro(animacaoMenu, TiraAnimacao(), quadro);
     if (quadro == animacaoMenu.totalQuadros - 1) {
         timerMainAnim->setEnabled(false);
         quadro = 0;
     }
+}
+
+const QImage& TformMainNatal::TiraAnimacao()
+{
+    if (tiraPendente) {
+        const TiraPendente pendente = *std::move(tiraPendente);
+        tiraPendente.reset();
+        tiraAnimacao = LeArte(pendente.arquivo, pendente.dupla);
+    }
+    return tiraAnimacao;
 }
 
 void TformMainNatal::DesenhaQuadro(const AnimacaoMenu& animacao, const QImage& tira, int numero)

@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 class QDialog;
 class QPushButton;
@@ -61,7 +62,8 @@ public:
     Timer* timerMainAnim;
 
     int Quadro() const { return quadro; }
-    const QImage& TiraAnimacao() const { return tiraAnimacao; }
+    // The animation's strip, read at its first use when its reading was left for later.
+    const QImage& TiraAnimacao();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,6 +77,11 @@ private:
     int quadro = 0;
     int quadroNaTela = 0;   // the frame the picture shows (0: none drawn yet)
     QImage tiraAnimacao;
+    struct TiraPendente {
+        std::filesystem::path arquivo;
+        bool dupla;   // drawn at twice the size
+    };
+    std::optional<TiraPendente> tiraPendente;   // checked, not read yet
     QDialog* editorImpresso = nullptr;
     QDialog* editorInet = nullptr;
     bool centrada = false;

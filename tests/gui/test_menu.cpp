@@ -344,6 +344,35 @@ TEST_F(MenuTest, MissingStripIsReportedAndTheAnimationWaits)
     EXPECT_EQ(menu->Quadro(), 1);
 }
 
+// The strip is first drawn half a second after the menu shows: its file is only checked at the
+// menu's creation and its pixels are read once the menu is on the screen. A strip that is not a
+// bitmap is still reported at the creation, and the rest of it skipped, as a missing one is.
+TEST_F(MenuTest, TheStripIsCheckedAtOnceAndReadOnceTheMenuIsOnTheScreen)
+{
+    gravaTira(dir / "dados" / "cartao.bmp", 1000, 40);
+    gravaInicio(dir / "dados" / "inicio.bmp");
+    auto menu = abreMenu();
+    ASSERT_TRUE(mensagens.messages.empty());
+    gravaTira(dir / "dados" / "cartao.bmp", 2000, 40);   // what the first frame finds
+    menu->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    QTest::qWait(50);
+    menu->timerMainAnim->setEnabled(false);
+    EXPECT_EQ(menu->TiraAnimacao().width(), 2000);
+    menu->timerMainAnimTimer();
+    EXPECT_EQ(pixel(*menu, 19 + 199, 134), corQuadro(1)) << "frames of the strip read";
+
+    QFile estragada(QString::fromStdString((dir / "dados" / "cartao.bmp").string()));
+    ASSERT_TRUE(estragada.open(QIODevice::WriteOnly));
+    estragada.write("BM not a bitmap at all, just text that starts like one");
+    estragada.close();
+    auto outro = abreMenu();
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_EQ(mensagens.messages[0].text, "Bitmap image is not valid");
+    EXPECT_FALSE(outro->timerMainAnim->isEnabled());
+    EXPECT_FALSE(outro->imageMain->hasPicture());
+}
+
 TEST_F(MenuTest, BrokenStartPictureLeavesABlankPictureForTheFrames)
 {
     gravaTira(dir / "dados" / "cartao.bmp", 1000, 40);

@@ -5,6 +5,7 @@
 #include "common/uteis.h"
 #include "internet/cnet.h"
 #include "platform/ui/imagebox.h"
+#include "platform/ui/timer.h"
 #include "platform/sound/midiplayer.h"
 #include "printed/cprint.h"
 #include "tests/support/testutil.h"
@@ -99,6 +100,7 @@ TEST_F(DuasTelas, TheInternetPictureAndTheMenuFollowTheScreen)
     menu.show();
     QApplication::processEvents();
     menu.timerMainAnimTimer();   // frame 1 on show
+    menu.timerMainAnim->setEnabled(false);   // and no step of its own, however slow the machine
     EXPECT_EQ(menu.imageMain->currentImage().devicePixelRatio(), 1.0);
     leva(menu, densa);
     EXPECT_EQ(menu.imageMain->currentImage().devicePixelRatio(), 2.0);
