@@ -9,85 +9,17 @@
 #include "printed/fotocapa.h"
 #include "printed/impressao.h"
 #include "printed/paginas.h"
+#include "tests/support/fotos.h"
 #include "tests/support/pdfpaginas.h"
 #include "tests/support/testutil.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
-#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include <cstdint>
-
 namespace {
-
-// [SECTION] Fixtures: photos with an EXIF orientation written byte by byte
-
-void u16(std::string& s, unsigned v) { s += char(v & 0xFF); s += char((v >> 8) & 0xFF); }
-void u32(std::string& s, std::uint32_t v) { u16(s, v & 0xFFFF); u16(s, v >> 16); }
-
-// "Exif\0\0" and a little-endian TIFF structure whose IFD0 holds only the orientation.
-std::string exifOrientacao(int orientacao)
-{
-    std::string t = "II";
-    u16(t, 42);
-    u32(t, 8);
-    u16(t, 1);
-    u16(t, 0x0112); u16(t, 3); u32(t, 1); u16(t, static_cast<unsigned>(orientacao)); u16(t, 0);
-    u32(t, 0);
-    return std::string("Exif\0\0", 6) + t;
-}
-
-// Stored: red top-left, green top-right, blue bottom-left, yellow bottom-right (no white, so that
-// the white bands of "Ajustar" cannot be mistaken for the photo).
-QImage quadrantes(int w, int h)
-{
-    QImage im(w, h, QImage::Format_RGB32);
-    QPainter p(&im);
-    p.fillRect(0, 0, w / 2, h / 2, QColor(255, 0, 0));
-    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(0, 160, 0));
-    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(0, 0, 255));
-    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(255, 255, 0));
-    return im;
-}
-
-std::string codifica(const QImage& im, const char* formato, int qualidade = 92)
-{
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    im.save(&buf, formato, qualidade);
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
-
-// The JPEG with an APP1 segment put right after its SOI marker.
-std::string comExif(const std::string& jpeg, const std::string& app1)
-{
-    std::string seg = "\xFF\xE1";
-    seg += char(((app1.size() + 2) >> 8) & 0xFF);
-    seg += char((app1.size() + 2) & 0xFF);
-    return jpeg.substr(0, 2) + seg + app1 + jpeg.substr(2);
-}
-
-// Which colour a pixel is nearest to: "R", "G", "B", "Y", "W" (white) or "?".
-std::string cor(const QImage& im, int x, int y)
-{
-    const QColor c = im.pixelColor(x, y);
-    if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
-        return "W";
-    if (c.red() > 200 && c.green() > 200 && c.blue() < 100)
-        return "Y";
-    if (c.red() > 150 && c.green() < 100)
-        return "R";
-    if (c.green() > 100 && c.red() < 100 && c.blue() < 100)
-        return "G";
-    if (c.blue() > 150 && c.red() < 100)
-        return "B";
-    return "?";
-}
 
 class FotoCapa : public ::testing::Test {
 protected:
@@ -136,7 +68,7 @@ TEST_F(FotoCapa, EveryOrientationInEveryFitPutsTheCornersWhereTheyBelong)
     const Rect r{10, 10, 310, 210};
     for (const Orientacao& o : orientacoes) {
         const auto foto = arquivo("o" + std::to_string(o.valor) + ".jpg",
-                                  comExif(codifica(quadrantes(1600, 800), "JPG"), exifOrientacao(o.valor)));
+                                  comExif(codifica(quadrantes(1600, 800, Qt::yellow), "JPG"), exifOrientacao(o.valor)));
         for (const int ajuste : {Preencher, Ajustar}) {
             SCOPED_TRACE(std::string(o.porque) + (ajuste == Preencher ? ", Preencher" : ", Ajustar"));
             const QImage lida = LeFotoPara(foto, r, ajuste);
@@ -173,7 +105,7 @@ TEST_F(FotoCapa, EveryOrientationInEveryFitPutsTheCornersWhereTheyBelong)
 
 TEST_F(FotoCapa, APngIsReadThroughQtAndPlacedTheSameWay)
 {
-    const auto foto = arquivo("quadro.png", codifica(quadrantes(200, 400), "PNG"));
+    const auto foto = arquivo("quadro.png", codifica(quadrantes(200, 400, Qt::yellow), "PNG"));
     const Rect r{0, 0, 300, 200};
     QImage pagina(300, 200, QImage::Format_RGB32);
     {
@@ -210,7 +142,7 @@ TEST(PosicionaFoto, CropsAtTheCentreOrFitsInside)
 // Each bad photo is refused with an error that names its file; none crashes.
 TEST_F(FotoCapa, BadPhotosAreRefusedWithTheirName)
 {
-    const std::string bom = codifica(quadrantes(640, 480), "JPG");
+    const std::string bom = codifica(quadrantes(640, 480, Qt::yellow), "JPG");
     // A frame header that claims 20000 × 20000 pixels (over 2^27).
     std::string enorme = bom;
     const std::size_t sof = enorme.find("\xFF\xC0");
@@ -226,7 +158,7 @@ TEST_F(FotoCapa, BadPhotosAreRefusedWithTheirName)
         {"so-cabeca.jpg", bom.substr(0, 40), "ends before its frame header"},
         {"texto.jpg", "this is no photo at all", "not a picture"},
         {"enorme.jpg", enorme, "declares 400 million pixels"},
-        {"cortada.png", codifica(quadrantes(300, 300), "PNG").substr(0, 200), "a PNG cut short"},
+        {"cortada.png", codifica(quadrantes(300, 300, Qt::yellow), "PNG").substr(0, 200), "a PNG cut short"},
     };
     for (const auto& c : casos) {
         const auto foto = arquivo(c.nome, c.bytes);
@@ -315,7 +247,7 @@ QString saida(const QStringList& args, const char* programa)
 // preview's copy), in a PDF that poppler reads back.
 TEST_F(FotoCapa, APrintedCoverCarriesThePhoto)
 {
-    arquivo("retrato.jpg", comExif(codifica(quadrantes(2400, 1600), "JPG"), exifOrientacao(6)));
+    arquivo("retrato.jpg", comExif(codifica(quadrantes(2400, 1600, Qt::yellow), "JPG"), exifOrientacao(6)));
     writeBytes(dir / "TEMP.TMP", cartaoComFoto("fotos/retrato.jpg", Preencher));
     const IniFile t(dir / "TEMP.TMP");
     const IniFile b(dir / "bordas" / "BORDAS.INI");

@@ -3,83 +3,19 @@
 #include "internet/listas.h"
 #include "platform/base/errors.h"
 #include "platform/pictures/photo.h"
+#include "tests/support/fotos.h"
 #include "tests/support/testutil.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <random>
 
 namespace {
 
-// [SECTION] Fixtures: photos with an EXIF block written byte by byte
-
-void u16(std::string& s, unsigned v) { s += char(v & 0xFF); s += char((v >> 8) & 0xFF); }
-void u32(std::string& s, std::uint32_t v) { u16(s, v & 0xFFFF); u16(s, v >> 16); }
-void entrada(std::string& s, unsigned tag, unsigned tipo, std::uint32_t quantos, std::uint32_t valor)
-{
-    u16(s, tag); u16(s, tipo); u32(s, quantos); u32(s, valor);
-}
-
-// A little-endian TIFF structure: IFD0 with the orientation, the maker's name and a pointer to a
-// GPS IFD that says 23°32'51" S, 46°38'10" W.
-std::string exif(int orientacao)
-{
-    std::string t = "II";
-    u16(t, 42);
-    u32(t, 8);
-    // IFD0 at 8: 3 entries (2 + 36 + 4 = 42 bytes) → data from 50.
-    const std::string fabricante = "FabricanteSecreto";   // 17 chars + NUL
-    u16(t, 3);
-    entrada(t, 0x010F, 2, static_cast<std::uint32_t>(fabricante.size() + 1), 50);
-    u16(t, 0x0112); u16(t, 3); u32(t, 1); u16(t, static_cast<unsigned>(orientacao)); u16(t, 0);
-    entrada(t, 0x8825, 4, 1, 68);
-    u32(t, 0);
-    t += fabricante; t += '\0';                                 // 50 … 67
-    // GPS IFD at 68: 4 entries (2 + 48 + 4 = 54) → rationals from 122.
-    u16(t, 4);
-    entrada(t, 1, 2, 2, 'S');
-    entrada(t, 2, 5, 3, 122);
-    entrada(t, 3, 2, 2, 'W');
-    entrada(t, 4, 5, 3, 146);
-    u32(t, 0);
-    for (std::uint32_t v : {23u, 32u, 51u, 46u, 38u, 10u}) { u32(t, v); u32(t, 1); }
-    return std::string("Exif\0\0", 6) + t;
-}
-
-// Stored: red top-left, green top-right, blue bottom-left, white bottom-right.
-QImage quadrantes(int w, int h)
-{
-    QImage im(w, h, QImage::Format_RGB32);
-    QPainter p(&im);
-    p.fillRect(0, 0, w / 2, h / 2, QColor(255, 0, 0));
-    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(0, 160, 0));
-    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(0, 0, 255));
-    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(255, 255, 255));
-    return im;
-}
-
-std::string jpegDe(const QImage& im, int qualidade = 92)
-{
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    im.save(&buf, "JPG", qualidade);
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
-
-// The JPEG with an APP1 EXIF segment put right after its SOI marker.
-std::string comExif(const std::string& jpeg, const std::string& app1)
-{
-    std::string seg = "\xFF\xE1";
-    seg += char(((app1.size() + 2) >> 8) & 0xFF);
-    seg += char((app1.size() + 2) & 0xFF);
-    return jpeg.substr(0, 2) + seg + app1 + jpeg.substr(2);
-}
+// [SECTION] Fixtures
 
 // The markers of a JPEG file before its image data.
 std::vector<unsigned> marcadores(const std::string& j)
@@ -94,21 +30,6 @@ std::vector<unsigned> marcadores(const std::string& j)
         pos += 2 + ((static_cast<std::size_t>(static_cast<unsigned char>(j[pos + 2])) << 8) | static_cast<unsigned char>(j[pos + 3]));
     }
     return m;
-}
-
-// Which of the four colours a pixel is nearest to: "R", "G", "B" or "W".
-std::string cor(const QImage& im, int x, int y)
-{
-    const QColor c = im.pixelColor(x, y);
-    if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
-        return "W";
-    if (c.red() > 150 && c.green() < 100)
-        return "R";
-    if (c.green() > 100 && c.red() < 100 && c.blue() < 100)
-        return "G";
-    if (c.blue() > 150 && c.red() < 100)
-        return "B";
-    return "?";
 }
 
 class FotoNet : public ::testing::Test {
@@ -137,7 +58,7 @@ protected:
 // Where a photo was taken stays with the sender: the saved JPEG has no EXIF, no GPS and no maker.
 TEST_F(FotoNet, APhotoWithGpsTagsComesOutWithoutThem)
 {
-    const std::string original = comExif(jpegDe(quadrantes(1600, 1000)), exif(1));
+    const std::string original = comExif(codifica(quadrantes(1600, 1000, Qt::white), "JPG"), exifComLocal(1));
     ASSERT_NE(original.find("FabricanteSecreto"), std::string::npos);   // the fixture carries them
     ASSERT_EQ(marcadores(original).at(0), 0xE1u);
 
@@ -166,7 +87,7 @@ TEST_F(FotoNet, OrientationIsAppliedAndTheLongestSideIs1200)
     };
     for (const auto& c : casos) {
         const std::string nome = "o" + std::to_string(c.orientacao);
-        AdicionaFotoNet(foto(nome + ".jpg", comExif(jpegDe(quadrantes(1800, 1200)), exif(c.orientacao))));
+        AdicionaFotoNet(foto(nome + ".jpg", comExif(codifica(quadrantes(1800, 1200, Qt::white), "JPG"), exifComLocal(c.orientacao))));
         const QImage im = salva(nome + ".jpg");
         ASSERT_EQ(im.size(), c.tamanho) << c.orientacao;
         const int w = im.width(), h = im.height();
@@ -181,11 +102,7 @@ TEST_F(FotoNet, PngSmallPhotosAndNoisyPhotos)
     QImage png(300, 200, QImage::Format_ARGB32);
     png.fill(Qt::transparent);
     QPainter(&png).fillRect(0, 0, 150, 200, QColor(0, 0, 255));
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    png.save(&buf, "PNG");
-    EXPECT_EQ(AdicionaFotoNet(foto("Meu gato.png", b.toStdString())), "Meu gato.jpg");
+    EXPECT_EQ(AdicionaFotoNet(foto("Meu gato.png", codifica(png, "PNG"))), "Meu gato.jpg");
     const QImage gato = salva("Meu gato.jpg");
     EXPECT_EQ(gato.size(), QSize(300, 200));
     EXPECT_EQ(cor(gato, 10, 10), "B");
@@ -199,7 +116,7 @@ TEST_F(FotoNet, PngSmallPhotosAndNoisyPhotos)
         for (int x = 0; x < ruido.width(); ++x)
             linha[x] = 0xFF000000u | (gerador() & 0xFFFFFFu);
     }
-    AdicionaFotoNet(foto("Ruido.jpg", jpegDe(ruido, 95)));
+    AdicionaFotoNet(foto("Ruido.jpg", codifica(ruido, "JPG", 95)));
     const std::string saida = readBytes(dir / "netimg" / "Ruido.jpg");
     EXPECT_LT(saida.size(), TamanhoMaximoFotoNet);
     const QImage salvo = salva("Ruido.jpg");
@@ -211,13 +128,7 @@ TEST_F(FotoNet, PngSmallPhotosAndNoisyPhotos)
 TEST_F(FotoNet, ATakenNameGetsANumber)
 {
     writeBytes(dir / "netimg" / "natal.JPG", "x");
-    const auto arquivo = foto("Natal.png", [] {
-        QByteArray b;
-        QBuffer buf(&b);
-        buf.open(QIODevice::WriteOnly);
-        quadrantes(40, 30).save(&buf, "PNG");
-        return b.toStdString();
-    }());
+    const auto arquivo = foto("Natal.png", codifica(quadrantes(40, 30, Qt::white), "PNG"));
     EXPECT_EQ(AdicionaFotoNet(arquivo), "Natal (2).jpg");
     EXPECT_EQ(AdicionaFotoNet(arquivo), "Natal (3).jpg");
     EXPECT_EQ(readBytes(dir / "netimg" / "natal.JPG"), "x");
@@ -227,21 +138,16 @@ TEST_F(FotoNet, ATakenNameGetsANumber)
 // A photo that cannot be read is an error naming the file, and nothing is saved.
 TEST_F(FotoNet, BadPhotosAreErrorsNamingTheFile)
 {
-    const std::string bom = jpegDe(quadrantes(640, 480));
-    std::string enorme = jpegDe(quadrantes(16, 16));
+    const std::string bom = codifica(quadrantes(640, 480, Qt::white), "JPG");
+    std::string enorme = codifica(quadrantes(16, 16, Qt::white), "JPG");
     // The frame header declares 16384 × 16384 pixels (2^28, over the 2^27 limit).
     const std::size_t sof = enorme.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);
     enorme[sof + 5] = '\x40'; enorme[sof + 6] = '\x00'; enorme[sof + 7] = '\x40'; enorme[sof + 8] = '\x00';
-    QByteArray pngGrande;
-    {
-        QBuffer buf(&pngGrande);
-        buf.open(QIODevice::WriteOnly);
-        quadrantes(16, 16).save(&buf, "PNG");
-        // IHDR width and height at bytes 16 … 23: 20000 × 20000.
-        const char dim[] = {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20};
-        pngGrande.replace(16, 8, QByteArray(dim, 8));
-    }
+    std::string pngGrande = codifica(quadrantes(16, 16, Qt::white), "PNG");
+    // IHDR width and height at bytes 16 … 23: 20000 × 20000.
+    const char dim[] = {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20};
+    pngGrande.replace(16, 8, dim, 8);
     const struct {
         const char* porque;
         std::string nome;
@@ -251,7 +157,7 @@ TEST_F(FotoNet, BadPhotosAreErrorsNamingTheFile)
         {"damaged JPEG header", "danificada.jpg", bom.substr(0, 20)},
         {"not a picture", "texto.jpg", "isto n\xC3\xA3o \xC3\xA9 uma foto"},
         {"JPEG over 2^27 pixels", "enorme.jpg", enorme},
-        {"PNG over 2^27 pixels", "enorme.png", pngGrande.toStdString()},
+        {"PNG over 2^27 pixels", "enorme.png", pngGrande},
         {"empty file", "vazia.png", ""},
     };
     for (const auto& c : casos) {
@@ -268,8 +174,8 @@ TEST_F(FotoNet, BadPhotosAreErrorsNamingTheFile)
 
 TEST(FotoJpeg, StrippingKeepsThePictureAndStopsAtBrokenSegments)
 {
-    const std::string jpeg = jpegDe(quadrantes(32, 32));
-    const std::string com = comExif(jpeg, exif(6));
+    const std::string jpeg = codifica(quadrantes(32, 32, Qt::white), "JPG");
+    const std::string com = comExif(jpeg, exifComLocal(6));
     EXPECT_EQ(stripJpegMetadata(com), jpeg);   // Qt's own file has only JFIF: back to it exactly
     // A segment whose length runs past the end: what came before, nothing read beyond the bytes.
     std::string quebrado = jpeg.substr(0, 2) + "\xFF\xE1\xFF\xFF" "abc";
