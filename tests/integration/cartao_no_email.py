@@ -18,40 +18,17 @@ import email.policy
 import hashlib
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 
-from aiosmtpd.controller import Controller
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pagina_navegador  # noqa: E402  (its screenshot())
+from smtp_fixture import Servidor, check, resultado  # noqa: E402
 
 CLI, ASSETS, OUTPUT = sys.argv[1], sys.argv[2], sys.argv[3]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
-class Guarda:
-    def __init__(self):
-        self.envelopes = []
-
-    async def handle_DATA(self, server, session, envelope):
-        self.envelopes.append(envelope)
-        return "250 OK"
-
-
-def porta_livre():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def python_tree(part, depth=0):
@@ -127,20 +104,14 @@ def main():
                     b"\xfe\xfe" + "de coração!".encode("cp1252") + b"\r\nMusica=2\r\nImagem=0\r\n" +
                     "Nome=João\r\nRemetente=joao@example.com\r\nDestinatario=maria@example.com\r\n".encode("cp1252"))
 
-        guarda = Guarda()
-        port = porta_livre()
-        controller = Controller(guarda, hostname="127.0.0.1", port=port)
-        controller.start()
-        try:
-            r = subprocess.run([CLI, "--folder", pasta, "send", card, "--server", "127.0.0.1:%d" % port],
+        with Servidor() as servidor:
+            r = subprocess.run([CLI, "--folder", pasta, "send", card, "--server", servidor.endereco],
                                capture_output=True, text=True, timeout=120)
-        finally:
-            controller.stop()
         check(r.returncode == 0, "the sending failed: %s %s" % (r.stdout, r.stderr))
-        check(len(guarda.envelopes) == 1, "one message, not %d" % len(guarda.envelopes))
-        if not guarda.envelopes:
-            return 1
-        raw = guarda.envelopes[0].original_content
+        check(len(servidor.envelopes) == 1, "one message, not %d" % len(servidor.envelopes))
+        if not servidor.envelopes:
+            return resultado()
+        raw = servidor.envelopes[0].original_content
         check(len(raw) < 1000000, "the message has %d bytes" % len(raw))
         print("message with %s: %d bytes" % (maior, len(raw)))
         raw_path = os.path.join(work, "mensagem.eml")
@@ -212,11 +183,7 @@ def main():
               "without the picture the page still shows one")
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print("%d failure(s)" % len(failures))
-        return 1
-    print("ok")
-    return 0
+    return resultado()
 
 
 if __name__ == "__main__":

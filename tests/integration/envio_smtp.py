@@ -17,14 +17,15 @@ import email.policy
 import os
 import re
 import shutil
-import socket
 import ssl
 import subprocess
 import sys
 import tempfile
 
-from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from smtp_fixture import Servidor, check, porta_livre, resultado  # noqa: E402
 
 CLI = ASSETS = None   # from the command line, in main()
 SENHA = "s3nh@ certa é"
@@ -37,22 +38,6 @@ SEM_CRIPTOGRAFIA = "O servidor %s não oferece conexão criptografada (STARTTLS)
 TEMPORARIA = "O servidor %s não pôde atender agora. Tente enviar o cartão novamente mais tarde."
 ACENTUADO = "O servidor %s não aceita endereços de e-mail com letras acentuadas, como \"%s\"."
 GRANDE = "O cartão é grande demais para o servidor %s: a mensagem tem "
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
-class Guarda:
-    def __init__(self):
-        self.envelopes = []
-
-    async def handle_DATA(self, server, session, envelope):
-        self.envelopes.append(envelope)
-        return "250 OK"
 
 
 def autentica(server, session, envelope, mechanism, auth_data):
@@ -61,12 +46,6 @@ def autentica(server, session, envelope, mechanism, auth_data):
     ok = isinstance(auth_data, LoginPassword) and auth_data.login == b"ana" and \
         auth_data.password == SENHA.encode()
     return AuthResult(success=ok, handled=False)
-
-
-def porta_livre():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def pasta_programa(base, ini=""):
@@ -197,30 +176,15 @@ def contexto(cert, key):
     return ctx
 
 
-class Servidor:
+def servidor_no_modo(modo="plano", cert=None, key=None, **extra):
     """aiosmtpd on 127.0.0.1: plain, STARTTLS required, or TLS from the first byte."""
-
-    def __init__(self, modo="plano", cert=None, key=None, guarda=None, **extra):
-        self.guarda = guarda or Guarda()
-        self.porta = porta_livre()
-        kw = dict(extra)
-        if modo == "starttls":
-            kw.update(tls_context=contexto(cert, key), require_starttls=True, authenticator=autentica,
-                      auth_require_tls=True)
-        elif modo == "tls":
-            kw.update(ssl_context=contexto(cert, key), authenticator=autentica, auth_require_tls=False)
-        self.controller = Controller(self.guarda, hostname="127.0.0.1", port=self.porta, **kw)
-        self.controller.start()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.controller.stop()
-
-    @property
-    def endereco(self):
-        return "127.0.0.1:%d" % self.porta
+    kw = dict(extra)
+    if modo == "starttls":
+        kw.update(tls_context=contexto(cert, key), require_starttls=True, authenticator=autentica,
+                  auth_require_tls=True)
+    elif modo == "tls":
+        kw.update(ssl_context=contexto(cert, key), authenticator=autentica, auth_require_tls=False)
+    return Servidor(**kw)
 
 
 def main():
@@ -229,7 +193,7 @@ def main():
     base = tempfile.mkdtemp(prefix="lumiral-envio-")
     try:
         # Plain SMTP: two sendings, an accented name, a recipient with a display name.
-        with Servidor() as s:
+        with servidor_no_modo() as s:
             pasta = pasta_programa(base)
             cartao(pasta)
             r = envia(pasta, s.endereco)
@@ -239,28 +203,28 @@ def main():
             cartao(pasta, destinatario="Maria Souza <maria.souza@example.com>")
             r = envia(pasta, s.endereco)
             check(r.returncode == 0, "second sending: %s" % r.stderr)
-            check(len(s.guarda.envelopes) == 2, "two messages delivered")
-            if len(s.guarda.envelopes) == 2:
-                confere_mensagem(s.guarda.envelopes[0], pasta, "maria@example.com", "João da Conceição")
-                confere_mensagem(s.guarda.envelopes[1], pasta, "maria.souza@example.com", "João da Conceição")
+            check(len(s.envelopes) == 2, "two messages delivered")
+            if len(s.envelopes) == 2:
+                confere_mensagem(s.envelopes[0], pasta, "maria@example.com", "João da Conceição")
+                confere_mensagem(s.envelopes[1], pasta, "maria.souza@example.com", "João da Conceição")
 
         # The server from lumiral.ini when no --server is given.
-        with Servidor() as s:
+        with servidor_no_modo() as s:
             pasta = pasta_programa(base, "[Internet]\nServidorSMTP=%s\n" % s.endereco)
             cartao(pasta, nome="Seu Nome")
             r = envia(pasta)
-            check(r.returncode == 0 and len(s.guarda.envelopes) == 1, "server from lumiral.ini: %s" % r.stderr)
-            if s.guarda.envelopes:
-                confere_mensagem(s.guarda.envelopes[0], pasta, "maria@example.com", "Seu Nome")
+            check(r.returncode == 0 and len(s.envelopes) == 1, "server from lumiral.ini: %s" % r.stderr)
+            if s.envelopes:
+                confere_mensagem(s.envelopes[0], pasta, "maria@example.com", "Seu Nome")
 
         # With PaginaCompleta=1 the mail carries the self-contained page: pictures and melody inside it.
-        with Servidor() as s:
+        with servidor_no_modo() as s:
             pasta = pasta_programa(base, "[Internet]\nPaginaCompleta=1\n")
             cartao(pasta)
             r = envia(pasta, s.endereco)
-            check(r.returncode == 0 and len(s.guarda.envelopes) == 1, "self-contained page sent: %s" % r.stderr)
-            if s.guarda.envelopes:
-                confere_mensagem(s.guarda.envelopes[0], pasta, "maria@example.com", "João da Conceição")
+            check(r.returncode == 0 and len(s.envelopes) == 1, "self-contained page sent: %s" % r.stderr)
+            if s.envelopes:
+                confere_mensagem(s.envelopes[0], pasta, "maria@example.com", "João da Conceição")
                 with open(os.path.join(pasta, "cartao.htm"), "rb") as f:
                     pagina = f.read()
                 check(pagina.count(b"data:image/jpeg;base64,") == 2 and b"<audio controls loop src=\"data:audio/" in pagina
@@ -284,13 +248,13 @@ def main():
         c = certificados(base)
         for modo in ("starttls", "tls"):
             ini = "[Envio]\nSeguranca=%s\nUsuario=ana\nAutoridades=%s\n" % (modo, c["ca.pem"])
-            with Servidor(modo, c["srv.pem"], c["srv.key"]) as s:
+            with servidor_no_modo(modo, c["srv.pem"], c["srv.key"]) as s:
                 pasta = pasta_programa(base, ini)
                 cartao(pasta)
                 r = envia(pasta, s.endereco, SENHA)
-                check(r.returncode == 0 and len(s.guarda.envelopes) == 1, "%s with login: %r" % (modo, r.stderr))
-                if s.guarda.envelopes:
-                    confere_mensagem(s.guarda.envelopes[0], pasta, "maria@example.com", "João da Conceição")
+                check(r.returncode == 0 and len(s.envelopes) == 1, "%s with login: %r" % (modo, r.stderr))
+                if s.envelopes:
+                    confere_mensagem(s.envelopes[0], pasta, "maria@example.com", "João da Conceição")
                 r = envia(pasta, s.endereco, "senha errada")
                 check(falha(r, SENHA_RECUSADA % s.endereco), "%s with a wrong password: %r" % (modo, r.stderr))
                 r = envia(pasta, s.endereco, "temporaria")
@@ -302,67 +266,67 @@ def main():
                 cartao(pasta2)
                 r = envia(pasta2, s.endereco, SENHA)
                 check(falha(r, CERTIFICADO % s.endereco), "%s, authority not trusted: %r" % (modo, r.stderr))
-                check(len(s.guarda.envelopes) == 1, "%s: nothing more delivered" % modo)
+                check(len(s.envelopes) == 1, "%s: nothing more delivered" % modo)
 
         # Certificates that must be refused even with the authority trusted.
         for cert, key, porque in ((c["outro.pem"], c["srv.key"], "made for another name"),
                                   (c["auto.pem"], c["auto.key"], "self-signed")):
-            with Servidor("starttls", cert, key) as s:
+            with servidor_no_modo("starttls", cert, key) as s:
                 pasta = pasta_programa(base, "[Envio]\nSeguranca=starttls\nUsuario=ana\nAutoridades=%s\n" % c["ca.pem"])
                 cartao(pasta)
                 r = envia(pasta, s.endereco, SENHA)
-                check(falha(r, CERTIFICADO % s.endereco) and not s.guarda.envelopes,
+                check(falha(r, CERTIFICADO % s.endereco) and not s.envelopes,
                       "a certificate %s is refused: %r" % (porque, r.stderr))
 
         # STARTTLS asked of a server that does not offer it.
-        with Servidor() as s:
+        with servidor_no_modo() as s:
             pasta = pasta_programa(base, "[Envio]\nSeguranca=starttls\nUsuario=ana\n")
             cartao(pasta)
             r = envia(pasta, s.endereco, SENHA)
-            check(falha(r, SEM_CRIPTOGRAFIA % s.endereco) and not s.guarda.envelopes,
+            check(falha(r, SEM_CRIPTOGRAFIA % s.endereco) and not s.envelopes,
                   "no STARTTLS offered: %r" % r.stderr)
 
         # A card larger than the server announces that it takes: not offered to it at all.
-        with Servidor("starttls", c["srv.pem"], c["srv.key"], data_size_limit=20000) as s:
+        with servidor_no_modo("starttls", c["srv.pem"], c["srv.key"], data_size_limit=20000) as s:
             pasta = pasta_programa(base, "[Internet]\nPaginaCompleta=1\n[Envio]\nSeguranca=starttls\nUsuario=ana\n"
                                    "Autoridades=%s\n" % c["ca.pem"])
             cartao(pasta)
             r = envia(pasta, s.endereco, SENHA)
-            check(falha(r, GRANDE % s.endereco) and "no máximo 20 KB" in r.stderr and not s.guarda.envelopes,
+            check(falha(r, GRANDE % s.endereco) and "no máximo 20 KB" in r.stderr and not s.envelopes,
                   "a card too large for the server: %r" % r.stderr)
 
         # A sender's address with accents goes with SMTPUTF8 to a server that takes it, and to no other.
         joao = "joão@exemplo.com.br"
-        with Servidor(enable_SMTPUTF8=True) as s:
+        with servidor_no_modo(enable_SMTPUTF8=True) as s:
             pasta = pasta_programa(base)
             cartao(pasta, remetente=joao)
             r = envia(pasta, s.endereco)
-            check(r.returncode == 0 and len(s.guarda.envelopes) == 1, "accented sender, SMTPUTF8: %r" % r.stderr)
-            if s.guarda.envelopes:
-                e = s.guarda.envelopes[0]
+            check(r.returncode == 0 and len(s.envelopes) == 1, "accented sender, SMTPUTF8: %r" % r.stderr)
+            if s.envelopes:
+                e = s.envelopes[0]
                 # Headers in UTF-8, as SMTPUTF8 allows: read as text.
                 msg = email.message_from_string(e.original_content.decode("utf-8"), policy=email.policy.default)
                 check(e.mail_from == joao and e.smtp_utf8, "envelope sender %r, SMTPUTF8 %r" % (e.mail_from, e.smtp_utf8))
                 check(msg["From"].addresses[0].addr_spec == joao and msg["Reply-To"] == joao,
                       "accented sender in the header: %r %r" % (msg["From"], msg["Reply-To"]))
                 check(msg["From"].addresses[0].display_name == "João da Conceição", "display name %r" % msg["From"])
-        with Servidor(enable_SMTPUTF8=False) as s:
+        with servidor_no_modo(enable_SMTPUTF8=False) as s:
             pasta = pasta_programa(base)
             cartao(pasta, remetente=joao)
             r = envia(pasta, s.endereco)
-            check(falha(r, ACENTUADO % (s.endereco, joao)) and not s.guarda.envelopes,
+            check(falha(r, ACENTUADO % (s.endereco, joao)) and not s.envelopes,
                   "accented sender, no SMTPUTF8: %r" % r.stderr)
 
         # A sender's name of 1 200 characters: folded or encoded, never one long line, and read back whole.
-        with Servidor() as s:
+        with servidor_no_modo() as s:
             nomes = (" ".join(["Maria"] * 200), "x" * 1200)
             for nome in nomes:
                 pasta = pasta_programa(base)
                 cartao(pasta, nome=nome)
                 r = envia(pasta, s.endereco)
                 check(r.returncode == 0, "a long name: %r" % r.stderr)
-            check(len(s.guarda.envelopes) == len(nomes), "long names delivered")
-            for nome, e in zip(nomes, s.guarda.envelopes):
+            check(len(s.envelopes) == len(nomes), "long names delivered")
+            for nome, e in zip(nomes, s.envelopes):
                 # The header as a reader decodes it (email.header follows RFC 2047 in ignoring the
                 # blanks between encoded words; the address parser of email.policy keeps them).
                 msg = email.message_from_bytes(e.original_content, policy=email.policy.compat32)
@@ -406,12 +370,8 @@ def main():
         check(r.returncode == 1 and "Seguranca" in r.stderr, "login in the clear refused: %r" % r.stderr)
     finally:
         shutil.rmtree(base, ignore_errors=True)
-
-    if failures:
-        print("%d checks failed" % len(failures))
-        sys.exit(1)
-    print("all checks passed")
+    return resultado()
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

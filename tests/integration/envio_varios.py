@@ -14,23 +14,21 @@
 - today's command line without --to still sends to the card's own recipient.
 With KEEP-DIR, the messages of the first sending are written there as N.eml.
 """
-import asyncio
 import email
 import email.policy
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 
-from aiosmtpd.controller import Controller
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from smtp_fixture import Servidor, check, porta_livre, resultado  # noqa: E402
 
 CLI, ASSETS = sys.argv[1], sys.argv[2]
 KEEP = sys.argv[3] if len(sys.argv) > 3 else None
 ENVIADO = "Cartão enviado."
 NAO_ENVIADO = "Cartão não enviado. Verifique os dados preenchidos e tente novamente."
-failures = []
 
 PESSOAS = [("Ana Souza", "ana@example.com"), ("Bruno Lima", "bruno@example.com"),
            ("Cecília Araújo", "cecilia@example.com"), ("Davi", "davi@example.com"),
@@ -42,21 +40,9 @@ RECUSADO_RCPT = "davi@example.com"
 RECUSADO_DATA = "gabriela@example.com"
 
 
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-
-
-def porta_livre():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class Servidor:
-    """aiosmtpd with a handler that refuses some addresses and, when told, drops the connection
-    in the middle of the Nth message (nothing stored) or right after taking the Mth."""
+class Recusas:
+    """A handler that refuses some addresses and, when told, drops the connection in the middle
+    of the Nth message (nothing stored) or right after taking the Mth."""
 
     def __init__(self, recusa_rcpt=(), recusa_data=(), cai_no_data=None, cai_depois=None):
         self.recusa_rcpt, self.recusa_data = set(recusa_rcpt), set(recusa_data)
@@ -102,14 +88,10 @@ class Servidor:
         envelope.mail_options.extend(mail_options)
         return "250 OK"
 
-    def __enter__(self):
-        self.porta = porta_livre()
-        self.controller = Controller(self, hostname="127.0.0.1", port=self.porta)
-        self.controller.start()
-        return self
 
-    def __exit__(self, *exc):
-        self.controller.stop()
+def servidor_com_recusas(recusa_rcpt=(), recusa_data=(), cai_no_data=None, cai_depois=None):
+    """aiosmtpd on 127.0.0.1 with the handler above."""
+    return Servidor(Recusas(recusa_rcpt, recusa_data, cai_no_data, cai_depois))
 
 
 def cartao(pasta, texto="Feliz Natal!"):
@@ -147,7 +129,7 @@ def main():
         aceitos = [e for e in todos if e not in (RECUSADO_RCPT, RECUSADO_DATA)]
 
         # 1. A dozen, two refused, the connection cut in the 3rd message and after the 7th taken.
-        with Servidor([RECUSADO_RCPT], [RECUSADO_DATA], cai_no_data=3, cai_depois=7) as s:
+        with servidor_com_recusas([RECUSADO_RCPT], [RECUSADO_DATA], cai_no_data=3, cai_depois=7) as s:
             r = envia(pasta, s, PESSOAS)
         print(r.stdout, r.stderr, sep="\n")
         check(r.returncode == 1, "exit 1 with two refused, not %d" % r.returncode)
@@ -158,7 +140,7 @@ def main():
         check(res[RECUSADO_RCPT] == NAO_ENVIADO and res[RECUSADO_DATA] == NAO_ENVIADO,
               "the refused get the step's message: %r" % res)
         check(sorted(recebidos(s)) == sorted(aceitos), "delivered once each: %r" % recebidos(s))
-        check(s.saudacoes == 3, "one connection, opened again twice (not %d greetings)" % s.saudacoes)
+        check(s.handler.saudacoes == 3, "one connection, opened again twice (not %d greetings)" % s.handler.saudacoes)
         nomes = dict((e, n) for n, e in PESSOAS)
         for i, env in enumerate(s.envelopes):
             check(len(env.rcpt_tos) == 1, "one envelope recipient: %r" % env.rcpt_tos)
@@ -182,20 +164,20 @@ def main():
         check(os.path.isfile(registro), "the record beside the card")
 
         # 2. Again, the server refusing nobody: only the two who did not get it.
-        with Servidor() as s:
+        with servidor_com_recusas() as s:
             r = envia(pasta, s, PESSOAS)
         check(r.returncode == 0, "exit 0 once everyone has it: %s" % r.stdout)
         check(sorted(recebidos(s)) == sorted([RECUSADO_RCPT, RECUSADO_DATA]), "only the failed: %r" % recebidos(s))
         check(sum(1 for v in linhas(r).values() if v.startswith("já recebeu")) == 10, "ten already had it")
 
         # 3. A third time, and the same address twice in one list: nobody gets it again.
-        with Servidor() as s:
+        with servidor_com_recusas() as s:
             r = envia(pasta, s, PESSOAS + [("Ana de novo", "ANA@example.com")])
         check(r.returncode == 0 and recebidos(s) == [], "never twice: %r" % recebidos(s))
 
         # 4. An edited card is a new card.
         cartao(pasta, "Feliz Ano Novo!")
-        with Servidor() as s:
+        with servidor_com_recusas() as s:
             r = envia(pasta, s, PESSOAS[:3] + [("Ana outra vez", "ana@example.com")])
         check(r.returncode == 0 and recebidos(s) == todos[:3], "the edited card goes again, once each: %r" % recebidos(s))
 
@@ -208,7 +190,7 @@ def main():
               "no server: %r" % r.stdout)
 
         # 6. Today's command line, without --to, still mails the card's own recipient.
-        with Servidor() as s:
+        with servidor_com_recusas() as s:
             r = subprocess.run([CLI, "--folder", pasta, "send", os.path.join(pasta, "card.icd"), "--server",
                                 "127.0.0.1:%d" % s.porta], capture_output=True, text=True, timeout=120)
         check(r.returncode == 0 and r.stdout.splitlines() == ["Conectando ao servidor...", "Conectado.",
@@ -223,7 +205,7 @@ def main():
             f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Olívia Reis\r\nEMAIL:olivia@example.com\r\nEND:VCARD\r\n"
                     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Paulo Sem Email\r\nADR:;;Rua A, 1;Natal;RN;59000-000;\r\nEND:VCARD\r\n"
                     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Quitéria Luz\r\nEMAIL:quiteria@example.com\r\nEND:VCARD\r\n")
-        with Servidor() as s:
+        with servidor_com_recusas() as s:
             r = subprocess.run([CLI, "--folder", pasta, "send", os.path.join(pasta, "card.icd"), "--server",
                                 "127.0.0.1:%d" % s.porta, "--to", livro], capture_output=True, text=True, timeout=120)
         check(r.returncode == 0 and sorted(recebidos(s)) == ["olivia@example.com", "quiteria@example.com"] and
@@ -233,11 +215,7 @@ def main():
         check(any("olivia@example.com" in t and "=?" in t for t in para), "the contact's name in To: %r" % para)
     finally:
         shutil.rmtree(base, ignore_errors=True)
-    if failures:
-        print("%d failure(s)" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return resultado()
 
 
 if __name__ == "__main__":
