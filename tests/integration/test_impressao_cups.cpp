@@ -34,17 +34,29 @@ namespace {
 
 constexpr const char* Fila = "lumiral-teste";
 
-bool conecta(const std::string& socket)
+// A connection to the scheduler's Unix socket, or -1 when nothing listens there.
+int conectaSocket(const std::string& socket)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0)
-        return false;
+        return -1;
     sockaddr_un endereco{};
     endereco.sun_family = AF_UNIX;
     std::snprintf(endereco.sun_path, sizeof endereco.sun_path, "%s", socket.c_str());
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool conecta(const std::string& socket)
+{
+    const int fd = conectaSocket(socket);
+    if (fd < 0)
+        return false;
     ::close(fd);
-    return ok;
+    return true;
 }
 
 class Cupsd {
@@ -178,15 +190,11 @@ bool apagaFila(const std::string& socket, const std::string& fila)
     const std::string pedido = "POST /admin/ HTTP/1.1\r\nHost: localhost\r\nContent-Type: application/ipp\r\n"
                                "Content-Length: " + std::to_string(ipp.size()) + "\r\nConnection: close\r\n\r\n" + ipp;
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int fd = conectaSocket(socket);
     if (fd < 0)
         return false;
-    sockaddr_un endereco{};
-    endereco.sun_family = AF_UNIX;
-    std::snprintf(endereco.sun_path, sizeof endereco.sun_path, "%s", socket.c_str());
     std::string resposta;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0 &&
-        ::write(fd, pedido.data(), pedido.size()) == static_cast<ssize_t>(pedido.size())) {
+    if (::write(fd, pedido.data(), pedido.size()) == static_cast<ssize_t>(pedido.size())) {
         char bloco[4096];
         for (ssize_t n; (n = ::read(fd, bloco, sizeof bloco)) > 0;)
             resposta.append(bloco, static_cast<std::size_t>(n));
@@ -207,30 +215,111 @@ std::vector<std::filesystem::path> esperaJobs(const std::filesystem::path& pasta
     return jobs(pasta);
 }
 
+// What the backend wrote beside a job: its title (".title") or its options (".options").
+std::string aoLadoDoJob(std::filesystem::path pdf, const char* extensao)
+{
+    return readBytes(pdf.replace_extension(extensao));
+}
+
+// Every test gets a scheduler of its own with the queue, up and known to Qt before the test runs
+// (skipped where there is no cupsd), and an empty program folder. Qt's print support reads the
+// scheduler's address once a process, when it first asks for printers: ctest runs each test on
+// its own.
+class ImpressaoCups : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string falha = cupsd.inicia(opcoesDaFila, ppdDaFila);
+        if (!falha.empty())
+            GTEST_SKIP() << falha;
+        ::setenv("CUPS_SERVER", cupsd.socket.c_str(), 1);
+        ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(QString::fromUtf8(Fila)))
+            << QPrinterInfo::availablePrinterNames().join(',').toStdString() << "\n" << cupsd.log();
+    }
+
+    // The program folder with a blue clip-art (Anjo.wmf) and, with a card (written as
+    // cartao.pcd), borders 1 (green) and 2 (red) for it.
+    void preparaPrograma(const std::string& cartao = {})
+    {
+        std::filesystem::create_directories(programa / "cliparts");
+        std::filesystem::create_directories(programa / "bordas");
+        writeBytes(programa / "cliparts" / "Anjo.wmf", metafileSolido(0x0000FF));
+        if (!cartao.empty()) {
+            writeBytes(programa / "bordas" / "B1.wmf", metafileSolido(0x00FF00));
+            writeBytes(programa / "bordas" / "B2.wmf", metafileSolido(0xFF0000));
+            writeBytes(programa / "cartao.pcd", cartao);
+        }
+        DefinePastaPrograma(programa.path());
+    }
+
+    // The editor prints: it opens the card (the file dialog answering cartao.pcd) when 'abreCartao',
+    // then its print button is clicked. True when the editor is ready again afterwards.
+    bool imprimeDoEditor(bool abreCartao)
+    {
+        const FileDialogHandler arquivoAnterior = setFileDialogHandler([&](QWidget*, const FileDialogSettings&) {
+            return std::optional<QString>(QString::fromStdString((programa / "cartao.pcd").string()));
+        });
+        TformImpresso form;
+        form.show();
+        if (abreCartao)
+            form.buttonAbrir->click();
+        form.buttonImprime->click();
+        const bool pronto = form.isEnabled() && form.buttonImprime->isEnabled();
+        setFileDialogHandler(arquivoAnterior);
+        return pronto;
+    }
+
+    // The jobs delivered once 'n' have come and a moment more has passed, so that a job too many
+    // is among them.
+    std::vector<std::filesystem::path> jobsEntregues(std::size_t n)
+    {
+        esperaJobs(cupsd.saida(), n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return jobs(cupsd.saida());
+    }
+
+    // The queue's default options, one a line, and its printer description (PPD), for a test
+    // whose queue differs.
+    std::string opcoesDaFila;
+    std::string ppdDaFila;
+    Cupsd cupsd;
+    TempDir programa;
+};
+
+// A queue that prints both sides of the sheet, by default about the long edge, and takes PDF as
+// it is.
+class ImpressaoCupsFrenteVerso : public ImpressaoCups {
+protected:
+    ImpressaoCupsFrenteVerso()
+    {
+        opcoesDaFila = "Option sides two-sided-long-edge\n";
+        ppdDaFila = "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                    "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"LUMIRAL.PPD\"\n"
+                    "*Manufacturer: \"Lumiral\"\n*Product: \"(Lumiral)\"\n*ModelName: \"Lumiral\"\n"
+                    "*ShortNickName: \"Lumiral\"\n*NickName: \"Lumiral\"\n*PSVersion: \"(3010.000) 0\"\n"
+                    "*LanguageLevel: \"3\"\n*ColorDevice: True\n*DefaultColorSpace: RGB\n*FileSystem: False\n"
+                    "*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+                    "*cupsFilter: \"application/pdf 0 -\"\n"
+                    "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n"
+                    "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+                    "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"18 18 577 824\"\n"
+                    "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
+                    "*OpenUI *Duplex/2-Sided Printing: PickOne\n*DefaultDuplex: DuplexNoTumble\n"
+                    "*Duplex None/Off: \"<</Duplex false>>setpagedevice\"\n"
+                    "*Duplex DuplexNoTumble/Long Edge: \"<</Duplex true/Tumble false>>setpagedevice\"\n"
+                    "*Duplex DuplexTumble/Short Edge: \"<</Duplex true/Tumble true>>setpagedevice\"\n"
+                    "*CloseUI: *Duplex\n";
+    }
+};
+
 } // namespace
 
-TEST(ImpressaoCups, TwoOnePageJobsThroughARealQueue)
+TEST_F(ImpressaoCups, TwoOnePageJobsThroughARealQueue)
 {
-    Cupsd cupsd;
-    const std::string falha = cupsd.inicia();
-    if (!falha.empty())
-        GTEST_SKIP() << falha;
-    // Qt's print support reads the scheduler's address when it first asks for printers.
-    ::setenv("CUPS_SERVER", cupsd.socket.c_str(), 1);
-    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(QString::fromUtf8(Fila)))
-        << QPrinterInfo::availablePrinterNames().join(',').toStdString() << "\n" << cupsd.log();
-
-    // The program folder and the card: a red cover, a blue text page, a green back cover.
-    TempDir programa;
-    std::filesystem::create_directories(programa / "cliparts");
-    std::filesystem::create_directories(programa / "bordas");
-    writeBytes(programa / "cliparts" / "Anjo.wmf", metafileSolido(0x0000FF));
-    writeBytes(programa / "bordas" / "B1.wmf", metafileSolido(0x00FF00));
-    writeBytes(programa / "bordas" / "B2.wmf", metafileSolido(0xFF0000));
-    writeBytes(programa / "cartao.pcd", "[0]\r\nImagem=1\r\nTexto=Natal\r\n"
-                                        "[1]\r\nBorda=2\r\nTexto=Dentro\r\nPosicaoVertical=100\r\n"
-                                        "[2]\r\nBorda=1\r\nTexto=Fora\r\nPosicaoVertical=100\r\n");
-    DefinePastaPrograma(programa.path());
+    // The card: a red cover, a blue text page, a green back cover.
+    preparaPrograma("[0]\r\nImagem=1\r\nTexto=Natal\r\n"
+                    "[1]\r\nBorda=2\r\nTexto=Dentro\r\nPosicaoVertical=100\r\n"
+                    "[2]\r\nBorda=1\r\nTexto=Fora\r\nPosicaoVertical=100\r\n");
 
     DeviceMeasures medidas;
     const PrintDialogHandler dialogoAnterior = setPrintDialogHandler([&](QWidget*, QPrinter& printer) {
@@ -239,9 +328,6 @@ TEST(ImpressaoCups, TwoOnePageJobsThroughARealQueue)
         printer.setPageSize(QPageSize(QPageSize::A4));
         medidas = measuresOf(printer);
         return true;
-    });
-    const FileDialogHandler arquivoAnterior = setFileDialogHandler([&](QWidget*, const FileDialogSettings&) {
-        return std::optional<QString>(QString::fromStdString((programa / "cartao.pcd").string()));
     });
 
     MessageRecorder mensagens;
@@ -255,14 +341,8 @@ TEST(ImpressaoCups, TwoOnePageJobsThroughARealQueue)
         jobsNaMensagem = jobs(cupsd.saida()).size();
     };
 
-    {
-        TformImpresso form;
-        form.show();
-        form.buttonAbrir->click();
-        form.buttonImprime->click();
-    }
+    imprimeDoEditor(true);
     setPrintDialogHandler(dialogoAnterior);
-    setFileDialogHandler(arquivoAnterior);
 
     ASSERT_EQ(mensagens.messages.size(), 1u);
     const auto& m = mensagens.messages[0];
@@ -274,10 +354,8 @@ TEST(ImpressaoCups, TwoOnePageJobsThroughARealQueue)
     EXPECT_TRUE(cursorNormalNaMensagem);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
-    const auto pdfs = esperaJobs(cupsd.saida(), 2);
-    ASSERT_EQ(pdfs.size(), 2u) << cupsd.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(jobs(cupsd.saida()).size(), 2u) << "no third job";
+    const auto pdfs = jobsEntregues(2);
+    ASSERT_EQ(pdfs.size(), 2u) << "two jobs, and no third\n" << cupsd.log();
 
     constexpr int dpi = 75;
     const AreaImpressao area = CalculaArea(medidas);
@@ -293,9 +371,7 @@ TEST(ImpressaoCups, TwoOnePageJobsThroughARealQueue)
     const int y = mol.topo + mol.altura / 3;
     std::vector<QImage> lados;
     for (const auto& pdf : pdfs) {
-        auto titulo = pdf;
-        titulo.replace_extension(".title");
-        EXPECT_EQ(QString::fromStdString(readBytes(titulo)), QString::fromUtf8("Cartão de Natal")) << pdf;
+        EXPECT_EQ(QString::fromStdString(aoLadoDoJob(pdf, ".title")), QString::fromUtf8("Cartão de Natal")) << pdf;
         const auto paginas = paginasPdf(pdf, dpi);
         ASSERT_EQ(paginas.size(), 1u) << pdf;
         lados.push_back(paginas[0]);
@@ -316,22 +392,10 @@ TEST(ImpressaoCups, TwoOnePageJobsThroughARealQueue)
 }
 
 // The queue deleted while the box between the two sides is up: OK starts no second job, and the
-// editor says that side 2 was not printed, then comes back as after any printing. (The print
-// system keeps the first scheduler's address for the process: ctest runs each test on its own.)
-TEST(ImpressaoCups, AQueueDeletedBetweenTheSidesIsReported)
+// editor says that side 2 was not printed, then comes back as after any printing.
+TEST_F(ImpressaoCups, AQueueDeletedBetweenTheSidesIsReported)
 {
-    Cupsd cupsd;
-    const std::string falha = cupsd.inicia();
-    if (!falha.empty())
-        GTEST_SKIP() << falha;
-    ::setenv("CUPS_SERVER", cupsd.socket.c_str(), 1);
-    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(QString::fromUtf8(Fila))) << cupsd.log();
-
-    TempDir programa;
-    std::filesystem::create_directories(programa / "cliparts");
-    std::filesystem::create_directories(programa / "bordas");
-    writeBytes(programa / "cliparts" / "Anjo.wmf", metafileSolido(0x0000FF));
-    DefinePastaPrograma(programa.path());
+    preparaPrograma();
     const PrintDialogHandler dialogoAnterior = setPrintDialogHandler([&](QWidget*, QPrinter& printer) {
         printer.setPrinterName(QString::fromUtf8(Fila));
         printer.setResolution(150);
@@ -346,13 +410,7 @@ TEST(ImpressaoCups, AQueueDeletedBetweenTheSidesIsReported)
             apagada = apagaFila(cupsd.socket, Fila);
         }
     };
-    bool habilitado = false;
-    {
-        TformImpresso form;
-        form.show();
-        form.buttonImprime->click();
-        habilitado = form.isEnabled() && form.buttonImprime->isEnabled();
-    }
+    const bool habilitado = imprimeDoEditor(false);
     setPrintDialogHandler(dialogoAnterior);
 
     ASSERT_TRUE(apagada) << cupsd.log();
@@ -364,47 +422,15 @@ TEST(ImpressaoCups, AQueueDeletedBetweenTheSidesIsReported)
     EXPECT_TRUE(aviso.contains(QString::fromUtf8(Fila))) << aviso.toStdString();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(habilitado);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(jobs(cupsd.saida()).size(), 1u) << "only side 1 was printed";
+    EXPECT_EQ(jobsEntregues(1).size(), 1u) << "only side 1 was printed";
 }
 
 // A queue that prints both sides of the sheet, turning it about the long edge: the card goes as
 // one job of two pages, with no box between them, and once the sheet is turned the cover is backed
 // by the back cover and the blank panel by the text page.
-TEST(ImpressaoCups, OneTwoPageJobOnATwoSidedQueue)
+TEST_F(ImpressaoCupsFrenteVerso, OneTwoPageJobOnATwoSidedQueue)
 {
-    Cupsd cupsd;
-    // A printer that takes PDF as it is and prints both sides, by default about the long edge.
-    const std::string ppd = "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-                            "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"LUMIRAL.PPD\"\n"
-                            "*Manufacturer: \"Lumiral\"\n*Product: \"(Lumiral)\"\n*ModelName: \"Lumiral\"\n"
-                            "*ShortNickName: \"Lumiral\"\n*NickName: \"Lumiral\"\n*PSVersion: \"(3010.000) 0\"\n"
-                            "*LanguageLevel: \"3\"\n*ColorDevice: True\n*DefaultColorSpace: RGB\n*FileSystem: False\n"
-                            "*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
-                            "*cupsFilter: \"application/pdf 0 -\"\n"
-                            "*OpenUI *PageSize/Page Size: PickOne\n*DefaultPageSize: A4\n"
-                            "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-                            "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"18 18 577 824\"\n"
-                            "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
-                            "*OpenUI *Duplex/2-Sided Printing: PickOne\n*DefaultDuplex: DuplexNoTumble\n"
-                            "*Duplex None/Off: \"<</Duplex false>>setpagedevice\"\n"
-                            "*Duplex DuplexNoTumble/Long Edge: \"<</Duplex true/Tumble false>>setpagedevice\"\n"
-                            "*Duplex DuplexTumble/Short Edge: \"<</Duplex true/Tumble true>>setpagedevice\"\n"
-                            "*CloseUI: *Duplex\n";
-    const std::string falha = cupsd.inicia("Option sides two-sided-long-edge\n", ppd);
-    if (!falha.empty())
-        GTEST_SKIP() << falha;
-    ::setenv("CUPS_SERVER", cupsd.socket.c_str(), 1);
-    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(QString::fromUtf8(Fila))) << cupsd.log();
-
-    TempDir programa;
-    std::filesystem::create_directories(programa / "cliparts");
-    std::filesystem::create_directories(programa / "bordas");
-    writeBytes(programa / "cliparts" / "Anjo.wmf", metafileSolido(0x0000FF));
-    writeBytes(programa / "bordas" / "B1.wmf", metafileSolido(0x00FF00));
-    writeBytes(programa / "bordas" / "B2.wmf", metafileSolido(0xFF0000));
-    writeBytes(programa / "cartao.pcd", "[0]\r\nImagem=1\r\nTexto=\r\n[1]\r\nBorda=2\r\nTexto=\r\n[2]\r\nBorda=1\r\nTexto=\r\n");
-    DefinePastaPrograma(programa.path());
+    preparaPrograma("[0]\r\nImagem=1\r\nTexto=\r\n[1]\r\nBorda=2\r\nTexto=\r\n[2]\r\nBorda=1\r\nTexto=\r\n");
 
     // The dialog as the user leaves it: the queue chosen, its own setting of both sides kept.
     QPrinter::DuplexMode lados = QPrinter::DuplexNone;
@@ -415,32 +441,18 @@ TEST(ImpressaoCups, OneTwoPageJobOnATwoSidedQueue)
         lados = printer.duplex();
         return true;
     });
-    const FileDialogHandler arquivoAnterior = setFileDialogHandler([&](QWidget*, const FileDialogSettings&) {
-        return std::optional<QString>(QString::fromStdString((programa / "cartao.pcd").string()));
-    });
     MessageRecorder mensagens;
-    {
-        TformImpresso form;
-        form.show();
-        form.buttonAbrir->click();
-        form.buttonImprime->click();
-    }
+    imprimeDoEditor(true);
     setPrintDialogHandler(dialogoAnterior);
-    setFileDialogHandler(arquivoAnterior);
 
     EXPECT_EQ(lados, QPrinter::DuplexLongSide) << "the queue's sides reach the printer";
     EXPECT_TRUE(mensagens.messages.empty()) << "no box between the sides";
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    const auto pdfs = esperaJobs(cupsd.saida(), 1);
-    ASSERT_EQ(pdfs.size(), 1u) << cupsd.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(jobs(cupsd.saida()).size(), 1u) << "one job";
-    auto titulo = pdfs[0];
-    titulo.replace_extension(".title");
-    EXPECT_EQ(QString::fromStdString(readBytes(titulo)), QString::fromUtf8("Cartão de Natal"));
-    auto opcoes = pdfs[0];
-    opcoes.replace_extension(".options");
-    EXPECT_NE(readBytes(opcoes).find("sides=two-sided-long-edge"), std::string::npos) << readBytes(opcoes);
+    const auto pdfs = jobsEntregues(1);
+    ASSERT_EQ(pdfs.size(), 1u) << "one job\n" << cupsd.log();
+    EXPECT_EQ(QString::fromStdString(aoLadoDoJob(pdfs[0], ".title")), QString::fromUtf8("Cartão de Natal"));
+    const std::string opcoes = aoLadoDoJob(pdfs[0], ".options");
+    EXPECT_NE(opcoes.find("sides=two-sided-long-edge"), std::string::npos) << opcoes;
 
     const auto paginas = paginasPdf(pdfs[0], 50);
     ASSERT_EQ(paginas.size(), 2u);
@@ -462,15 +474,8 @@ TEST(ImpressaoCups, OneTwoPageJobOnATwoSidedQueue)
 
 // Envelopes from the printed editor through the same queue: one job of one page an envelope, the
 // envelope's size across, the address where the envelope's layout puts it.
-TEST(ImpressaoCups, EnvelopesAreOneJobThroughARealQueue)
+TEST_F(ImpressaoCups, EnvelopesAreOneJobThroughARealQueue)
 {
-    Cupsd cupsd;
-    const std::string falha = cupsd.inicia();
-    if (!falha.empty())
-        GTEST_SKIP() << falha;
-    ::setenv("CUPS_SERVER", cupsd.socket.c_str(), 1);
-    ASSERT_TRUE(QPrinterInfo::availablePrinterNames().contains(QString::fromUtf8(Fila))) << cupsd.log();
-    TempDir programa;
     DefinePastaPrograma(programa.path());
 
     QList<Contato> contatos;
@@ -498,13 +503,9 @@ TEST(ImpressaoCups, EnvelopesAreOneJobThroughARealQueue)
     setPrintDialogHandler(dialogoAnterior);
     EXPECT_TRUE(mensagens.messages.empty());
 
-    const auto pdfs = esperaJobs(cupsd.saida(), 1);
-    ASSERT_EQ(pdfs.size(), 1u) << cupsd.log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(jobs(cupsd.saida()).size(), 1u) << "one job for all the envelopes";
-    auto titulo = pdfs[0];
-    titulo.replace_extension(".title");
-    EXPECT_EQ(QString::fromStdString(readBytes(titulo)), QStringLiteral("Envelopes"));
+    const auto pdfs = jobsEntregues(1);
+    ASSERT_EQ(pdfs.size(), 1u) << "one job for all the envelopes\n" << cupsd.log();
+    EXPECT_EQ(QString::fromStdString(aoLadoDoJob(pdfs[0], ".title")), QStringLiteral("Envelopes"));
     constexpr int dpi = 100;
     const auto paginas = paginasPdf(pdfs[0], dpi);
     ASSERT_EQ(paginas.size(), 2u);
