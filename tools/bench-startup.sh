@@ -3,12 +3,19 @@
 # of the menu's outer size, on an Xvfb display of its own. Each program runs N times (default 15),
 # the two alternating, and the script prints each one's median and the ratio between them, and how
 # many shared libraries each has loaded once its window is up.
-#   tools/bench-startup.sh [BUILD_DIR] [N]
+#   tools/bench-startup.sh [--no-session-bus] [BUILD_DIR] [N]
+# Both run, as on any desktop, with a session bus of their own (a private dbus-daemon). A window
+# with text makes Qt's accessibility bridge look for the desktop's accessibility bus on the session
+# bus; with none at all, the D-Bus library tries to start one (dbus-launch --autolaunch), a cost
+# that no desktop has and that a window without text (the bare one) never meets.
+# --no-session-bus measures that bare-Xvfb case as well.
 # BUILD_DIR (default build/) holds lumiral and, under tests/, startup_harness and bare_window
 # (built when the X11 headers are installed: libx11-dev).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
+session_bus=1
+if [ "${1:-}" = --no-session-bus ]; then session_bus=0; shift; fi
 build=$(cd "${1:-$here/build}" && pwd)
 runs=${2:-15}
 harness=$build/tests/startup_harness
@@ -28,7 +35,8 @@ done
 Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 scratch=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
+bus=
+trap 'kill $xvfb $bus 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
 export DISPLAY=:$display
 # Ready once a client can connect.
 for _ in $(seq 200); do "$harness" --probe 2>/dev/null && break; sleep 0.05; done
@@ -36,6 +44,15 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 # The program's own settings and working files stay in the scratch folder.
 export HOME=$scratch XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
+if [ "$session_bus" -eq 1 ]; then
+    command -v dbus-daemon >/dev/null || { echo "bench-startup.sh: dbus-daemon is not installed (--no-session-bus runs without)" >&2; exit 2; }
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
+    bus=$(dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --fork --print-pid)
+    echo "session bus: a private dbus-daemon"
+else
+    echo "session bus: none"
+fi
 
 # One warm-up start each, so that both read their libraries from the page cache.
 "$harness" "$bare" >/dev/null
