@@ -74,8 +74,30 @@ template <typename Real>
 AjusteTexto AjustaTexto(Canvas& canvas, const std::string& maisLonga, int numeroLinhas, int tamanhoInicial,
                         const LimitesTexto& limites)
 {
+    // Each size measured costs a font of its own (on a printer a fraction of a millisecond, more
+    // than the whole drawing once multiplied by the sizes tried). The height of a line never
+    // shrinks as the size grows (ascent and descent are each rounded up or down, never across),
+    // so the sizes whose block height fits are all those up to one: that one is found by halving,
+    // and the scan that also measures the width starts there. It takes the size the plain scan
+    // from 'tamanhoInicial' down would take.
+    const auto alturaCabe = [&](int tamanho) {
+        canvas.setFontSize(tamanho);
+        return Satura(static_cast<long long>(numeroLinhas) * PassoLinha<Real>(canvas.textHeight("H"))) <=
+               limites.altura;
+    };
+    int inicio = tamanhoInicial;
+    if (tamanhoInicial > TamanhoMinimo && !alturaCabe(tamanhoInicial)) {
+        // The largest size whose height fits lies in [baixo, alto); baixo = 3 when none does.
+        int baixo = TamanhoMinimo;
+        int alto = tamanhoInicial;
+        while (alto - baixo > 1) {
+            const int meio = baixo + (alto - baixo) / 2;
+            (alturaCabe(meio) ? baixo : alto) = meio;
+        }
+        inicio = baixo;
+    }
     AjusteTexto ajuste;
-    for (int tamanho = tamanhoInicial; tamanho >= TamanhoMinimo; --tamanho) {
+    for (int tamanho = inicio; tamanho >= TamanhoMinimo; --tamanho) {
         canvas.setFontSize(tamanho);
         ajuste.tamanho = tamanho;
         ajuste.passo = PassoLinha<Real>(canvas.textHeight("H"));

@@ -1,6 +1,8 @@
 #include "platform/base/errors.h"
 #include "platform/storage/inifile.h"
 #include "platform/pictures/picture.h"
+#include "platform/drawing/imagecanvas.h"
+#include "platform/drawing/printercanvas.h"
 #include "platform/drawing/recordingcanvas.h"
 #include "printed/desenho.h"
 #include "printed/escolhas.h"
@@ -8,6 +10,11 @@
 #include "tests/support/testutil.h"
 #include "tests/support/wmffixture.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -205,6 +212,59 @@ TEST(DesenhoTexto, FittingTakesTheFirstSizeThatFits)
         EXPECT_EQ(AjustaTexto(canvas, c.maisLonga, c.linhas, c.inicio, c.limites), c.esperado) << c.porque;
         EXPECT_EQ(canvas.fontSize(), c.esperado.tamanho) << "the font stays at the size taken: " << c.porque;
         EXPECT_TRUE(canvas.lines().empty()) << "fitting only measures";
+    }
+}
+
+// The fitting halves its way down to the tallest block that fits before it measures widths; on
+// real fonts, on the screen and on a 600 dpi PDF page, it must take the size that measuring every
+// size from the top takes.
+TEST(DesenhoTexto, FittingRealFontsTakesWhatTheFullScanTakes)
+{
+    const auto varredura = [](Canvas& canvas, const std::string& maisLonga, int linhas, int inicio,
+                              const LimitesTexto& limites) {
+        AjusteTexto ajuste;
+        for (int tamanho = inicio; tamanho >= TamanhoMinimo; --tamanho) {
+            canvas.setFontSize(tamanho);
+            ajuste.tamanho = tamanho;
+            ajuste.passo = PassoLinha<double>(canvas.textHeight("H"));
+            ajuste.altura = linhas * ajuste.passo;
+            ajuste.largura = canvas.textWidth(maisLonga);
+            if (ajuste.altura <= limites.altura && ajuste.largura <= limites.largura)
+                break;
+        }
+        return ajuste;
+    };
+    // Limits in 96 dpi pixels, as on the preview; scaled with the page's resolution.
+    const struct {
+        const char* fonte;
+        std::string maisLonga;
+        int linhas;
+        LimitesTexto limites;
+        const char* porque;
+    } casos[] = {
+        {"Liberation Serif", "Feliz Natal!", 1, {67, 265}, "a cover: the height decides"},
+        {"Dancing Script", "Que o Natal traga paz e alegria", 6, {234, 186}, "a text page: the width decides"},
+        {"Kaushan Script", "Boas Festas", 2, {300, 40}, "narrow and tall"},
+        {"Liberation Sans", "WWWWWWWWWWWWWWWWWWWW", 1, {5, 5}, "nothing fits: size 3"},
+        {"Liberation Serif", "", 0, {67, 265}, "an empty block fits at the first size"},
+    };
+    QImage tela(400, 400, QImage::Format_RGB32);
+    ImageCanvas naTela(tela);
+    QTemporaryDir pasta;
+    QPdfWriter pdf(pasta.filePath(QStringLiteral("medidas.pdf")));
+    pdf.setResolution(600);
+    QPainter pintor(&pdf);
+    PrinterCanvas noPapel(pintor, 600);
+    for (Canvas* canvas : {static_cast<Canvas*>(&naTela), static_cast<Canvas*>(&noPapel)}) {
+        const int escala = canvas->dpi() / 96;
+        for (const auto& c : casos) {
+            const int inicio = escala > 1 ? 200 : 100;
+            const LimitesTexto limites{c.limites.altura * std::max(escala, 1), c.limites.largura * std::max(escala, 1)};
+            canvas->setFontName(c.fonte);
+            const AjusteTexto esperado = varredura(*canvas, c.maisLonga, c.linhas, inicio, limites);
+            EXPECT_EQ(AjustaTexto<double>(*canvas, c.maisLonga, c.linhas, inicio, limites), esperado)
+                << c.porque << " at " << canvas->dpi() << " dpi";
+        }
     }
 }
 
