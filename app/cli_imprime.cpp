@@ -158,6 +158,8 @@ int ComandoImprimePdf(const std::vector<std::string>& args)
     if (!pasta.isValid())
         throw Error("Cannot create a temporary folder");
     IniFile trabalho(std::filesystem::path(pasta.filePath(QStringLiteral("TEMP.TMP")).toStdString()));
+    // Copied and stored in one go: the working file is written once.
+    IniFile::Batch copia(trabalho);
     CopiaPaginas(IniFile(cartao), trabalho);
     const std::vector<std::string> arquivosCapa = listFiles(ArquivoPrograma(PastaFiguras(Capa)), "*.wmf");
     const QStringList entradas = EntradasFiguras(arquivosCapa);
@@ -166,6 +168,7 @@ int ComandoImprimePdf(const std::vector<std::string>& args)
     const int fonte = IndiceFonte(fontes, fromCp1252(capa.fonte));
     capa.fonte = fonte < 0 ? std::string() : toCp1252(fontes[fonte]);
     GravaPagina(trabalho, Capa, capa);
+    copia.commit();
     const IniFile bordas(ArquivoPrograma("BORDAS\\BORDAS.INI"));
 
     // The PDF is made in the temporary folder and then put in place as a card file is saved: at
