@@ -1,6 +1,7 @@
 #include "platform/drawing/printer.h"
 
 #include "platform/base/errors.h"
+#include "platform/drawing/pdffinish.h"
 #include "platform/drawing/printercanvas.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <QTransform>
 #include <utility>
 
@@ -24,6 +26,21 @@ PrintQueueHandler& queueHandler()
 bool queueThere(const QString& name)
 {
     return name.isEmpty() || QPrinterInfo::availablePrinterNames().contains(name);
+}
+
+// Puts into a PDF that Qt wrote the marks it leaves out (subset fonts named as such, images that
+// ask to be smoothed). False when the file could not be read or written again.
+bool finishPdfFile(const QString& name)
+{
+    QFile in(name);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const std::optional<QByteArray> finished = finishPdf(in.readAll());
+    in.close();
+    if (!finished)
+        return true;
+    QSaveFile out(name);
+    return out.open(QIODevice::WriteOnly) && out.write(*finished) == finished->size() && out.commit();
 }
 
 } // namespace
@@ -188,6 +205,8 @@ void Printer::endDoc()
         // is gone by now did not.
         taken = taken && queueThere(m_printer.printerName());
     }
+    if (taken && !standIn && printsToFile() && m_printer.outputFormat() == QPrinter::PdfFormat)
+        taken = finishPdfFile(m_printer.outputFileName());
     if (!taken) {
         if (printsToFile())
             QFile::remove(m_printer.outputFileName());

@@ -204,11 +204,15 @@ TEST_F(FrenteVerso, APdfHoldsTheBitmapOfAMetafileAtItsOwnSizeAndTheTextAsText)
     ASSERT_GE(campos.size(), 10);
     EXPECT_EQ(campos[3], QStringLiteral("4")) << imagens[0].toStdString();
     EXPECT_EQ(campos[4], QStringLiteral("4")) << imagens[0].toStdString();
+    // Its own pixels (not a JPEG of them), smoothed wherever it is enlarged.
+    EXPECT_EQ(campos[8], QStringLiteral("image")) << imagens[0].toStdString();
+    EXPECT_EQ(campos[9], QStringLiteral("yes")) << imagens[0].toStdString();
 
     // The text is text: a font embedded, and the words read back from the page.
     const QString fontes = roda(QStringLiteral("pdffonts"), {pdf});
     EXPECT_TRUE(fontes.contains(QLatin1String("CID TrueType"))) << fontes.toStdString();
-    EXPECT_TRUE(fontes.contains(QRegularExpression(QStringLiteral("Identity-H +yes")))) << "embedded:\n" << fontes.toStdString();
+    EXPECT_TRUE(fontes.contains(QRegularExpression(QStringLiteral("\\n[A-Z]{6}\\+\\S+ +CID TrueType +Identity-H +yes +yes"))))
+        << "embedded as a subset:\n" << fontes.toStdString();
     const QString texto = roda(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                             QStringLiteral("1"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(texto.contains(QLatin1String("Feliz Natal!"))) << texto.toStdString();

@@ -880,6 +880,8 @@ void DrawingState::bitmap(const QImage& image, QRectF source, double left, doubl
     }
     m_painter->save();
     m_painter->setCompositionMode(static_cast<QPainter::CompositionMode>(mode));
+    // A PDF keeps the picture's own pixels (Qt's writer would store it as a JPEG).
+    m_painter->setRenderHint(QPainter::LosslessImageRendering, true);
     if (simple) {
         m_painter->resetTransform();
     } else if (flipX || flipY) {
