@@ -74,42 +74,39 @@ template <typename Real>
 AjusteTexto AjustaTexto(Canvas& canvas, const std::string& maisLonga, int numeroLinhas, int tamanhoInicial,
                         const LimitesTexto& limites)
 {
+    if (tamanhoInicial < TamanhoMinimo)
+        return {};
     // Each size measured costs a font of its own (on a printer a fraction of a millisecond, more
-    // than the whole drawing once multiplied by the sizes tried). The height of a line never
-    // shrinks as the size grows (ascent and descent are each rounded up or down, never across),
-    // so the sizes whose block height fits are all those up to one: that one is found by halving,
-    // and the scan that also measures the width starts there. It takes the size the plain scan
-    // from 'tamanhoInicial' down would take.
-    const auto alturaCabe = [&](int tamanho) {
+    // than the whole drawing once multiplied by the sizes tried). Neither the height of a line
+    // nor the width of a text ever shrinks as the size grows, so the sizes that fit are all those
+    // up to one, which halving finds: first the largest whose block height fits, then below it
+    // the largest whose width fits too. That is the size the plain scan from 'tamanhoInicial'
+    // down takes, with a few fonts instead of one per size.
+    const auto mede = [&](int tamanho) {
         canvas.setFontSize(tamanho);
-        return Satura(static_cast<long long>(numeroLinhas) * PassoLinha<Real>(canvas.textHeight("H"))) <=
-               limites.altura;
-    };
-    int inicio = tamanhoInicial;
-    if (tamanhoInicial > TamanhoMinimo && !alturaCabe(tamanhoInicial)) {
-        // The largest size whose height fits lies in [baixo, alto); baixo = 3 when none does.
-        int baixo = TamanhoMinimo;
-        int alto = tamanhoInicial;
-        while (alto - baixo > 1) {
-            const int meio = baixo + (alto - baixo) / 2;
-            (alturaCabe(meio) ? baixo : alto) = meio;
-        }
-        inicio = baixo;
-    }
-    AjusteTexto ajuste;
-    for (int tamanho = inicio; tamanho >= TamanhoMinimo; --tamanho) {
-        canvas.setFontSize(tamanho);
+        AjusteTexto ajuste;
         ajuste.tamanho = tamanho;
         ajuste.passo = PassoLinha<Real>(canvas.textHeight("H"));
         ajuste.altura = Satura(static_cast<long long>(numeroLinhas) * ajuste.passo);
-        // A block too tall is rejected whatever its width: measuring the width (the costly part)
-        // only where the height fits takes the same size as measuring both every time.
-        if (ajuste.altura > limites.altura && tamanho > TamanhoMinimo)
-            continue;
-        ajuste.largura = canvas.textWidth(maisLonga);
-        if (ajuste.altura <= limites.altura && ajuste.largura <= limites.largura)
-            break;
-    }
+        return ajuste;
+    };
+    // The largest size from 3 to 'alto' for which 'cabe' holds; 3 when none does.
+    const auto maior = [](int alto, const auto& cabe) {
+        if (alto <= TamanhoMinimo || cabe(alto))
+            return alto;
+        int baixo = TamanhoMinimo;   // [baixo, alto): cabe(alto) is false
+        while (alto - baixo > 1) {
+            const int meio = baixo + (alto - baixo) / 2;
+            (cabe(meio) ? baixo : alto) = meio;
+        }
+        return baixo;
+    };
+    const int pelaAltura = maior(tamanhoInicial, [&](int tamanho) { return mede(tamanho).altura <= limites.altura; });
+    const int tamanho = maior(pelaAltura, [&](int t) {
+        return mede(t).altura <= limites.altura && canvas.textWidth(maisLonga) <= limites.largura;
+    });
+    AjusteTexto ajuste = mede(tamanho);
+    ajuste.largura = canvas.textWidth(maisLonga);
     return ajuste;
 }
 

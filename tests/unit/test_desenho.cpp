@@ -257,13 +257,25 @@ TEST(DesenhoTexto, FittingRealFontsTakesWhatTheFullScanTakes)
     PrinterCanvas noPapel(pintor, 600);
     for (Canvas* canvas : {static_cast<Canvas*>(&naTela), static_cast<Canvas*>(&noPapel)}) {
         const int escala = canvas->dpi() / 96;
+        const int inicio = escala > 1 ? 200 : 100;
         for (const auto& c : casos) {
-            const int inicio = escala > 1 ? 200 : 100;
             const LimitesTexto limites{c.limites.altura * std::max(escala, 1), c.limites.largura * std::max(escala, 1)};
             canvas->setFontName(c.fonte);
             const AjusteTexto esperado = varredura(*canvas, c.maisLonga, c.linhas, inicio, limites);
             EXPECT_EQ(AjustaTexto<double>(*canvas, c.maisLonga, c.linhas, inicio, limites), esperado)
                 << c.porque << " at " << canvas->dpi() << " dpi";
+        }
+        // Every width from a few letters to a page: a width that shrank as the size grew, kerning
+        // rounded against the advances, would show here as a size the halving missed.
+        for (const char* fonte : {"Liberation Serif", "Dancing Script", "Kaushan Script", "Liberation Sans"}) {
+            canvas->setFontName(fonte);
+            for (int largura = 10; largura <= 400; largura += 7) {
+                const LimitesTexto limites{1000 * std::max(escala, 1), largura * std::max(escala, 1)};
+                const std::string texto = "Um Feliz Natal, AVATAR! To Wa Yo LT";
+                EXPECT_EQ(AjustaTexto<double>(*canvas, texto, 1, inicio, limites),
+                          varredura(*canvas, texto, 1, inicio, limites))
+                    << fonte << ", " << largura << " pixels wide at " << canvas->dpi() << " dpi";
+            }
         }
     }
 }
