@@ -14,7 +14,7 @@
 #include "printed/paginas.h"
 
 #include <QPageSize>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstdio>
@@ -175,14 +175,14 @@ int ComandoImprimePdf(const std::vector<std::string>& args)
     // once, through a link to its target, keeping an existing file's mode and owner, a new one
     // getting the umask's; a failure leaves no file and the old one untouched.
     const QString temporario = pasta.filePath(QStringLiteral("saida.pdf"));
-    QPrinter qprinter(QPrinter::HighResolution);
-    qprinter.setResolution(dpi);
-    qprinter.setOutputFormat(QPrinter::PdfFormat);
-    qprinter.setOutputFileName(temporario);
-    qprinter.setPageSize(QPageSize(papel));
-    qprinter.setPageOrientation(paisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
-    Printer impressora(qprinter);
-    // Qt keeps a duplex mode only for a printer that offers it, never for a PDF file.
+    // The PDF writer the print dialog's "print to file" uses, without the print system around it
+    // (the same pages, the same 10-point margins).
+    QPdfWriter pdf(temporario);
+    pdf.setResolution(dpi);
+    pdf.setPageSize(QPageSize(papel));
+    pdf.setPageOrientation(paisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
+    pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+    Printer impressora(pdf, temporario);
     impressora.setSides(lados);
     ImprimeDoisLadosNumDocumento(impressora, trabalho, bordas);
     // Checked again: the printing takes a while, and the names may have changed meanwhile.

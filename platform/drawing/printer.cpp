@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
@@ -52,8 +53,11 @@ PrintQueueHandler setPrintQueueHandler(PrintQueueHandler handler)
 
 DeviceMeasures measuresOf(const QPrinter& printer)
 {
-    const int dpi = printer.resolution();
-    const QPageLayout layout = printer.pageLayout();
+    return measuresOf(printer.pageLayout(), printer.resolution());
+}
+
+DeviceMeasures measuresOf(const QPageLayout& layout, int dpi)
+{
     const QRect page = layout.paintRectPixels(dpi);
     const QRect paper = layout.fullRectPixels(dpi);
 
@@ -85,7 +89,24 @@ struct Printer::Job {
     bool standIn = false;   // drawn on a test's device instead of the QPrinter
 };
 
-Printer::Printer(QPrinter& printer) : m_printer(printer) {}
+Printer::Printer(QPrinter& printer) : m_printer(&printer) {}
+
+Printer::Printer(QPdfWriter& pdf, const QString& fileName) : m_pdf(&pdf), m_pdfName(fileName) {}
+
+QPagedPaintDevice& Printer::device() const
+{
+    return m_printer ? static_cast<QPagedPaintDevice&>(*m_printer) : *m_pdf;
+}
+
+int Printer::resolution() const
+{
+    return m_printer ? m_printer->resolution() : m_pdf->resolution();
+}
+
+QString Printer::queueName() const
+{
+    return m_printer ? m_printer->printerName() : QString();
+}
 
 Printer::~Printer()
 {
@@ -95,17 +116,17 @@ Printer::~Printer()
 
 DeviceMeasures Printer::measures() const
 {
-    return measuresOf(m_printer);
+    return measuresOf(device().pageLayout(), resolution());
 }
 
 bool Printer::printsToFile() const
 {
-    return !m_printer.outputFileName().isEmpty();
+    return !outputFileName().isEmpty();
 }
 
 QString Printer::outputFileName() const
 {
-    return m_printer.outputFileName();
+    return m_printer ? m_printer->outputFileName() : m_pdfName;
 }
 
 void Printer::setSides(PrintSides sides)
@@ -117,7 +138,9 @@ PrintSides Printer::sides() const
 {
     if (m_sides)
         return *m_sides;
-    switch (m_printer.duplex()) {
+    if (!m_printer)
+        return PrintSides::OneSided;
+    switch (m_printer->duplex()) {
     case QPrinter::DuplexLongSide:
         return PrintSides::LongEdge;
     case QPrinter::DuplexShortSide:
@@ -129,7 +152,7 @@ PrintSides Printer::sides() const
 
 bool Printer::landscape() const
 {
-    return m_printer.pageLayout().orientation() == QPageLayout::Landscape;
+    return device().pageLayout().orientation() == QPageLayout::Landscape;
 }
 
 void Printer::setTitle(const QString& title)
@@ -144,31 +167,34 @@ const QString& Printer::title() const
 
 QString Printer::deviceName() const
 {
-    return printsToFile() ? m_printer.outputFileName() : m_printer.printerName();
+    return printsToFile() ? outputFileName() : queueName();
 }
 
 Canvas& Printer::beginDoc()
 {
     if (m_job)
         throw Error("A print job is already open");
-    m_printer.setDocName(m_title);
+    if (m_printer)
+        m_printer->setDocName(m_title);
+    else
+        m_pdf->setTitle(m_title);
     auto job = std::make_unique<Job>();
     const auto refused = [&] {
         return PrintJobError(formatMessage("Não foi possível começar a imprimir em %s", deviceName().toStdString()));
     };
     const PrintQueueHandler& handler = queueHandler();
     if (!printsToFile() && handler.begin) {
-        QPaintDevice* device = handler.begin(m_printer.printerName(), m_title);
-        if (!device || !job->painter.begin(device))
+        QPaintDevice* standIn = handler.begin(queueName(), m_title);
+        if (!standIn || !job->painter.begin(standIn))
             throw refused();
         job->standIn = true;
     } else {
-        if (!printsToFile() && !queueThere(m_printer.printerName()))
+        if (!printsToFile() && !queueThere(queueName()))
             throw refused();
-        if (!job->painter.begin(&m_printer))
+        if (!job->painter.begin(&device()))
             throw refused();
     }
-    job->canvas = std::make_unique<PrinterCanvas>(job->painter, m_printer.resolution());
+    job->canvas = std::make_unique<PrinterCanvas>(job->painter, resolution());
     m_job = std::move(job);
     return *m_job->canvas;
 }
@@ -176,7 +202,7 @@ Canvas& Printer::beginDoc()
 void Printer::newPage()
 {
     if (m_job && !m_job->standIn)
-        m_printer.newPage();
+        device().newPage();
 }
 
 void Printer::turnPage()
@@ -199,17 +225,17 @@ void Printer::endDoc()
     m_job.reset();
     if (standIn) {
         const PrintQueueHandler& handler = queueHandler();
-        taken = handler.end && handler.end(m_printer.printerName()) && taken;
+        taken = handler.end && handler.end(queueName()) && taken;
     } else if (!printsToFile()) {
         // Qt hands the job to the queue without telling whether the queue took it; a queue that
         // is gone by now did not.
-        taken = taken && queueThere(m_printer.printerName());
+        taken = taken && queueThere(queueName());
     }
-    if (taken && !standIn && printsToFile() && m_printer.outputFormat() == QPrinter::PdfFormat)
-        taken = finishPdfFile(m_printer.outputFileName());
+    if (taken && !standIn && printsToFile() && (m_pdf || m_printer->outputFormat() == QPrinter::PdfFormat))
+        taken = finishPdfFile(outputFileName());
     if (!taken) {
         if (printsToFile())
-            QFile::remove(m_printer.outputFileName());
+            QFile::remove(outputFileName());
         throw PrintJobError(formatMessage("Não foi possível terminar de imprimir em %s", deviceName().toStdString()));
     }
     ++m_jobsEnded;
@@ -219,9 +245,10 @@ void Printer::abort()
 {
     if (!m_job)
         return;
-    const QString file = printsToFile() ? m_printer.outputFileName() : QString();
+    const QString file = printsToFile() ? outputFileName() : QString();
     if (!m_job->standIn)
-        m_printer.abort();
+        if (m_printer)
+            m_printer->abort();
     m_job->canvas.reset();
     m_job->painter.end();
     m_job.reset();

@@ -7,7 +7,10 @@
 #include <optional>
 
 class Canvas;
+class QPageLayout;
+class QPagedPaintDevice;
 class QPaintDevice;
+class QPdfWriter;
 class QPrinter;
 
 // A print job that the device did not take: it could not begin, or it was not handed over when it
@@ -37,6 +40,7 @@ struct DeviceMeasures {
 // same on paper at any resolution. A layout whose sheet is unknown, or does not hold the printable
 // area, stands for a sheet that is the printable area itself (no offset, nothing unprintable).
 DeviceMeasures measuresOf(const QPrinter& printer);
+DeviceMeasures measuresOf(const QPageLayout& layout, int dpi);
 
 // How a printer puts the pages of a job on paper: each page on a sheet of its own, or on both
 // sides of the sheet, which the printer turns about its long or its short edge between them (the
@@ -55,6 +59,10 @@ enum class PrintSides { OneSided, LongEdge, ShortEdge };
 class Printer {
 public:
     explicit Printer(QPrinter& printer);
+    // A PDF file written without the print system (no print queues asked, no print support
+    // plugin loaded): what the print dialog's "print to file" writes, for a program that only
+    // makes PDFs. 'fileName' is the writer's file; the writer must outlive this object.
+    Printer(QPdfWriter& pdf, const QString& fileName);
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -100,7 +108,13 @@ public:
 
 private:
     struct Job;
-    QPrinter& m_printer;
+    QPagedPaintDevice& device() const;
+    int resolution() const;
+    QString queueName() const;   // empty for a PDF file
+
+    QPrinter* m_printer = nullptr;
+    QPdfWriter* m_pdf = nullptr;
+    QString m_pdfName;
     QString m_title;
     std::optional<PrintSides> m_sides;
     std::unique_ptr<Job> m_job;
