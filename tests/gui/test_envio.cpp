@@ -215,6 +215,7 @@ TEST_F(Envio, ACardThatTheServerTookIsSentWhateverTheLeaveTakingDoes)
 TEST_F(Envio, EachFailureTheUserCanActOnHasItsOwnMessage)
 {
     SmtpTls tls;
+    ASSERT_NE(tls.port(), 0);   // without it every sending below would stop at a password dialog
     const std::string remetenteAcentuado = "jo\xe3o@exemplo.com.br";   // Windows-1252, as in the card
     enum Servidor { Tls, Falso };
     const struct {

@@ -16,9 +16,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import envio_smtp  # noqa: E402
+from smtp_fixture import Guarda  # noqa: E402
 
 
-class Avisa(envio_smtp.Guarda):
+class Avisa(Guarda):
     async def handle_DATA(self, server, session, envelope):
         resposta = await super().handle_DATA(server, session, envelope)
         print("delivered", flush=True)
@@ -29,12 +30,9 @@ def main():
     pasta = sys.argv[1]
     extra = {"auth_exclude_mechanism": ["PLAIN"]} if len(sys.argv) > 2 and sys.argv[2] == "LOGIN" else {}
     c = envio_smtp.certificados(pasta)
-    servidor = envio_smtp.Servidor("starttls", c["srv.pem"], c["srv.key"], guarda=Avisa(), **extra)
-    try:
+    with envio_smtp.servidor_no_modo("starttls", c["srv.pem"], c["srv.key"], handler=Avisa(), **extra) as servidor:
         print(servidor.porta, flush=True)
         sys.stdin.read()
-    finally:
-        servidor.controller.stop()
 
 
 main()

@@ -135,6 +135,7 @@ TEST(Chaveiro, TheSendingRemembersUsesAndForgetsThePassword)
 {
     ASSERT_TRUE(std::getenv("DBUS_SESSION_BUS_ADDRESS")) << "run through tests/integration/chaveiro.sh";
     SmtpTls servidor;
+    ASSERT_NE(servidor.port(), 0);
     Envio envio(servidor);
     const std::optional<MailLogin> login = LoginDoEnvio(envio.config);
     ASSERT_TRUE(login);
@@ -209,6 +210,7 @@ TEST(ChaveiroMudo, EveryCallGivesUpAndTheSendingGoesOnAsWithoutAKeyring)
 
     // The sending asks for the password, goes through, and shows no error of the keyring.
     SmtpTls servidor;
+    ASSERT_NE(servidor.port(), 0);
     Envio envio(servidor);
     Dialogo dialogo;
     dialogo.resposta = PasswordAnswer(SmtpTls::Senha, true);
@@ -232,6 +234,7 @@ TEST(SemChaveiro, TheBoxIsGreyedOutAndTheSendingAsksEveryTime)
     EXPECT_FALSE(chaveiro->store({"smtp.example.org", 587, "ana"}, "segredo"));
 
     SmtpTls servidor;
+    ASSERT_NE(servidor.port(), 0);
     Envio envio(servidor);
     Dialogo dialogo;
     dialogo.resposta = PasswordAnswer(SmtpTls::Senha, true);

@@ -581,6 +581,7 @@ TEST(SmtpClient, FailuresSayWhy)
     // login refused for good or for now.
     SmtpFalso semTls("ok");
     SmtpTls tls;
+    ASSERT_NE(tls.port(), 0);
     const SmtpResolver antes = setSmtpResolver([](const std::string&, std::function<void(std::vector<std::string>)> achou) {
         achou({"127.0.0.1"});
         return std::function<void()>([] {});
