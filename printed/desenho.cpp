@@ -79,9 +79,9 @@ AjusteTexto AjustaTexto(Canvas& canvas, const std::string& maisLonga, int numero
     // Each size measured costs a font of its own (on a printer a fraction of a millisecond, more
     // than the whole drawing once multiplied by the sizes tried). Neither the height of a line
     // nor the width of a text ever shrinks as the size grows, so the sizes that fit are all those
-    // up to one, which halving finds: first the largest whose block height fits, then below it
-    // the largest whose width fits too. That is the size the plain scan from 'tamanhoInicial'
-    // down takes, with a few fonts instead of one per size.
+    // up to one: first the largest whose block height fits is looked for, then below it the
+    // largest whose width fits too. That is the size the plain scan from 'tamanhoInicial' down
+    // takes, with a few fonts instead of one per size.
     const auto mede = [&](int tamanho) {
         canvas.setFontSize(tamanho);
         AjusteTexto ajuste;
@@ -90,19 +90,48 @@ AjusteTexto AjustaTexto(Canvas& canvas, const std::string& maisLonga, int numero
         ajuste.altura = Satura(static_cast<long long>(numeroLinhas) * ajuste.passo);
         return ajuste;
     };
-    // The largest size from 3 to 'alto' for which 'cabe' holds; 3 when none does.
-    const auto maior = [](int alto, const auto& cabe) {
+    // The largest size from 3 to 'alto' for which 'cabe' holds; 3 when none does. Measures grow
+    // about in proportion to the size, so the answer is looked for first around 'palpite', in
+    // steps that double, then by halving what is left.
+    const auto maior = [](int alto, long long palpite, const auto& cabe) {
         if (alto <= TamanhoMinimo || cabe(alto))
             return alto;
-        int baixo = TamanhoMinimo;   // [baixo, alto): cabe(alto) is false
+        int baixo = TamanhoMinimo;   // [baixo, alto): cabe(alto) is false, cabe(baixo) true or baixo = 3
+        const int perto = static_cast<int>(std::clamp<long long>(palpite, TamanhoMinimo, alto - 1));
+        if (perto > TamanhoMinimo && cabe(perto)) {
+            baixo = perto;
+            for (int passo = 1; baixo + passo < alto; passo *= 2) {
+                if (!cabe(baixo + passo)) {
+                    alto = baixo + passo;
+                    break;
+                }
+                baixo += passo;
+            }
+        } else if (perto > TamanhoMinimo) {
+            alto = perto;
+            for (int passo = 1; alto - passo > TamanhoMinimo; passo *= 2) {
+                if (cabe(alto - passo)) {
+                    baixo = alto - passo;
+                    break;
+                }
+                alto -= passo;
+            }
+        }
         while (alto - baixo > 1) {
             const int meio = baixo + (alto - baixo) / 2;
             (cabe(meio) ? baixo : alto) = meio;
         }
         return baixo;
     };
-    const int pelaAltura = maior(tamanhoInicial, [&](int tamanho) { return mede(tamanho).altura <= limites.altura; });
-    const int tamanho = maior(pelaAltura, [&](int t) {
+    // The first guesses, from the measures at the first size.
+    const AjusteTexto topo = mede(tamanhoInicial);
+    const int larguraTopo = canvas.textWidth(maisLonga);
+    const long long palpiteAltura =
+        topo.altura > 0 ? static_cast<long long>(tamanhoInicial) * limites.altura / topo.altura : tamanhoInicial;
+    const int pelaAltura = maior(tamanhoInicial, palpiteAltura, [&](int t) { return mede(t).altura <= limites.altura; });
+    const long long palpiteLargura =
+        larguraTopo > 0 ? static_cast<long long>(tamanhoInicial) * limites.largura / larguraTopo : pelaAltura;
+    const int tamanho = maior(pelaAltura, palpiteLargura, [&](int t) {
         return mede(t).altura <= limites.altura && canvas.textWidth(maisLonga) <= limites.largura;
     });
     AjusteTexto ajuste = mede(tamanho);
