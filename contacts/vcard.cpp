@@ -213,8 +213,13 @@ QString Junta(const QStringList& partes, QLatin1String separador)
     return cheias.join(separador);
 }
 
-EnderecoPostal EnderecoDeAdr(const QStringList& c)
+EnderecoPostal EnderecoDeAdr(QStringList c)
 {
+    // A zero-width no-break space is no part of an address, and no field keeps one: taken out
+    // before the street line is split, or "Rua A,<U+FEFF>10" would stay whole here and be split
+    // once written and read again.
+    for (QString& parte : c)
+        parte.remove(QChar(0xFEFF));
     EnderecoPostal e;
     e.complemento = c.value(1).simplified();
     if (const QString caixa = c.value(0).simplified(); !caixa.isEmpty())
