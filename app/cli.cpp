@@ -1,8 +1,8 @@
 // lumiral-cli: the program's companion for people and scripts. It shares the program's libraries
 // and works on the program folder beside it (or on the folder given with --folder).
 
-#include "app/cli_envia.h"
 #include "app/cli_midi.h"
+#include "app/cli_modulo.h"
 #include "common/modelos.h"
 #include "common/uteis.h"
 #include "internet/cartaonet.h"
@@ -12,6 +12,7 @@
 #include "internet/listas.h"
 #include "internet/paginacartao.h"
 #include "internet/paginacompleta.h"
+#include "platform/base/dynlib.h"
 #include "platform/base/errors.h"
 #include "platform/pictures/wmf/metafile.h"
 #include "platform/drawing/fonts.h"
@@ -35,12 +36,20 @@
 int renderPicture(const std::vector<std::string>& args);   // cli_render.cpp
 // print-pdf, in cli_imprime.cpp.
 int ComandoImprimePdf(const std::vector<std::string>& args);
-// envelopes, in cli_envelopes.cpp.
-int ComandoEnvelopes(const std::vector<std::string>& args);
 
 namespace {
 
 using Argumentos = std::vector<std::string>;
+
+// A command of the module beside the executable (cli_modulo.h), opened at its first use.
+int NoModulo(const char* comando, const Argumentos& args)
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+    const std::string caminho = (exe.parent_path() / kModuloCli).string();
+    static const DynamicLibrary modulo(caminho.c_str(), "lumiral");
+    return modulo.function<EntradaModuloCli>(kEntradaModuloCli)(comando, args, PastaPrograma());
+}
 
 // render-wmf IN.wmf OUT.png [WIDTHxHEIGHT]: the metafile on white, by default at its own size at
 // 96 dpi (a side longer than 4096 pixels is scaled down, keeping the proportions).
@@ -193,7 +202,7 @@ const Comando kComandos[] = {
      renderPicture},
     {"send", "send CARD.ICD [--server HOST[:PORT]] [--to ADDRESS ...]",
      "mail an internet card file as the editor's button does, or to each --to address", 1, kSemLimite,
-     Aplicacao::Grafica, ComandoEnvia},
+     Aplicacao::Grafica, [](const Argumentos& args) { return NoModulo("send", args); }},
     {"render-wmf", "render-wmf IN.wmf OUT.png [WIDTHxHEIGHT]", "draw a metafile into a PNG on white", 2, 3,
      Aplicacao::Grafica, renderWmf},
     {"render-midi", "render-midi MELODY.mid OUT.wav", "play a melody into a 44.1 kHz stereo WAV file", 2, 2,
@@ -209,7 +218,7 @@ const Comando kComandos[] = {
     {"envelopes",
      "envelopes CONTACTS.vcf OUT.pdf [--envelope DL|C5|C6 | --labels a4-3x7|letter-3x10] [--start N] [--sender S.vcf]",
      "write an envelope (DL by default) or labels from label N on for each contact with a postal address", 2,
-     kSemLimite, Aplicacao::Grafica, ComandoEnvelopes},
+     kSemLimite, Aplicacao::Grafica, [](const Argumentos& args) { return NoModulo("envelopes", args); }},
 };
 
 void ajuda(FILE* out)

@@ -1,6 +1,7 @@
 // lumiral-cli envelopes: the envelopes or a sheet of address labels for the contacts of a vCard or
 // CSV file, drawn by the same code as the printed editor's "Imprimir envelopes…", into a PDF.
 
+#include "app/cli_saida.h"
 #include "common/uteis.h"
 #include "contacts/arquivocontatos.h"
 #include "platform/base/errors.h"
@@ -16,10 +17,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// The same refusals as print-pdf: nothing but a regular file (or a new name) is replaced, and never
-// the file that is being read.
-void VerificaSaida(const std::filesystem::path& saida, const std::filesystem::path& entrada);   // cli_imprime.cpp
 
 // envelopes CONTACTS OUT.pdf [--envelope DL|C5|C6 | --labels a4-3x7|letter-3x10] [--start N]
 //           [--sender SENDER.vcf] [--dpi N]

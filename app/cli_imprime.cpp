@@ -1,6 +1,7 @@
 // lumiral-cli print-pdf: a printed card's two sides as a two-page PDF, drawn by the program's own
 // printing code, for people without a printer at hand and for scripts.
 
+#include "app/cli_saida.h"
 #include "common/modelos.h"
 #include "common/uteis.h"
 #include "platform/base/cp1252.h"
@@ -13,17 +14,16 @@
 #include "printed/impressao.h"
 #include "printed/paginas.h"
 
+#include <QBuffer>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-#include <sys/stat.h>
 
 namespace {
 
@@ -64,31 +64,6 @@ void VerificaCartao(const std::filesystem::path& arquivo)
 }
 
 } // namespace
-
-// What the PDF may replace: nothing, or a regular file that is not the card itself. A link is
-// followed (its target is written, the link stays), as when a card is saved.
-void VerificaSaida(const std::filesystem::path& saida, const std::filesystem::path& cartao)
-{
-    const std::string nome = saida.string();
-    struct stat alvo {};
-    if (::stat(saida.c_str(), &alvo) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return;   // a new file, or a folder missing on the way (refused when written)
-        throw Error(formatMessage("Unable to write to %s", nome));
-    }
-    const char* tipo = S_ISDIR(alvo.st_mode)   ? "a folder"
-                       : S_ISCHR(alvo.st_mode) ? "a character device"
-                       : S_ISBLK(alvo.st_mode) ? "a block device"
-                       : S_ISFIFO(alvo.st_mode) ? "a FIFO"
-                       : S_ISSOCK(alvo.st_mode) ? "a socket"
-                       : S_ISREG(alvo.st_mode)  ? nullptr
-                                                : "not a regular file";
-    if (tipo)
-        throw Error(formatMessage("Unable to write to %s: it is ", nome) + tipo + ", not a regular file");
-    struct stat origem {};
-    if (::stat(cartao.c_str(), &origem) == 0 && origem.st_dev == alvo.st_dev && origem.st_ino == alvo.st_ino)
-        throw Error(formatMessage("Unable to write to %s: it is the card being printed", nome));
-}
 
 // print-pdf CARD.PCD OUT.pdf [--paper A4|A5|Letter|Legal] [--landscape] [--dpi N] [--duplex long|short]
 // With --duplex the second page is what a printer that turns the sheet about that edge is given.
@@ -151,14 +126,14 @@ int ComandoImprimePdf(const std::vector<std::string>& args)
     VerificaCartao(cartao);
     VerificaSaida(saida, cartao);
 
-    // The card goes into a working file of its own, as the editor opens a card: the page sections
+    // The card goes into a working copy of its own, as the editor opens a card: the page sections
     // copied, then the cover stored as the editor stores it after opening (its defaults, its
-    // ranges, a font of the font list).
+    // ranges, a font of the font list). The copy stays in memory: a batch that is never committed
+    // (the printing reads through it), so nothing is written but the PDF.
     QTemporaryDir pasta;
     if (!pasta.isValid())
         throw Error("Cannot create a temporary folder");
     IniFile trabalho(std::filesystem::path(pasta.filePath(QStringLiteral("TEMP.TMP")).toStdString()));
-    // Copied and stored in one go: the working file is written once.
     IniFile::Batch copia(trabalho);
     CopiaPaginas(IniFile(cartao), trabalho);
     const std::vector<std::string> arquivosCapa = listFiles(ArquivoPrograma(PastaFiguras(Capa)), "*.wmf");
@@ -168,25 +143,26 @@ int ComandoImprimePdf(const std::vector<std::string>& args)
     const int fonte = IndiceFonte(fontes, fromCp1252(capa.fonte));
     capa.fonte = fonte < 0 ? std::string() : toCp1252(fontes[fonte]);
     GravaPagina(trabalho, Capa, capa);
-    copia.commit();
     const IniFile bordas(ArquivoPrograma("BORDAS\\BORDAS.INI"));
 
-    // The PDF is made in the temporary folder and then put in place as a card file is saved: at
-    // once, through a link to its target, keeping an existing file's mode and owner, a new one
-    // getting the umask's; a failure leaves no file and the old one untouched.
-    const QString temporario = pasta.filePath(QStringLiteral("saida.pdf"));
+    // The PDF is made in memory and then put in place as a card file is saved: at once, through a
+    // link to its target, keeping an existing file's mode and owner, a new one getting the umask's;
+    // a failure leaves no file and the old one untouched.
+    QBuffer memoria;
+    memoria.open(QIODevice::WriteOnly);
     // The PDF writer the print dialog's "print to file" uses, without the print system around it
     // (the same pages, the same 10-point margins).
-    QPdfWriter pdf(temporario);
+    QPdfWriter pdf(&memoria);
     pdf.setResolution(dpi);
     pdf.setPageSize(QPageSize(papel));
     pdf.setPageOrientation(paisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
     pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
-    Printer impressora(pdf, temporario);
+    Printer impressora(pdf, memoria, QString::fromStdString(saida.string()));
     impressora.setSides(lados);
     ImprimeDoisLadosNumDocumento(impressora, trabalho, bordas);
     // Checked again: the printing takes a while, and the names may have changed meanwhile.
     VerificaSaida(saida, cartao);
-    writeFileAtomically(saida, readFile(std::filesystem::path(temporario.toStdString())));
+    const QByteArray& bytes = memoria.data();
+    writeFileAtomically(saida, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     return 0;
 }

@@ -2,14 +2,14 @@
 
 #include "platform/base/errors.h"
 #include "platform/drawing/pdffinish.h"
+#include "platform/drawing/printdevice.h"
 #include "platform/drawing/printercanvas.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QSaveFile>
 #include <QTransform>
 #include <utility>
@@ -22,15 +22,37 @@ PrintQueueHandler& queueHandler()
     return handler;
 }
 
-// Whether the queue of this name is still among the printers of the system. A printer without a
-// name (no print system: Qt's own PDF output) is left to Qt.
-bool queueThere(const QString& name)
-{
-    return name.isEmpty() || QPrinterInfo::availablePrinterNames().contains(name);
-}
+// A PDF drawn into memory by a QPdfWriter.
+class PdfDevice final : public Printer::Device {
+public:
+    PdfDevice(QPdfWriter& pdf, QBuffer& buffer, const QString& fileName)
+        : m_pdf(pdf), m_buffer(buffer), m_fileName(fileName)
+    {
+    }
+    QPagedPaintDevice& paintDevice() const override { return m_pdf; }
+    int resolution() const override { return m_pdf.resolution(); }
+    QString queueName() const override { return {}; }
+    QString outputFileName() const override { return m_fileName; }
+    PrintSides sides() const override { return PrintSides::OneSided; }
+    void setTitle(const QString& title) override { m_pdf.setTitle(title); }
+    bool queueThere() const override { return true; }
+    bool finishPdf() override
+    {
+        if (std::optional<QByteArray> finished = ::finishPdf(m_buffer.data()))
+            m_buffer.buffer() = std::move(*finished);
+        return true;
+    }
+    void abortJob() override {}
+    void discardOutput() override { m_buffer.buffer().clear(); }
 
-// Puts into a PDF that Qt wrote the marks it leaves out (subset fonts named as such, images that
-// ask to be smoothed). False when the file could not be read or written again.
+private:
+    QPdfWriter& m_pdf;
+    QBuffer& m_buffer;
+    QString m_fileName;
+};
+
+} // namespace
+
 bool finishPdfFile(const QString& name)
 {
     QFile in(name);
@@ -44,16 +66,9 @@ bool finishPdfFile(const QString& name)
     return out.open(QIODevice::WriteOnly) && out.write(*finished) == finished->size() && out.commit();
 }
 
-} // namespace
-
 PrintQueueHandler setPrintQueueHandler(PrintQueueHandler handler)
 {
     return std::exchange(queueHandler(), std::move(handler));
-}
-
-DeviceMeasures measuresOf(const QPrinter& printer)
-{
-    return measuresOf(printer.pageLayout(), printer.resolution());
 }
 
 DeviceMeasures measuresOf(const QPageLayout& layout, int dpi)
@@ -89,23 +104,26 @@ struct Printer::Job {
     bool standIn = false;   // drawn on a test's device instead of the QPrinter
 };
 
-Printer::Printer(QPrinter& printer) : m_printer(&printer) {}
+Printer::Printer(std::unique_ptr<Device> device) : m_device(std::move(device)) {}
 
-Printer::Printer(QPdfWriter& pdf, const QString& fileName) : m_pdf(&pdf), m_pdfName(fileName) {}
+Printer::Printer(QPdfWriter& pdf, QBuffer& buffer, const QString& fileName)
+    : Printer(std::make_unique<PdfDevice>(pdf, buffer, fileName))
+{
+}
 
 QPagedPaintDevice& Printer::device() const
 {
-    return m_printer ? static_cast<QPagedPaintDevice&>(*m_printer) : *m_pdf;
+    return m_device->paintDevice();
 }
 
 int Printer::resolution() const
 {
-    return m_printer ? m_printer->resolution() : m_pdf->resolution();
+    return m_device->resolution();
 }
 
 QString Printer::queueName() const
 {
-    return m_printer ? m_printer->printerName() : QString();
+    return m_device->queueName();
 }
 
 Printer::~Printer()
@@ -126,7 +144,7 @@ bool Printer::printsToFile() const
 
 QString Printer::outputFileName() const
 {
-    return m_printer ? m_printer->outputFileName() : m_pdfName;
+    return m_device->outputFileName();
 }
 
 void Printer::setSides(PrintSides sides)
@@ -136,18 +154,7 @@ void Printer::setSides(PrintSides sides)
 
 PrintSides Printer::sides() const
 {
-    if (m_sides)
-        return *m_sides;
-    if (!m_printer)
-        return PrintSides::OneSided;
-    switch (m_printer->duplex()) {
-    case QPrinter::DuplexLongSide:
-        return PrintSides::LongEdge;
-    case QPrinter::DuplexShortSide:
-        return PrintSides::ShortEdge;
-    default:
-        return PrintSides::OneSided;
-    }
+    return m_sides ? *m_sides : m_device->sides();
 }
 
 bool Printer::landscape() const
@@ -174,10 +181,7 @@ Canvas& Printer::beginDoc()
 {
     if (m_job)
         throw Error("A print job is already open");
-    if (m_printer)
-        m_printer->setDocName(m_title);
-    else
-        m_pdf->setTitle(m_title);
+    m_device->setTitle(m_title);
     auto job = std::make_unique<Job>();
     const auto refused = [&] {
         return PrintJobError(formatMessage("Não foi possível começar a imprimir em %s", deviceName().toStdString()));
@@ -189,7 +193,7 @@ Canvas& Printer::beginDoc()
             throw refused();
         job->standIn = true;
     } else {
-        if (!printsToFile() && !queueThere(queueName()))
+        if (!printsToFile() && !m_device->queueThere())
             throw refused();
         if (!job->painter.begin(&device()))
             throw refused();
@@ -229,13 +233,13 @@ void Printer::endDoc()
     } else if (!printsToFile()) {
         // Qt hands the job to the queue without telling whether the queue took it; a queue that
         // is gone by now did not.
-        taken = taken && queueThere(queueName());
+        taken = taken && m_device->queueThere();
     }
-    if (taken && !standIn && printsToFile() && (m_pdf || m_printer->outputFormat() == QPrinter::PdfFormat))
-        taken = finishPdfFile(outputFileName());
+    if (taken && !standIn && printsToFile())
+        taken = m_device->finishPdf();
     if (!taken) {
         if (printsToFile())
-            QFile::remove(outputFileName());
+            m_device->discardOutput();
         throw PrintJobError(formatMessage("Não foi possível terminar de imprimir em %s", deviceName().toStdString()));
     }
     ++m_jobsEnded;
@@ -245,16 +249,14 @@ void Printer::abort()
 {
     if (!m_job)
         return;
-    const QString file = printsToFile() ? outputFileName() : QString();
     if (!m_job->standIn)
-        if (m_printer)
-            m_printer->abort();
+        m_device->abortJob();
     m_job->canvas.reset();
     m_job->painter.end();
     m_job.reset();
     // Whatever the engine wrote of the page is no document: it goes.
-    if (!file.isEmpty())
-        QFile::remove(file);
+    if (printsToFile())
+        m_device->discardOutput();
 }
 
 bool Printer::printing() const

@@ -7,6 +7,7 @@
 #include <optional>
 
 class Canvas;
+class QBuffer;
 class QPageLayout;
 class QPagedPaintDevice;
 class QPaintDevice;
@@ -39,17 +40,22 @@ struct DeviceMeasures {
 // pixels per millimetre is exactly the resolution / 25.4 and a length in millimetres comes out the
 // same on paper at any resolution. A layout whose sheet is unknown, or does not hold the printable
 // area, stands for a sheet that is the printable area itself (no offset, nothing unprintable).
-DeviceMeasures measuresOf(const QPrinter& printer);
 DeviceMeasures measuresOf(const QPageLayout& layout, int dpi);
+// The same for a QPrinter (in the print-queue library, lumiral_platform_printqueue).
+DeviceMeasures measuresOf(const QPrinter& printer);
 
 // How a printer puts the pages of a job on paper: each page on a sheet of its own, or on both
 // sides of the sheet, which the printer turns about its long or its short edge between them (the
 // edges of the paper, whatever the page's orientation: a landscape page's long edge runs across).
 enum class PrintSides { OneSided, LongEdge, ShortEdge };
 
-// A print device over a QPrinter that the print dialog (or the caller) has set up. Each
-// beginDoc … endDoc pair is one job, its pages separated by newPage. The QPrinter must outlive
-// this object.
+// A print device over a QPrinter that the print dialog (or the caller) has set up, or over a PDF
+// writer. Each beginDoc … endDoc pair is one job, its pages separated by newPage. The QPrinter or
+// the writer must outlive this object.
+//
+// The QPrinter half lives in the print-queue library (lumiral_platform_printqueue, printqueue.cpp),
+// which links Qt's print support and, through it, the widgets: a program that only writes PDFs
+// links neither.
 //
 // A job is never left half-done: a Printer destroyed with a job open aborts it. Aborting a job
 // that writes to a file removes the file; a job for a print queue is not submitted by Qt's PDF
@@ -58,11 +64,16 @@ enum class PrintSides { OneSided, LongEdge, ShortEdge };
 // beginDoc and only draw between beginDoc and endDoc.
 class Printer {
 public:
+    class Device;
+
+    // In the print-queue library.
     explicit Printer(QPrinter& printer);
-    // A PDF file written without the print system (no print queues asked, no print support
-    // plugin loaded): what the print dialog's "print to file" writes, for a program that only
-    // makes PDFs. 'fileName' is the writer's file; the writer must outlive this object.
-    Printer(QPdfWriter& pdf, const QString& fileName);
+    // A PDF made without the print system (no print queues asked, no print support plugin
+    // loaded): what the print dialog's "print to file" writes, for a program that only makes
+    // PDFs. The writer writes into 'buffer' (open for writing); at endDoc the buffer holds the
+    // finished PDF, for the caller to put in place as 'fileName', the name that messages give.
+    // An aborted or failed job leaves the buffer empty.
+    Printer(QPdfWriter& pdf, QBuffer& buffer, const QString& fileName);
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -108,13 +119,12 @@ public:
 
 private:
     struct Job;
+    explicit Printer(std::unique_ptr<Device> device);
     QPagedPaintDevice& device() const;
     int resolution() const;
     QString queueName() const;   // empty for a PDF file
 
-    QPrinter* m_printer = nullptr;
-    QPdfWriter* m_pdf = nullptr;
-    QString m_pdfName;
+    std::unique_ptr<Device> m_device;
     QString m_title;
     std::optional<PrintSides> m_sides;
     std::unique_ptr<Job> m_job;

@@ -2,8 +2,8 @@
 
 #include "platform/drawing/fontcache.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 
 struct PrinterCanvas::Owned {
     explicit Owned(QPaintDevice* device) : fonts(device) {}
@@ -21,10 +21,10 @@ PrinterCanvas::PrinterCanvas(QPainter& painter, int dpi)
 {
 }
 
-PrinterCanvas::PrinterCanvas(QPrinter& printer)
+PrinterCanvas::PrinterCanvas(QPagedPaintDevice& printer)
     : PrinterCanvas([&printer] {
           auto owned = std::make_unique<Owned>(&printer);
-          owned->dpi = printer.resolution();
+          owned->dpi = printer.logicalDpiX();
           owned->painter = std::make_unique<QPainter>(&printer);
           QPainter* painter = owned->painter.get();
           return std::make_pair(std::move(owned), painter);

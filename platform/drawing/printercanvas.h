@@ -4,16 +4,17 @@
 #include <memory>
 #include <utility>
 
+class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
 
 // A canvas on a printer page, in the printer's device pixels. Either on a painter that the caller
-// has begun on the printer (with the printer's resolution as dpi), or on a QPrinter, for which
-// the canvas opens its own painter (and so begins the job) and ends it when destroyed.
+// has begun on the printer (with the printer's resolution as dpi), or on a paged device (a
+// QPrinter, a PDF writer), for which the canvas opens its own painter (and so begins the job) and
+// ends it when destroyed.
 class PrinterCanvas : public PainterCanvas {
 public:
     PrinterCanvas(QPainter& painter, int dpi);
-    explicit PrinterCanvas(QPrinter& printer);
+    explicit PrinterCanvas(QPagedPaintDevice& printer);
     ~PrinterCanvas() override;
 
 private:

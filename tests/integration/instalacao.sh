@@ -73,6 +73,12 @@ usuario1 "$prefix/bin/lumiral-cli" render-wmf "$pasta1/cliparts/$clipart" "$home
 check "lumiral-cli renders a clip-art" 0 $?
 check "the clip-art's picture" yes "$([ -s "$home1/clipart.png" ] && echo yes || echo no)"
 
+# The commands in lumiral-cli's module (opened from the installed executables' folder) run too.
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nADR:;;Rua A, 1;Recife;PE;50000-000;\r\nEND:VCARD\r\n' >"$home1/ana.vcf"
+usuario1 "$prefix/bin/lumiral-cli" envelopes "$home1/ana.vcf" "$home1/envelope.pdf" >/dev/null
+check "lumiral-cli writes an envelope through its module" 0 $?
+check "the envelope's PDF" "%PDF-" "$(head -c 5 "$home1/envelope.pdf" 2>/dev/null)"
+
 # The entries of the user's picture and melody folders, before a start and after it. The launcher
 # knows its own links by where they lead (into the installed data, or into the executables' folder,
 # where older versions kept the data): those follow the installation or go; everything else is the

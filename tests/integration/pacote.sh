@@ -20,6 +20,7 @@ check "package file lumiral_${version}_amd64.deb" yes "$([ -f "$deb" ] && echo y
 dpkg-deb -x "$deb" "$work/root"
 id=br.com.editoravandrel.Lumiral
 for f in usr/bin/lumiral usr/bin/lumiral-cli usr/lib/lumiral/lumiral usr/lib/lumiral/lumiral-cli \
+         usr/lib/lumiral/modulos/lumiral-cli-modulo.so \
          usr/share/lumiral/cliparts usr/share/lumiral/bordas/BORDAS.INI usr/share/lumiral/netimg usr/share/lumiral/netmidi \
          usr/share/lumiral/dados/cartao.bmp usr/share/lumiral/site/fundo.jpg "usr/share/lumiral/modelos/Natal em família.PCD" \
          "usr/share/lumiral/modelos/Noite Santa.ICD" \
@@ -31,7 +32,9 @@ for f in usr/bin/lumiral usr/bin/lumiral-cli usr/lib/lumiral/lumiral usr/lib/lum
 done
 check "package holds the card files' types" yes "$([ -e "$work/root/usr/share/mime/packages/lumiral.xml" ] && echo yes || echo no)"
 check "nothing outside /usr" "usr" "$(ls "$work/root")"
-check "only the executables in /usr/lib/lumiral" "lumiral lumiral-cli" "$(ls "$work/root/usr/lib/lumiral" | xargs)"
+check "only the executables and their module folder in /usr/lib/lumiral" "lumiral lumiral-cli modulos" "$(ls "$work/root/usr/lib/lumiral" | xargs)"
+# lumiral-cli's module lies in a folder of its own, so that the package runs no ldconfig for it.
+check "no ldconfig in the maintainer scripts" 0 "$(for s in postinst postrm; do dpkg-deb -I "$deb" "$s" 2>/dev/null; done | grep -c ldconfig)"
 
 # The data is the same for every machine, so it lives under /usr/share.
 arch_dep=$(find "$work/root/usr/share" -type f -exec file -b {} + | grep -c ELF)
@@ -40,7 +43,7 @@ check "no executable code under /usr/share" 0 "$arch_dep"
 # The programs: stripped of their symbols, and hardened (checked libc functions, full RELRO). A
 # sanitizer build is not hardened (its runtime does that work), so there only the stripping counts.
 sanitized=$(sed -n 's/^LUMIRAL_SANITIZE:BOOL=//p' "$build/CMakeCache.txt")
-for exe in lumiral lumiral-cli; do
+for exe in lumiral lumiral-cli modulos/lumiral-cli-modulo.so; do
   f=$work/root/usr/lib/lumiral/$exe
   check "$exe has no symbol table" no "$(readelf -S -W "$f" | grep -qE ' \.(symtab|debug_info) ' && echo yes || echo no)"
   [ "$sanitized" = ON ] && continue
@@ -86,7 +89,7 @@ check "Recommends names ca-certificates" yes \
 check "Suggests names gnome-keyring" yes \
       "$(dpkg-deb -f "$deb" Suggests | tr ',' '\n' | grep -qx ' *gnome-keyring' && echo yes || echo no)"
 # Every shared library the executables load comes from a package named in Depends.
-for exe in lumiral lumiral-cli; do
+for exe in lumiral lumiral-cli modulos/lumiral-cli-modulo.so; do
   for so in $(objdump -p "$work/root/usr/lib/lumiral/$exe" | awk '/NEEDED/ {print $2}'); do
     path=$(ldconfig -p | awk -v so="$so" '$1 == so && /x86-64/ {print $NF; exit}')
     pkg=$(dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1)
@@ -94,6 +97,10 @@ for exe in lumiral lumiral-cli; do
     check "$exe's $so comes with a package in Depends ($pkg)" yes "$(tem "$pkg")"
   done
 done
+# lumiral-cli starts with Qt's GUI layer only: what needs the widgets, the print system or the
+# network is in its module.
+check "lumiral-cli loads no Qt widgets, print support or network" "" \
+      "$(objdump -p "$work/root/usr/lib/lumiral/lumiral-cli" | awk '/NEEDED/ {print $2}' | grep -E 'Qt6(Widgets|PrintSupport|Network)' | xargs)"
 # lintian, pedantic: every error fails; warnings and the rest are shown.
 if command -v lintian >/dev/null; then
   LC_ALL=C.UTF-8 lintian --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1

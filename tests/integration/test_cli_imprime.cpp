@@ -4,6 +4,7 @@
 #include "tests/support/wmffixture.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
@@ -83,6 +84,21 @@ TEST_F(ImprimePdf, WritesBothSidesAsTwoPages)
     EXPECT_EQ(lado2.pixel(74, 40) & 0xFFFFFF, 0x00FF00u) << "the back cover on the left panel";
     EXPECT_EQ(lado2.pixel(224, 40) & 0xFFFFFF, 0x0000FFu) << "the text page on the right panel";
     EXPECT_EQ(lado2.pixel(150, 250) & 0xFFFFFF, 0xFFFFFFu) << "nothing below the card";
+
+    // The PDF, made in memory, got the marks that Qt's writer leaves out before it was written: its
+    // fonts say they are subsets (pdffonts' "sub" column) and read back as the card's words.
+    QProcess fontes;
+    fontes.start(QStringLiteral("pdffonts"), {caminho("cartao.pdf")});
+    fontes.waitForFinished(30000);
+    const QString lista = QString::fromUtf8(fontes.readAllStandardOutput());
+    EXPECT_TRUE(lista.contains(QRegularExpression(QStringLiteral("\\n[A-Z]{6}\\+\\S+ +CID TrueType +Identity-H +yes +yes"))))
+        << lista.toStdString();
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {caminho("cartao.pdf"), QStringLiteral("-")});
+    texto.waitForFinished(30000);
+    const QString palavras = QString::fromUtf8(texto.readAllStandardOutput());
+    for (const char* palavra : {"Natal", "Dentro", "Fora"})
+        EXPECT_TRUE(palavras.contains(QLatin1String(palavra))) << palavra << " in " << palavras.toStdString();
 }
 
 TEST_F(ImprimePdf, PaperOrientationAndResolution)
