@@ -14,21 +14,29 @@ trap 'rm -rf "$dir"' EXIT
 # A new card: the cover as the editor stores it, the other pages with their defaults.
 printf '[0]\r\nFonte=Times New Roman\r\n' > "$dir/novo.pcd"
 
-# The median wall time of a command, in milliseconds.
+# The wall time of one run of a command, in microseconds.
+tempo() {
+    a=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    b=$(date +%s%N)
+    echo $(( (b - a) / 1000 ))
+}
+# The median of the numbers in a file, in milliseconds.
 median() {
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        a=$(date +%s%N)
-        "$@" >/dev/null 2>&1
-        b=$(date +%s%N)
-        echo $(( (b - a) / 1000 ))
-        i=$((i + 1))
-    done | sort -n | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f", m / 1000 }'
+    sort -n "$1" | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f", m / 1000 }'
 }
 
-base=$(median "$bare")
-um=$(median "$cli" print-pdf "$dir/novo.pcd" "$dir/um.pdf" --dpi 600)
-dois=$(median "$cli" print-pdf "$dir/novo.pcd" "$dir/dois.pdf" --dpi 600 --duplex long)
+# The three commands take turns, so that a slower spell of the machine weighs on all of them alike.
+i=0
+while [ "$i" -lt "$runs" ]; do
+    tempo "$bare" >>"$dir/base.txt"
+    tempo "$cli" print-pdf "$dir/novo.pcd" "$dir/um.pdf" --dpi 600 >>"$dir/um.txt"
+    tempo "$cli" print-pdf "$dir/novo.pcd" "$dir/dois.pdf" --dpi 600 --duplex long >>"$dir/dois.txt"
+    i=$((i + 1))
+done
+base=$(median "$dir/base.txt")
+um=$(median "$dir/um.txt")
+dois=$(median "$dir/dois.txt")
 echo "bare QGuiApplication:        $base ms (median of $runs)"
 echo "print-pdf 600 dpi:           $um ms, adds $(echo "$um - $base" | bc) ms"
 echo "print-pdf 600 dpi --duplex:  $dois ms, adds $(echo "$dois - $base" | bc) ms"
