@@ -44,9 +44,11 @@ using Argumentos = std::vector<std::string>;
 // A command of the module beside the executable (cli_modulo.h), opened at its first use.
 int NoModulo(const char* comando, const Argumentos& args)
 {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-    const std::string caminho = (exe.parent_path() / kModuloCli).string();
+    // Only from beside the executable: a relative name would be looked for in the working folder.
+    const std::filesystem::path pasta = PastaExecutavel();
+    if (pasta.empty())
+        throw Error("Cannot find the folder of lumiral-cli, where its module lies");
+    const std::string caminho = (pasta / kModuloCli).string();
     static const DynamicLibrary modulo(caminho.c_str(), "lumiral");
     return modulo.function<EntradaModuloCli>(kEntradaModuloCli)(comando, args, PastaPrograma());
 }

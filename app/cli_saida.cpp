@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/stat.h>
 
-void VerificaSaida(const std::filesystem::path& saida, const std::filesystem::path& cartao)
+void VerificaSaida(const std::filesystem::path& saida, const std::filesystem::path& entrada)
 {
     const std::string nome = saida.string();
     struct stat alvo {};
@@ -25,6 +25,6 @@ void VerificaSaida(const std::filesystem::path& saida, const std::filesystem::pa
     if (tipo)
         throw Error(formatMessage("Unable to write to %s: it is ", nome) + tipo + ", not a regular file");
     struct stat origem {};
-    if (::stat(cartao.c_str(), &origem) == 0 && origem.st_dev == alvo.st_dev && origem.st_ino == alvo.st_ino)
+    if (::stat(entrada.c_str(), &origem) == 0 && origem.st_dev == alvo.st_dev && origem.st_ino == alvo.st_ino)
         throw Error(formatMessage("Unable to write to %s: it is the card being printed", nome));
 }

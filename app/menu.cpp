@@ -22,25 +22,20 @@ TformMainNatal* formMainNatal = nullptr;
 
 namespace {
 
-// The file of the menu's picture 'nome' ("inicio" or "cartao") for a screen of pixel ratio
-// 'razao': above 1 the one drawn at twice the size, "dados\<nome>@2x.bmp" (device pixel ratio 2),
-// when it is there and reads; otherwise, and always at ratio 1, "dados\<nome>.bmp", whose errors
-// are the window's. Only checked here (see checkBitmap); 'dupla' says which one it is.
-std::filesystem::path ArquivoDaArte(const std::string& nome, qreal razao, bool& dupla)
+// The menu's picture 'nome' ("inicio" or "cartao") for a screen of pixel ratio 'razao': above 1
+// the one drawn at twice the size, "dados\<nome>@2x.bmp" (device pixel ratio 2), when it is there
+// and 'toma' takes it; otherwise, and always at ratio 1, "dados\<nome>.bmp", whose errors are the
+// window's. 'toma(file, twice)' reads the file or only checks it, and throws as loadBitmap does.
+template <typename Toma>
+auto EscolheArte(const std::string& nome, qreal razao, const Toma& toma)
 {
     if (razao > 1) {
         try {
-            const std::filesystem::path arquivo = ArquivoPrograma("dados\\" + nome + "@2x.bmp");
-            checkBitmap(arquivo);
-            dupla = true;
-            return arquivo;
+            return toma(ArquivoPrograma("dados\\" + nome + "@2x.bmp"), true);
         } catch (const std::exception&) {
         }
     }
-    dupla = false;
-    const std::filesystem::path arquivo = ArquivoPrograma("dados\\" + nome + ".bmp");
-    checkBitmap(arquivo);
-    return arquivo;
+    return toma(ArquivoPrograma("dados\\" + nome + ".bmp"), false);
 }
 
 QImage LeArte(const std::filesystem::path& arquivo, bool dupla)
@@ -51,16 +46,10 @@ QImage LeArte(const std::filesystem::path& arquivo, bool dupla)
     return arte;
 }
 
-// The menu's picture 'nome' read at once, its file chosen as ArquivoDaArte chooses it.
+// The menu's picture 'nome', read at once.
 QImage ArteDoMenu(const std::string& nome, qreal razao)
 {
-    if (razao > 1) {
-        try {
-            return LeArte(ArquivoPrograma("dados\\" + nome + "@2x.bmp"), true);
-        } catch (const std::exception&) {
-        }
-    }
-    return loadBitmap(ArquivoPrograma("dados\\" + nome + ".bmp"));
+    return EscolheArte(nome, razao, LeArte);
 }
 
 } // namespace
@@ -154,10 +143,11 @@ void TformMainNatal::FormCreate()
     // The strip is first wanted at the animation's first step: its file is checked now (a missing
     // or damaged one is reported as ever, and the rest is skipped), its pixels read once the menu
     // is on the screen.
-    bool dupla = false;
-    const std::filesystem::path tira = ArquivoDaArte("cartao", imageMain->pixelRatio(), dupla);
     tiraAnimacao = QImage();
-    tiraPendente = TiraPendente{tira, dupla};
+    tiraPendente = EscolheArte("cartao", imageMain->pixelRatio(), [](const std::filesystem::path& arquivo, bool dupla) {
+        checkBitmap(arquivo);
+        return TiraPendente{arquivo, dupla};
+    });
     imageMain->setPicture(ArteDoMenu("inicio", imageMain->pixelRatio()));
     timerMainAnim->setEnabled(true);
 }

@@ -36,10 +36,17 @@ const std::string& PastaPrograma()
                 return *pasta();
             }
         }
-        const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-        pasta() = comBarra(ec ? std::filesystem::current_path().string() : exe.parent_path().string());
+        const std::filesystem::path executavel = PastaExecutavel();
+        pasta() = comBarra(executavel.empty() ? std::filesystem::current_path().string() : executavel.string());
     }
     return *pasta();
+}
+
+std::filesystem::path PastaExecutavel()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
 }
 
 void DefinePastaPrograma(const std::filesystem::path& folder)

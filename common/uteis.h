@@ -10,6 +10,10 @@
 // user's own program folder), otherwise the folder of the executable's real path.
 const std::string& PastaPrograma();
 
+// The folder of the running executable's real path (links resolved), where its own files lie;
+// empty when the system does not tell it.
+std::filesystem::path PastaExecutavel();
+
 // Points the program folder elsewhere: for tests and for the command-line companion's --folder.
 void DefinePastaPrograma(const std::filesystem::path& folder);
 

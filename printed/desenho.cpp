@@ -131,8 +131,10 @@ AjusteTexto AjustaTexto(Canvas& canvas, const std::string& maisLonga, int numero
     const int pelaAltura = maior(tamanhoInicial, palpiteAltura, [&](int t) { return mede(t).altura <= limites.altura; });
     const long long palpiteLargura =
         larguraTopo > 0 ? static_cast<long long>(tamanhoInicial) * limites.largura / larguraTopo : pelaAltura;
+    // Below 'pelaAltura' every block height fits: only the width is left to measure.
     const int tamanho = maior(pelaAltura, palpiteLargura, [&](int t) {
-        return mede(t).altura <= limites.altura && canvas.textWidth(maisLonga) <= limites.largura;
+        canvas.setFontSize(t);
+        return canvas.textWidth(maisLonga) <= limites.largura;
     });
     AjusteTexto ajuste = mede(tamanho);
     ajuste.largura = canvas.textWidth(maisLonga);

@@ -174,9 +174,10 @@ inline constexpr int TamanhoInicialPreview = 100;
 // and takes the first whose block fits both limits; when none does, size 3 with its measures.
 // The canvas's font is left at the size taken.
 //
-// The size is found by halving, first for the block's height, then for the longest line's width
-// (neither shrinks as the size grows): the size taken is the one a scan measuring everything at
-// every size would take.
+// The size is looked for first for the block's height, then below it for the longest line's width
+// (neither shrinks as the size grows), from a guess that the measures at the first size give, in
+// doubling steps, then by halving: the size taken is the one a scan measuring everything at every
+// size would take.
 template <typename Real = long double>
 AjusteTexto AjustaTexto(Canvas& canvas, const std::string& maisLonga, int numeroLinhas, int tamanhoInicial,
                         const LimitesTexto& limites);

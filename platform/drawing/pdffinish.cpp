@@ -14,9 +14,9 @@ struct Entry {
     qsizetype offset;  // where the object starts
 };
 
+// Bytes inserted before the byte at 'at' of the old file.
 struct Edit {
     qsizetype at;
-    qsizetype removed;
     QByteArray inserted;
 };
 
@@ -166,11 +166,11 @@ std::optional<QByteArray> finishPdf(const QByteArray& d)
                 tagged = subsetName(dictOf(referenceAfter(dict, "/DescendantFonts")));
             const auto [base, baseAt] = nameAfter(dict, dictAt, "/BaseFont");
             if (!tagged.empty() && !base.empty() && !isSubsetName(base) && tagged.substr(7) == base)
-                edits.push_back({baseAt, 0, QByteArray(tagged.data(), 7)});
+                edits.push_back({baseAt, QByteArray(tagged.data(), 7)});
         } else if (dict.find("/Subtype /Image") != std::string_view::npos &&
                    dict.find("/Interpolate") == std::string_view::npos) {
             const qsizetype after = dictAt + static_cast<qsizetype>(dict.find("/Subtype /Image")) + 15;
-            edits.push_back({after, 0, QByteArrayLiteral("\n/Interpolate true")});
+            edits.push_back({after, QByteArrayLiteral("\n/Interpolate true")});
         }
     }
     if (edits.empty())
@@ -183,7 +183,7 @@ std::optional<QByteArray> finishPdf(const QByteArray& d)
         for (const Edit& e : edits) {
             if (e.at >= offset)
                 break;
-            by += e.inserted.size() - e.removed;
+            by += e.inserted.size();
         }
         return offset + by;
     };
@@ -194,7 +194,7 @@ std::optional<QByteArray> finishPdf(const QByteArray& d)
     for (const Edit& e : edits) {
         out += d.mid(from, e.at - from);
         out += e.inserted;
-        from = e.at + e.removed;
+        from = e.at;
     }
     // Up to the table, the table itself with the new offsets, up to the table's own offset.
     out += d.mid(from, xrefOffset - from);

@@ -215,9 +215,9 @@ TEST(DesenhoTexto, FittingTakesTheFirstSizeThatFits)
     }
 }
 
-// The fitting halves its way down to the tallest block that fits before it measures widths; on
-// real fonts, on the screen and on a 600 dpi PDF page, it must take the size that measuring every
-// size from the top takes.
+// The fitting looks for the tallest block that fits before it measures widths, by guesses, doubling
+// and halving; on real fonts, on the screen and on a 600 dpi PDF page, it must take the size that
+// measuring every size from the top takes.
 TEST(DesenhoTexto, FittingRealFontsTakesWhatTheFullScanTakes)
 {
     const auto varredura = [](Canvas& canvas, const std::string& maisLonga, int linhas, int inicio,
