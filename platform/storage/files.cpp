@@ -7,12 +7,17 @@
 #include <QString>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -132,8 +137,14 @@ int compareFileNames(std::string_view a, std::string_view b)
 
 namespace {
 
+std::optional<std::string> finishInterruptedRewrite(const std::filesystem::path& fileName);
+
 std::optional<std::string> readRegular(const std::filesystem::path& fileName, bool missingIsNothing)
 {
+    // A rewrite of a file with several names that was cut short, or is under way in another
+    // process: the complete new contents kept beside it are what the file holds.
+    if (std::optional<std::string> pending = finishInterruptedRewrite(fileName))
+        return pending;
     const auto failed = [&fileName]() {
         return Error(formatMessage("Cannot open file %s", std::filesystem::absolute(fileName).string()));
     };
@@ -206,6 +217,18 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& fileNam
 
 namespace {
 
+WriteStageObserver& stageObserver()
+{
+    static WriteStageObserver observer;
+    return observer;
+}
+
+void reach(WriteStage stage)
+{
+    if (stageObserver())
+        stageObserver()(stage);
+}
+
 bool writeAll(int fd, const char* p, std::size_t left, off_t offset)
 {
     while (left > 0) {
@@ -232,6 +255,84 @@ void syncFolder(const std::filesystem::path& dir)
     ::close(fd);
 }
 
+std::filesystem::path folderOf(const std::filesystem::path& fileName)
+{
+    return fileName.has_parent_path() ? fileName.parent_path() : std::filesystem::path(".");
+}
+
+// Where the complete new contents of a file with several names wait while the file is rewritten
+// through its own inode. Its name is not one a temporary file could have.
+std::filesystem::path asideName(const std::filesystem::path& fileName)
+{
+    return folderOf(fileName) / ("." + fileName.filename().string() + ".novo-inteiro");
+}
+
+constexpr std::string_view kTempLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// A new file ".NAME.XXXXXX" beside 'fileName', made with 'mode' (less the umask, applied by the
+// system), open for writing. 'lock' is a second descriptor of it, for reading only, that holds a
+// lock for as long as it is open: the lock tells a later write in the folder that the file is still
+// in use, and closing it after the rename tells a watcher of the folder nothing. Returns -1 when
+// none can be made.
+int makeTemp(const std::filesystem::path& fileName, mode_t mode, std::string& temp, int& lock)
+{
+    static thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
+    std::uniform_int_distribution<std::size_t> letter(0, kTempLetters.size() - 1);
+    const std::string base = (folderOf(fileName) / ("." + fileName.filename().string() + ".")).string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = base;
+        for (int k = 0; k < 6; ++k)
+            temp += kTempLetters[letter(random)];
+        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0) {
+            lock = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (lock >= 0)
+                ::flock(lock, LOCK_EX);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+// Whether 'name' is one this writer gives its temporary files: "." + a name + "." + six letters
+// or digits.
+bool isTempName(std::string_view name)
+{
+    if (name.size() < 9 || name.front() != '.' || name[name.size() - 7] != '.')
+        return false;
+    return std::all_of(name.end() - 6, name.end(),
+                       [](char c) { return kTempLetters.find(c) != std::string_view::npos; });
+}
+
+// Removes the temporary files that a write killed half-way left in the folder: ours by their name
+// and owner, and no longer locked by the write that made them.
+void removeLeftoverTemps(const std::filesystem::path& dir)
+{
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder)
+        return;
+    bool removed = false;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (!isTempName(name))
+            continue;
+        const int fd = ::openat(::dirfd(folder), entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            removed = ::unlinkat(::dirfd(folder), entry->d_name, 0) == 0 || removed;
+        }
+        ::close(fd);
+    }
+    ::closedir(folder);
+    if (removed)
+        syncFolder(dir);
+}
+
 enum class InPlace { Done, Untouched, Damaged };
 
 // Writes 'bytes' into the file 'old' describes, through its own inode, so that every hard link to
@@ -255,14 +356,68 @@ InPlace rewriteInPlace(const std::filesystem::path& fileName, const struct stat&
         ::close(fd);
         return InPlace::Untouched;
     }
-    bool ok = writeAll(fd, bytes.data(), head, 0);
+    const std::size_t half = head / 2;
+    bool ok = writeAll(fd, bytes.data(), half, 0);
+    reach(WriteStage::RewritingInPlace);
+    ok = ok && writeAll(fd, bytes.data() + half, head - half, static_cast<off_t>(half));
     ok = ok && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     return ok ? InPlace::Done : InPlace::Damaged;
 }
 
+// The complete new contents of a file with several names, kept beside it until its rewrite is on
+// the disk. Left there by a write that was killed, they are written into the file now, and the
+// copy goes; while another write is still at it, they are what the file holds. Gives the file's
+// contents when there was such a copy, nothing otherwise.
+std::optional<std::string> finishInterruptedRewrite(const std::filesystem::path& requested)
+{
+    const std::optional<std::filesystem::path> target = finalTarget(requested);
+    if (!target)
+        return std::nullopt;
+    const std::filesystem::path aside = asideName(*target);
+    const int fd = ::open(aside.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat copy {};
+    struct stat file {};
+    if (::fstat(fd, &copy) != 0 || !S_ISREG(copy.st_mode) || ::stat(target->c_str(), &file) != 0 ||
+        !S_ISREG(file.st_mode) || (copy.st_uid != ::geteuid() && copy.st_uid != file.st_uid)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Locked while the write that made it runs: wait for that write to finish or die.
+    ::flock(fd, LOCK_EX);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    // Gone meanwhile: the write finished, and the file holds all of it.
+    struct stat still {};
+    if (::lstat(aside.c_str(), &still) != 0 || still.st_ino != copy.st_ino) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (rewriteInPlace(*target, file, bytes) == InPlace::Done) {
+        ::unlink(aside.c_str());
+        syncFolder(folderOf(*target));
+    }
+    ::close(fd);
+    return bytes;
+}
+
 } // namespace
+
+WriteStageObserver setWriteStageObserver(WriteStageObserver observer)
+{
+    return std::exchange(stageObserver(), std::move(observer));
+}
 
 void writeFileAtomically(const std::filesystem::path& requested, std::string_view bytes, LinkHandling links)
 {
@@ -277,6 +432,10 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
             throw failed();
         fileName = *target;
     }
+    const std::filesystem::path dir = folderOf(fileName);
+    removeLeftoverTemps(dir);
+    if (links == LinkHandling::Follow)
+        finishInterruptedRewrite(fileName);
 
     // A link left here (LinkHandling::Replace) is replaced as if nothing were there.
     struct stat old {};
@@ -285,47 +444,61 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
     // Nor is a folder, a FIFO or a device replaced by a file of the same name.
     if (existed && (!S_ISREG(old.st_mode) || ::access(fileName.c_str(), W_OK) != 0))
         throw failed();
-    const std::filesystem::path dir = fileName.has_parent_path() ? fileName.parent_path() : ".";
-    std::string temp = (dir / ("." + fileName.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
+    // A new file is made as any program makes one: 0666 less the umask, which the system applies
+    // (the process's umask is never changed, not even for a moment). A replacement is private
+    // until it has the old file's mode.
+    std::string temp;
+    int lock = -1;
+    const int fd = makeTemp(fileName, existed ? 0600 : 0666, temp, lock);
     if (fd < 0)
         throw failed();
+    const auto unlock = [&lock]() {
+        if (lock >= 0)
+            ::close(lock);
+        lock = -1;
+    };
 
     bool ok = writeAll(fd, bytes.data(), bytes.size(), 0);
-    mode_t mode = 0666;
+    reach(WriteStage::TemporaryWritten);
     if (existed) {
-        mode = old.st_mode & 07777;
         // The new file belongs to whoever owned the old one, as far as the saver may say so: root
         // keeps any owner, a user at least the group when he is in it. The mode is set after,
         // because a change of owner clears the set-id bits.
         [[maybe_unused]] const bool owner =
             ::fchown(fd, old.st_uid, old.st_gid) == 0 || ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
+        ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
     }
-    ok = ok && ::fchmod(fd, mode) == 0;
     // On the disk before it takes the old file's place: a crash right after the rename must not
     // find an empty file there.
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
+    const auto fail = [&]() {
+        ::unlink(temp.c_str());
+        unlock();
+        return failed();
+    };
     if (ok && existed && old.st_nlink > 1 && links == LinkHandling::Follow) {
         // A file with several names (hard links) stays one file: a rename would give the new
-        // contents to this name only. The complete copy beside it, already on the disk, is what
-        // is left to recover from should the rewrite stop half-way; once it is done, it goes.
+        // contents to this name only. The complete copy, already on the disk, takes a name of its
+        // own beside the file before the rewrite starts; should the rewrite stop half-way, the
+        // next read or write of the file finishes it from there. Once it is done, the copy goes.
+        const std::filesystem::path aside = asideName(fileName);
+        if (::rename(temp.c_str(), aside.c_str()) != 0)
+            throw fail();
+        syncFolder(dir);
         const InPlace result = rewriteInPlace(fileName, old, bytes);
-        if (result != InPlace::Damaged)
-            ::unlink(temp.c_str());
+        if (result != InPlace::Damaged) {
+            ::unlink(aside.c_str());
+            syncFolder(dir);
+        }
+        unlock();
         if (result != InPlace::Done)
             throw failed();
-        syncFolder(dir);
         return;
     }
     ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        throw failed();
-    }
+    if (!ok)
+        throw fail();
+    unlock();
     syncFolder(dir);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,17 +44,29 @@ enum class LinkHandling {
                // is any other name of the file (a hard link keeps the old contents)
 };
 
-// Replaces the file's contents with 'bytes' at once: the bytes go into a new file beside it, which
-// is synced to the disk and then renamed over the old one, and the folder is synced after the
-// rename, so a reader, a crash or a power cut never sees half a file or an empty one. When the name
-// is a symbolic link, 'links' decides: by default the link is followed and the new file is made in
-// its target's folder. An existing file keeps its permissions and, as far as the writer may set
-// them, its owner and group; a new one gets 0666 less the umask. Following links, a file with
-// several hard links stays one file: the new contents, once whole on the disk beside it, are
-// written through its own inode (the part beyond its old end first, so a full disk leaves the old
-// contents whole).
+// Replaces the file's contents with 'bytes' at once: the bytes go into a new file beside it
+// (".NAME.XXXXXX"), which is synced to the disk and then renamed over the old one, and the folder is
+// synced after the rename, so a reader, a crash or a power cut never sees half a file or an empty
+// one. When the name is a symbolic link, 'links' decides: by default the link is followed and the
+// new file is made in its target's folder. An existing file keeps its permissions and, as far as the
+// writer may set them, its owner and group; a new one is made with 0666 less the umask (which is
+// never changed). Following links, a file with several hard links stays one file: the new
+// contents, once whole on the disk beside it (".NAME.novo-inteiro"), are written through its own
+// inode (the part beyond its old end first, so a full disk leaves the old contents whole); a
+// rewrite cut short by a crash is finished by the next readFile or write of that file, and until
+// then readFile gives the new contents. Temporary files that a killed write left in the folder are
+// removed by the next write there.
 // Any failure (a read-only file or folder, a missing folder, a full disk, a link loop, something
 // other than a regular file at that name) leaves the old file untouched, removes the temporary
 // file and throws Error("Unable to write to <full file name>").
 void writeFileAtomically(const std::filesystem::path& fileName, std::string_view bytes,
                          LinkHandling links = LinkHandling::Follow);
+
+// Points of a write where a test stops the process for real (kill -9) to see what a crash leaves.
+enum class WriteStage {
+    TemporaryWritten,   // the new contents are in the temporary file, not yet synced nor renamed
+    RewritingInPlace,   // a file with several names is half rewritten through its own inode
+};
+using WriteStageObserver = std::function<void(WriteStage)>;
+// Sets the function called at each stage (none by default); returns the one set before.
+WriteStageObserver setWriteStageObserver(WriteStageObserver observer);

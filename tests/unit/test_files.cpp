@@ -2,11 +2,28 @@
 #include "platform/storage/files.h"
 #include "tests/support/testutil.h"
 
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+// Every call of umask() in this program comes here, so that a test sees whether the writer
+// changed the process's umask, even for a moment (which another thread would have felt).
+namespace {
+std::atomic<int> umaskCalls{0};
+}
+extern "C" mode_t umask(mode_t mask) noexcept
+{
+    ++umaskCalls;
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
 
 TEST(Files, ResolvesWindowsNamesCaseInsensitively)
 {
@@ -350,4 +367,122 @@ TEST(Files, AFullDiskLeavesTheOldFileWhole)
         }
         EXPECT_EQ(entriesIn(disk.path()), c.hardLink ? 3u : 2u) << c.why << ": a temporary file left";
     }
+}
+
+// [SECTION] The umask, and writes killed half-way
+
+TEST(Files, ANewFileGetsTheUmaskWithoutTheUmaskEverChanging)
+{
+    TempDir dir;
+    const struct {
+        mode_t umask;
+        mode_t expected;
+    } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}};
+    for (const auto& c : cases) {
+        const mode_t before = ::umask(c.umask);
+        const int calls = umaskCalls;
+        const auto file = dir / ("novo" + std::to_string(c.umask) + ".ini");
+        writeFileAtomically(file, "x");
+        EXPECT_EQ(umaskCalls - calls, 0) << "the writer set the umask (umask " << c.umask << ")";
+        ::umask(before);
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << "umask " << c.umask;
+    }
+}
+
+namespace {
+
+// Runs the write in a child process that kills itself (SIGKILL, as kill -9) at 'stage'; true when
+// it died there.
+bool killedAt(WriteStage stage, const std::function<void()>& write)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        setWriteStageObserver([stage](WriteStage reached) {
+            if (reached == stage)
+                ::raise(SIGKILL);
+        });
+        try {
+            write();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(Files, AHardLinkedFileKilledDuringItsRewriteIsFinishedNextTime)
+{
+    // Lines of the same length, so that a rewrite cut half-way mixes old and new lines.
+    std::string oldCard, newCard;
+    for (int i = 0; i < 2000; ++i) {
+        oldCard += "Linha" + std::to_string(10000 + i) + "=antigo\r\n";
+        newCard += "Linha" + std::to_string(10000 + i) + "=novo!!\r\n";
+    }
+    const std::string third = "[1]\r\nTexto=outro\r\n";
+    const struct {
+        const char* why;
+        bool write;   // the next thing done with the file: written anew, or else read
+    } cases[] = {{"read next", false}, {"written next", true}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto card = dir / "cartao.pcd";
+        writeBytes(card, oldCard);
+        std::filesystem::create_hard_link(card, dir / "copia.pcd");
+
+        ASSERT_TRUE(killedAt(WriteStage::RewritingInPlace, [&] { writeFileAtomically(card, newCard); })) << c.why;
+        // Killed half-way: the file is neither old nor new, and the whole new card waits beside it.
+        const std::string mixed = readBytes(dir / "copia.pcd");
+        EXPECT_TRUE(mixed != oldCard && mixed != newCard) << c.why << ": not killed half-way";
+        EXPECT_TRUE(readBytes(dir / ".cartao.pcd.novo-inteiro") == newCard) << c.why;
+
+        if (c.write)
+            writeFileAtomically(card, third);
+        else
+            EXPECT_TRUE(readFile(card) == newCard) << c.why << ": the reader got the half-written card";
+        const std::string& expected = c.write ? third : newCard;
+        EXPECT_TRUE(readBytes(card) == expected) << c.why;
+        EXPECT_TRUE(readBytes(dir / "copia.pcd") == expected) << c.why << ": the other name";
+        EXPECT_EQ(std::filesystem::hard_link_count(card), 2u) << c.why;
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"cartao.pcd", "copia.pcd"})) << c.why;
+    }
+}
+
+TEST(Files, TemporaryFilesOfAKilledWriteAreRemovedByTheNextWriteThere)
+{
+    TempDir dir;
+    writeBytes(dir / "cartao.icd", "antigo");
+    ASSERT_TRUE(killedAt(WriteStage::TemporaryWritten, [&] { writeFileAtomically(dir / "cartao.icd", "novo"); }));
+    const std::vector<std::string> left = namesIn(dir.path());
+    ASSERT_EQ(left.size(), 2u);   // cartao.icd and the temporary file
+    EXPECT_EQ(left.front().rfind(".cartao.icd.", 0), 0u) << left.front();
+    EXPECT_EQ(readBytes(dir / "cartao.icd"), "antigo");
+
+    // What is not ours stays: a file of the same shape that another write still holds locked, a
+    // folder, and a name of another shape.
+    writeBytes(dir / ".emuso.ini.AbC123", "em uso");
+    const int held = ::open((dir / ".emuso.ini.AbC123").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::filesystem::create_directory(dir / ".pasta.x.AbC123");
+    writeBytes(dir / ".bashrc", "meu");
+    writeBytes(dir / ".lista.txt.swp", "meu");
+
+    writeFileAtomically(dir / "outro.ini", "x");
+    ::close(held);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".bashrc", ".emuso.ini.AbC123", ".lista.txt.swp",
+                                                             ".pasta.x.AbC123", "cartao.icd", "outro.ini"}));
 }
