@@ -34,6 +34,7 @@
 #include <vector>
 
 int renderPicture(const std::vector<std::string>& args);   // cli_render.cpp
+void GravaPng(const QImage& imagem, const std::string& nome);   // cli_render.cpp
 // print-pdf, in cli_imprime.cpp.
 int ComandoImprimePdf(const std::vector<std::string>& args);
 
@@ -77,8 +78,7 @@ int renderWmf(const Argumentos& args)
         QPainter painter(&image);
         metafile.play(painter, QRectF(0, 0, size.width(), size.height()));
     }
-    if (!image.save(QString::fromStdString(args[1]), "PNG"))
-        throw Error(formatMessage("Unable to write to %s", args[1]));
+    GravaPng(image, args[1]);
     return 0;
 }
 
@@ -117,8 +117,7 @@ int previewPagina(const Argumentos& argumentos)
     QImage imagem = PreviewDaPagina(IniFile(cartao), args[1][0] - '0', ListaFontes(screenFontNames()), razao);
     // The PNG holds the pixels; its density says nothing a viewer would use.
     imagem.setDevicePixelRatio(1);
-    if (!imagem.save(QString::fromStdString(args[2]), "PNG"))
-        throw Error(formatMessage("Unable to write to %s", args[2]));
+    GravaPng(imagem, args[2]);
     return 0;
 }
 

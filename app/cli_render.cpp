@@ -2,10 +2,11 @@
 
 #include "platform/base/errors.h"
 #include "platform/pictures/picture.h"
+#include "platform/storage/files.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,17 @@ bool parseSize(const std::string& text, QSize& size)
 }
 
 } // namespace
+
+// Writes the picture as a PNG through the one atomic writer: an old file at that name stays whole
+// until the new one is complete on the disk.
+void GravaPng(const QImage& imagem, const std::string& nome)
+{
+    QBuffer png;
+    if (!png.open(QIODevice::WriteOnly) || !imagem.save(&png, "PNG"))
+        throw Error(formatMessage("Unable to write to %s", nome));
+    const QByteArray& bytes = png.data();
+    writeFileAtomically(nome, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
 
 // render PICTURE OUT.png [WIDTHxHEIGHT]: a JPEG photo, metafile or bitmap (told apart by its
 // contents, else by its name) stretched into a PNG of that size on white; by default the
@@ -63,9 +75,7 @@ int renderPicture(const std::vector<std::string>& args)
         QPainter painter(&image);
         picture.draw(painter, QRectF(0, 0, size.width(), size.height()));
     }
-    QSaveFile out(QString::fromStdString(args[1]));
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit())
-        throw Error(formatMessage("Unable to write to %s", args[1]));
+    GravaPng(image, args[1]);
     if (picture.damaged())
         std::fprintf(stderr, "lumiral-cli render: warning: %s is damaged; the picture shows what could be read\n",
                      args[0].c_str());

@@ -4,13 +4,13 @@
 #include "platform/drawing/pdffinish.h"
 #include "platform/drawing/printdevice.h"
 #include "platform/drawing/printercanvas.h"
+#include "platform/storage/files.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTransform>
 #include <utility>
 
@@ -62,8 +62,13 @@ bool finishPdfFile(const QString& name)
     in.close();
     if (!finished)
         return true;
-    QSaveFile out(name);
-    return out.open(QIODevice::WriteOnly) && out.write(*finished) == finished->size() && out.commit();
+    try {
+        writeFileAtomically(name.toStdString(),
+                            std::string_view(finished->constData(), static_cast<std::size_t>(finished->size())));
+    } catch (const Error&) {
+        return false;
+    }
+    return true;
 }
 
 PrintQueueHandler setPrintQueueHandler(PrintQueueHandler handler)

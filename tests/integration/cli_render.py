@@ -125,6 +125,41 @@ try:
     r = subprocess.run([cli, "render-wmf", os.path.join(testdata, "wmf", "wmfjs__rect.wmf"), out, "40x30"],
                        capture_output=True, text=True, timeout=600)
     check("render-wmf", r.returncode == 0 and Image.open(out).size == (40, 30), r.stderr)
+
+    # A full disk (a small tmpfs, filled up): every command that writes a PNG fails with one line
+    # and exit 1, and the PNG that was there is left whole, without a temporary file beside it.
+    disco = os.path.join(work, "disco")
+    os.mkdir(disco)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disco], capture_output=True).returncode != 0:
+        print("skipped: full disk (mounting a small tmpfs is not permitted here)")
+    else:
+        try:
+            antigo = os.path.join(disco, "antigo.png")
+            shutil.copy(out, antigo)
+            with open(antigo, "rb") as f:
+                bytes_antigos = f.read()
+            enche = os.open(os.path.join(disco, "enche"), os.O_WRONLY | os.O_CREAT)
+            try:
+                while os.write(enche, b"\0" * 512) > 0:
+                    pass
+            except OSError:
+                pass
+            os.close(enche)
+            for what, args in [
+                ("render-wmf", ["render-wmf", os.path.join(testdata, "wmf", "wmfjs__rect.wmf"), antigo, "900x700"]),
+                ("preview", ["preview", card, "1", antigo, "--scale", "2"]),
+                ("render", ["render", os.path.join(fixtures, "prog.jpg"), antigo]),
+            ]:
+                r = subprocess.run([cli, *args], capture_output=True, text=True, timeout=600)
+                with open(antigo, "rb") as f:
+                    intacto = f.read() == bytes_antigos
+                check("full disk: %s fails" % what, r.returncode == 1 and "Unable to write to" in r.stderr,
+                      "code %d, stderr %r" % (r.returncode, r.stderr))
+                check("full disk: %s keeps the old PNG" % what, intacto)
+                check("full disk: %s leaves no temporary file" % what,
+                      sorted(os.listdir(disco)) == ["antigo.png", "enche"], str(os.listdir(disco)))
+        finally:
+            subprocess.run(["umount", disco])
 finally:
     shutil.rmtree(work)
 
