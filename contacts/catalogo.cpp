@@ -1,6 +1,7 @@
 #include "contacts/catalogo.h"
 
 #include "common/editores.h"
+#include "platform/base/errors.h"
 #include "platform/ui/dialogs.h"
 #include "platform/drawing/fonts.h"
 #include "platform/ui/guard.h"
@@ -164,6 +165,10 @@ TformCatalogo::TformCatalogo(Escolha escolha, QWidget* parent, std::filesystem::
     lista->setColumnWidth(1, 220);
 
     labelContagem = new QLabel(this);
+    labelPendente = new QLabel(this);
+    labelPendente->setWordWrap(true);
+    labelPendente->setStyleSheet(QStringLiteral("color: #a00000"));
+    labelPendente->hide();
 
     const auto botao = [this](const char* texto) {
         auto* b = new QPushButton(QString::fromUtf8(texto), this);
@@ -197,6 +202,7 @@ TformCatalogo::TformCatalogo(Escolha escolha, QWidget* parent, std::filesystem::
     tudo->addLayout(busca);
     tudo->addWidget(lista);
     tudo->addWidget(labelContagem);
+    tudo->addWidget(labelPendente);
     tudo->addLayout(acoes);
     resize(620, 420);
 
@@ -307,9 +313,58 @@ QList<Contato> TformCatalogo::escolhidos() const
     return resultado;
 }
 
-void TformCatalogo::GravaLivro()
+void TformCatalogo::GravaLivro(const QString& chaveAtual)
 {
-    m_catalogo.grava();
+    QStringList conflitos;
+    QString falha;
+    try {
+        conflitos = m_catalogo.grava();
+    } catch (const Error& e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    Preenche();
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lista->topLevelItem(i);
+        if (Chave(m_catalogo.livro().contatos()[item->data(0, Qt::UserRole).toInt()]) == chaveAtual) {
+            lista->setCurrentItem(item);
+            break;
+        }
+    }
+    MostraPendentes();
+    const QString arquivo = QString::fromStdString(m_catalogo.arquivo().string());
+    if (!falha.isEmpty())
+        messageBox(this,
+                   QStringLiteral("Não foi possível gravar o catálogo de endereços %1: %2\n\nA lista mostra o "
+                                  "catálogo como ele está no disco. A mudança não gravada fica guardada e será "
+                                  "gravada junto com a próxima.")
+                       .arg(arquivo, falha),
+                   Titulo, MessageIcon::Error);
+    if (!conflitos.isEmpty())
+        messageBox(this,
+                   QStringLiteral("O catálogo de endereços %1 foi mudado por outro programa enquanto estava aberto "
+                                  "aqui. As mudanças dos dois foram juntadas, mas:\n\n%2")
+                       .arg(arquivo, conflitos.join(QLatin1Char('\n'))),
+                   Titulo, MessageIcon::Warning);
+}
+
+void TformCatalogo::MostraPendentes()
+{
+    const QList<AlteracaoContato>& pendentes = m_catalogo.pendentes();
+    if (pendentes.isEmpty()) {
+        labelPendente->hide();
+        labelPendente->clear();
+        return;
+    }
+    QStringList quais;
+    for (const AlteracaoContato& a : pendentes) {
+        switch (a.tipo) {
+        case AlteracaoContato::Tipo::Adiciona: quais += QStringLiteral("%1 (novo)").arg(a.depois.nomeMostrado()); break;
+        case AlteracaoContato::Tipo::Altera: quais += QStringLiteral("%1 (alterado)").arg(a.depois.nomeMostrado()); break;
+        case AlteracaoContato::Tipo::Remove: quais += QStringLiteral("%1 (removido)").arg(a.antes.nomeMostrado()); break;
+        }
+    }
+    labelPendente->setText(QStringLiteral("Não gravado: %1. %2").arg(quais.join(QLatin1String(", ")), m_catalogo.erroPendente()));
+    labelPendente->show();
 }
 
 void TformCatalogo::buttonNovoClick()
@@ -317,14 +372,12 @@ void TformCatalogo::buttonNovoClick()
     const auto novo = EditaContato(this, Contato());
     if (!novo)
         return;
-    const int p = m_catalogo.livro().adiciona(*novo);
-    if (PodeMarcar(m_catalogo.livro().contatos()[p]))
-        m_marcados.insert(Chave(m_catalogo.livro().contatos()[p]));
+    const int p = m_catalogo.adiciona(*novo);
+    const Contato& agora = m_catalogo.livro().contatos()[p];
+    if (PodeMarcar(agora))
+        m_marcados.insert(Chave(agora));
     editBusca->clear();
-    Preenche();
-    if (QTreeWidgetItem* item = lista->topLevelItem(static_cast<int>(linhasMostradas().indexOf(p))))
-        lista->setCurrentItem(item);
-    GravaLivro();
+    GravaLivro(Chave(agora));
 }
 
 void TformCatalogo::buttonAlteraClick()
@@ -337,14 +390,11 @@ void TformCatalogo::buttonAlteraClick()
     if (!depois)
         return;
     const bool marcado = m_marcados.remove(Chave(antes));
-    const int nova = m_catalogo.livro().altera(p, *depois);
+    const int nova = m_catalogo.altera(p, *depois);
     const Contato& agora = m_catalogo.livro().contatos()[nova];
     if (marcado && PodeMarcar(agora))
         m_marcados.insert(Chave(agora));
-    Preenche();
-    if (QTreeWidgetItem* item = lista->topLevelItem(static_cast<int>(linhasMostradas().indexOf(nova))))
-        lista->setCurrentItem(item);
-    GravaLivro();
+    GravaLivro(Chave(agora));
 }
 
 void TformCatalogo::buttonRemoveClick()
@@ -353,9 +403,8 @@ void TformCatalogo::buttonRemoveClick()
     if (p < 0 || p >= m_catalogo.livro().tamanho())
         return;
     m_marcados.remove(Chave(m_catalogo.livro().contatos()[p]));
-    m_catalogo.livro().remove(p);
-    Preenche();
-    GravaLivro();
+    m_catalogo.remove(p);
+    GravaLivro(QString());
 }
 
 void TformCatalogo::buttonImportaClick()
@@ -371,9 +420,8 @@ void TformCatalogo::buttonImportaClick()
     if (!arquivo)
         return;
     const LeituraContatos leitura = LeArquivoContatos(std::filesystem::path(arquivo->toStdString()));
-    const ResultadoImportacao resultado = m_catalogo.livro().importa(leitura);
-    Preenche();
-    GravaLivro();
+    const ResultadoImportacao resultado = m_catalogo.importa(leitura);
+    GravaLivro(QString());
 
     QString texto = QStringLiteral("Importação de %1: %2 contato(s) novo(s), %3 já estava(m) no catálogo e foi(ram) "
                                    "completado(s).")

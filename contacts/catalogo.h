@@ -53,7 +53,10 @@ enum class Escolha {
 
 // The window "Catálogo de endereços": the book's contacts in its order (name, e-mail, city), a
 // search that filters as the user types, "Novo…", "Alterar…", "Remover", "Importar…". Each change
-// is written to the book's file at once. In a choosing mode each contact that qualifies has a
+// is written to the book's file at once, merged into what another program wrote there meanwhile
+// (a clash is told in a message). When the file cannot be written, the list shows the book as the
+// file holds it, and the changes not written are named with the error under the list until a
+// later change writes them too. In a choosing mode each contact that qualifies has a
 // tick box, and "OK" gives back the ticked ones in the book's order.
 class TformCatalogo : public QDialog {
     Q_OBJECT
@@ -81,6 +84,7 @@ public:
     QLineEdit* editBusca;
     QTreeWidget* lista;
     QLabel* labelContagem;
+    QLabel* labelPendente;        // the changes that could not be written, and why
     QPushButton* buttonNovo;
     QPushButton* buttonAltera;
     QPushButton* buttonRemove;
@@ -90,7 +94,9 @@ public:
 
 private:
     void Preenche();
-    void GravaLivro();
+    // Writes the book and shows it as it is then, the contact with this key current.
+    void GravaLivro(const QString& chaveAtual);
+    void MostraPendentes();
     int PosicaoAtual() const;
     bool PodeMarcar(const Contato& c) const;
     void ItemMudou(QTreeWidgetItem* item);

@@ -97,6 +97,9 @@ int LivroContatos::adiciona(Contato contato)
 
 int LivroContatos::altera(int posicao, Contato contato)
 {
+    // An edited contact keeps the vCard it came from: what it holds besides is written back.
+    if (!contato.origem && posicao >= 0 && posicao < m_contatos.size())
+        contato.origem = m_contatos[posicao].origem;
     remove(posicao);
     return adiciona(std::move(contato));
 }

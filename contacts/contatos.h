@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 // The address book: the people a card goes to, with their e-mail addresses and, for the envelopes
@@ -23,16 +24,26 @@ struct EnderecoPostal {
     bool operator==(const EnderecoPostal&) const = default;
 };
 
+// The vCard a contact was read from, as the vCard reader keeps it (vcard.h).
+struct OrigemVCard;
+
 struct Contato {
     QString nome;
     QStringList emails;        // the first is the one a card is sent to
     EnderecoPostal endereco;   // vazio() when the contact has none
+    // The vCard it was read from, when it was: what the book does not hold (phones, birthdays,
+    // photos, notes, a second address, the country...) is written back from there as it was read.
+    // No part of the contact's identity: two contacts are equal when name, e-mails and address are.
+    std::shared_ptr<const OrigemVCard> origem{};
 
     // The name, or the first e-mail for a contact without one.
     QString nomeMostrado() const;
     QString emailPrincipal() const { return emails.isEmpty() ? QString() : emails.first(); }
     bool temEndereco() const { return !endereco.vazio(); }
-    bool operator==(const Contato&) const = default;
+    bool operator==(const Contato& outro) const
+    {
+        return nome == outro.nome && emails == outro.emails && endereco == outro.endereco;
+    }
 };
 
 // The order of the book: by the name shown, as a Brazilian reader expects (letter case and accents

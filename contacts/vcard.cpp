@@ -253,40 +253,45 @@ public:
 
     LeituraContatos le()
     {
-        std::string_view resto = texto;
+        const std::string_view todo = texto;
+        std::size_t pos = 0;
         int numero = 0;
         std::string atual;
         int numeroAtual = 0;
+        std::size_t inicioAtual = 0;
         bool fimVazio = true;
-        while (!resto.empty()) {
-            std::size_t fim = resto.find_first_of("\r\n");
-            std::string_view fisica = resto.substr(0, fim);
-            if (fim == std::string_view::npos) {
-                resto = {};
-            } else {
-                const bool crlf = resto[fim] == '\r' && fim + 1 < resto.size() && resto[fim + 1] == '\n';
-                resto.remove_prefix(fim + (crlf ? 2 : 1));
+        while (pos < todo.size()) {
+            const std::size_t fim = todo.find_first_of("\r\n", pos);
+            const std::string_view fisica = todo.substr(pos, fim == std::string_view::npos ? fim : fim - pos);
+            std::size_t proxima = todo.size();
+            if (fim != std::string_view::npos) {
+                const bool crlf = todo[fim] == '\r' && fim + 1 < todo.size() && todo[fim + 1] == '\n';
+                proxima = fim + (crlf ? 2 : 1);
             }
             ++numero;
             if (!atual.empty() && atual.back() == '=' && QuotedPrintable(atual)) {
                 atual.pop_back();   // soft line break
                 atual.append(fisica);
+                pos = proxima;
                 continue;
             }
             if (!atual.empty() && !fisica.empty() && (fisica.front() == ' ' || fisica.front() == '\t')) {
                 // A folded line: 2.1 keeps the blank that the folding put before a word, later
                 // versions take it away.
                 atual.append(versao21 ? fisica : fisica.substr(1));
+                pos = proxima;
                 continue;
             }
             if (!fimVazio)
-                linha(atual, numeroAtual);
+                linha(atual, numeroAtual, inicioAtual, pos);
             atual.assign(fisica);
             numeroAtual = numero;
+            inicioAtual = pos;
             fimVazio = false;
+            pos = proxima;
         }
         if (!fimVazio)
-            linha(atual, numeroAtual);
+            linha(atual, numeroAtual, inicioAtual, todo.size());
         if (dentro) {
             problema(inicioCartao, "o vCard que começa aqui não termina (falta END:VCARD)");
             fechaCartao();
@@ -308,6 +313,7 @@ private:
 
     void problema(int numeroLinha, const char* porque)
     {
+        cartaoComProblema = true;
         if (leitura.problemas.size() >= MaximoProblemas) {
             ++excedentes;
             return;
@@ -328,9 +334,12 @@ private:
         preferidos = 0;
         endereco.reset();
         enderecoPreferido = false;
+        cartaoComProblema = false;
+        origem = std::make_shared<OrigemVCard>();
     }
 
-    void fechaCartao()
+    // Closes the vCard; 'fimDoCartao' is where its END:VCARD line ends (none when it has none).
+    void fechaCartao(std::optional<std::size_t> fimDoCartao = std::nullopt)
     {
         dentro = false;
         versao21 = false;
@@ -348,10 +357,40 @@ private:
             problema(inicioCartao, "vCard sem nome, e-mail nem endereço");
             return;
         }
+        if (fimDoCartao && !cartaoComProblema) {
+            origem->bytes = texto.substr(inicioBytes, *fimDoCartao - inicioBytes);
+            origem->fimDeLinha = FimDeLinha(origem->bytes);
+            if (!origem->bytes.empty() && origem->bytes.back() != '\n' && origem->bytes.back() != '\r') {
+                origem->bytes += origem->fimDeLinha;
+                origem->linhas.back().second += origem->fimDeLinha.size();
+            }
+            origem->lido = c;
+            c.origem = std::move(origem);
+        }
+        origem.reset();
         leitura.contatos += std::move(c);
     }
 
-    void linha(std::string_view l, int numeroLinha)
+    static std::string FimDeLinha(std::string_view bytes)
+    {
+        const std::size_t fim = bytes.find_first_of("\r\n");
+        if (fim == std::string_view::npos)
+            return "\r\n";
+        if (bytes[fim] == '\n')
+            return "\n";
+        return fim + 1 < bytes.size() && bytes[fim + 1] == '\n' ? "\r\n" : "\r";
+    }
+
+    // One logical line, which the file holds from byte 'inicio' to 'fim' (its line end included).
+    void linha(std::string_view l, int numeroLinha, std::size_t inicio, std::size_t fim)
+    {
+        const int indice = dentro ? static_cast<int>(origem->linhas.size()) : -1;
+        if (dentro)
+            origem->linhas.emplace_back(inicio - inicioBytes, fim - inicio);
+        linhaLogica(l, numeroLinha, inicio, fim, indice);
+    }
+
+    void linhaLogica(std::string_view l, int numeroLinha, std::size_t inicio, std::size_t fimBytes, int indice)
     {
         if (Apara(l).empty())
             return;
@@ -370,6 +409,8 @@ private:
                     fechaCartao();
                 }
                 abreCartao(numeroLinha);
+                inicioBytes = inicio;
+                origem->linhas.emplace_back(0, fimBytes - inicio);
             } else if (!dentro) {
                 problema(numeroLinha, "texto fora de um vCard");
             }
@@ -383,18 +424,23 @@ private:
         if (base64)
             return;
         if (p.nome == "END") {
-            if (IguaisSemCaixa(Apara(p.valor), "VCARD"))
-                fechaCartao();
+            if (IguaisSemCaixa(Apara(p.valor), "VCARD")) {
+                origem->linhaFim = indice;
+                fechaCartao(fimBytes);
+            }
         } else if (p.nome == "VERSION") {
             versao21 = Apara(p.valor).substr(0, 2) == "2.";
+            origem->versao = std::string(Apara(p.valor));
         } else if (p.nome == "FN") {
             fn = TiraEscapes(ValorTexto(p));
+            origem->linhaFn = indice;
         } else if (p.nome == "N") {
             n = Componentes(ValorTexto(p));
         } else if (p.nome == "ORG") {
             org = Componentes(ValorTexto(p)).value(0);
         } else if (p.nome == "EMAIL") {
             const QString email = TiraEscapes(ValorTexto(p)).trimmed();
+            origem->linhasEmail.push_back(indice);
             if (!email.isEmpty()) {
                 if (p.preferido)
                     emails.insert(preferidos++, email);
@@ -404,10 +450,13 @@ private:
         } else if (p.nome == "ADR") {
             const bool melhor = p.preferido || p.residencial;
             if (!endereco || (melhor && !enderecoPreferido)) {
-                EnderecoPostal e = EnderecoDeAdr(Componentes(ValorTexto(p)));
+                QStringList componentes = Componentes(ValorTexto(p));
+                EnderecoPostal e = EnderecoDeAdr(componentes);
                 if (!e.vazio() || !endereco) {
                     endereco = std::move(e);
                     enderecoPreferido = melhor;
+                    origem->linhaAdr = indice;
+                    origem->componentesAdr = std::move(componentes);
                 }
             }
         }
@@ -429,6 +478,9 @@ private:
     qsizetype preferidos = 0;
     std::optional<EnderecoPostal> endereco;
     bool enderecoPreferido = false;
+    bool cartaoComProblema = false;
+    std::size_t inicioBytes = 0;              // where its BEGIN:VCARD line starts in 'texto'
+    std::shared_ptr<OrigemVCard> origem;      // what is kept of it for writing it back
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -452,8 +504,8 @@ std::string Escapa(const QString& texto)
     return r.toStdString();
 }
 
-// Folds a line at 75 bytes, never inside a UTF-8 sequence.
-void Escreve(std::string& saida, const std::string& linha)
+// Folds a line at 75 bytes, never inside a UTF-8 sequence, and ends it with 'fim'.
+void Escreve(std::string& saida, const std::string& linha, std::string_view fim)
 {
     std::size_t inicio = 0;
     std::size_t limite = 75;
@@ -462,12 +514,218 @@ void Escreve(std::string& saida, const std::string& linha)
         while (corte > inicio + 1 && (static_cast<unsigned char>(linha[corte]) & 0xC0) == 0x80)
             --corte;
         saida.append(linha, inicio, corte - inicio);
-        saida += "\r\n ";
+        saida += fim;
+        saida += ' ';
         inicio = corte;
         limite = 74;   // the blank that starts the continuation counts
     }
     saida.append(linha, inicio, std::string::npos);
-    saida += "\r\n";
+    saida += fim;
+}
+
+void Escreve(std::string& saida, const std::string& linha)
+{
+    Escreve(saida, linha, "\r\n");
+}
+
+// The components of ADR for this address. 'originais' are the ones it was read with: those the
+// book does not hold (the country, a room, a building...) stay as they were.
+std::string ComponentesAdr(const EnderecoPostal& e, QStringList originais = {})
+{
+    QString rua = e.logradouro;
+    if (!e.numero.isEmpty())
+        rua = Junta({e.logradouro, e.numero}, QLatin1String(", "));
+    // The street line alone gives street and number back only when splitting it finds them again.
+    EnderecoPostal relida;
+    PreencheRua(relida, rua);
+    const bool separados = !e.numero.isEmpty() || !e.bairro.isEmpty() || relida.logradouro != e.logradouro ||
+                           relida.numero != e.numero || originais.size() > 7;
+    QStringList c = originais;
+    while (c.size() < (separados ? 18 : 7))
+        c += QString();
+    c[0].clear();   // a PO box was read into the complement
+    c[1] = e.complemento;
+    c[2] = rua;
+    c[3] = e.cidade;
+    c[4] = e.estado;
+    c[5] = e.cep;
+    if (separados) {
+        c[10] = e.numero;
+        c[11] = e.logradouro;
+        c[15] = e.bairro;
+    }
+    std::string valor;
+    for (qsizetype i = 0; i < c.size(); ++i) {
+        if (i > 0)
+            valor += ';';
+        valor += Escapa(c[i]);
+    }
+    return valor;
+}
+
+void EscreveNovo(std::string& saida, const Contato& c)
+{
+    Escreve(saida, "BEGIN:VCARD");
+    Escreve(saida, "VERSION:4.0");
+    Escreve(saida, "FN:" + Escapa(c.nome));
+    for (qsizetype i = 0; i < c.emails.size(); ++i)
+        Escreve(saida, (i == 0 ? "EMAIL;PREF=1:" : "EMAIL:") + Escapa(c.emails[i]));
+    if (!c.endereco.vazio())
+        Escreve(saida, "ADR:" + ComponentesAdr(c.endereco));
+    Escreve(saida, "END:VCARD");
+}
+
+// A line's name and parameters as written for a new value in UTF-8: the group, the name and the
+// parameters are kept, but for the encoding and character set of the old value and, when 'semPref',
+// the marks of a preferred value.
+std::string CabecalhoRefeito(std::string_view logica, bool semPref)
+{
+    const std::size_t fim = FimDoCabecalho(logica);
+    const std::vector<std::string_view> partes =
+        DivideParametros(logica.substr(0, fim == std::string_view::npos ? logica.size() : fim));
+    std::string cabecalho(Apara(partes.front()));
+    for (std::size_t i = 1; i < partes.size(); ++i) {
+        const std::string_view parte = Apara(partes[i]);
+        const std::size_t igual = parte.find('=');
+        if (igual == std::string_view::npos) {
+            if (IguaisSemCaixa(parte, "QUOTED-PRINTABLE") || IguaisSemCaixa(parte, "BASE64") ||
+                IguaisSemCaixa(parte, "8BIT") || (semPref && IguaisSemCaixa(parte, "PREF")))
+                continue;
+            cabecalho += ';';
+            cabecalho += parte;
+            continue;
+        }
+        const std::string chave = Maiusculas(Apara(parte.substr(0, igual)));
+        if (chave == "ENCODING" || chave == "CHARSET" || (semPref && chave == "PREF"))
+            continue;
+        if (chave == "TYPE" && semPref) {
+            std::string_view valores = Apara(parte.substr(igual + 1));
+            std::string tipos;
+            std::size_t inicio = 0;
+            while (inicio <= valores.size()) {
+                std::size_t virgula = valores.find(',', inicio);
+                if (virgula == std::string_view::npos)
+                    virgula = valores.size();
+                std::string_view tipo = Apara(valores.substr(inicio, virgula - inicio));
+                std::string_view semAspas = tipo;
+                if (semAspas.size() >= 2 && semAspas.front() == '"' && semAspas.back() == '"')
+                    semAspas = semAspas.substr(1, semAspas.size() - 2);
+                if (!IguaisSemCaixa(semAspas, "PREF") && !tipo.empty())
+                    tipos += (tipos.empty() ? "" : ",") + std::string(tipo);
+                inicio = virgula + 1;
+            }
+            if (tipos.empty())
+                continue;
+            cabecalho += ";" + std::string(Apara(parte.substr(0, igual))) + "=" + tipos;
+            continue;
+        }
+        cabecalho += ';';
+        cabecalho += parte;
+    }
+    return cabecalho;
+}
+
+// The logical line 'i' of a vCard as read, its folds undone (enough to find its name and
+// parameters).
+std::string LinhaDesdobrada(const OrigemVCard& o, int i)
+{
+    const auto [inicio, tamanho] = o.linhas[static_cast<std::size_t>(i)];
+    const std::string_view bruta = std::string_view(o.bytes).substr(inicio, tamanho);
+    std::string l;
+    for (std::size_t k = 0; k < bruta.size(); ++k) {
+        if (bruta[k] == '\r' || bruta[k] == '\n') {
+            while (k + 1 < bruta.size() && (bruta[k + 1] == '\r' || bruta[k + 1] == '\n'))
+                ++k;
+            if (k + 1 < bruta.size() && (bruta[k + 1] == ' ' || bruta[k + 1] == '\t'))
+                ++k;
+            continue;
+        }
+        l += bruta[k];
+    }
+    return l;
+}
+
+// A contact read from a vCard and changed since: its vCard with the lines of what changed
+// written anew. False (nothing written) when the result would not read back as this contact.
+bool EscreveAlterado(std::string& saida, const Contato& c)
+{
+    const OrigemVCard& o = *c.origem;
+    const Contato& lido = o.lido;
+    const bool nome = c.nome != lido.nome;
+    const bool emails = c.emails != lido.emails;
+    const bool endereco = c.endereco != lido.endereco;
+    const std::string_view fim = o.fimDeLinha;
+    const std::string marcaPref = o.versao.rfind("2.", 0) == 0 ? ";PREF"
+                                  : o.versao.rfind("3.", 0) == 0 ? ";TYPE=PREF"
+                                                                 : ";PREF=1";
+    const int primeiroEmail = o.linhasEmail.empty() ? -1 : o.linhasEmail.front();
+
+    const auto escreveNome = [&](std::string& s, int linha) {
+        if (c.nome.isEmpty())
+            return;
+        const std::string cabecalho = linha >= 0 ? CabecalhoRefeito(LinhaDesdobrada(o, linha), false) : "FN";
+        Escreve(s, cabecalho + ":" + Escapa(c.nome), fim);
+    };
+    const auto escreveEmails = [&](std::string& s) {
+        for (qsizetype k = 0; k < c.emails.size(); ++k) {
+            std::string cabecalho = "EMAIL";
+            // An address that was there keeps its line's group and parameters (its type...).
+            for (const int linha : o.linhasEmail) {
+                const std::string l = LinhaDesdobrada(o, linha);
+                const std::size_t dois = FimDoCabecalho(l);
+                Propriedade p = LePropriedade(l, dois);
+                const QString valor = TiraEscapes(ValorTexto(p)).trimmed();
+                QString limpo = valor;
+                while (limpo.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+                    limpo = limpo.mid(7).trimmed();
+                if (limpo.compare(c.emails[k], Qt::CaseInsensitive) == 0) {
+                    cabecalho = CabecalhoRefeito(l, true);
+                    break;
+                }
+            }
+            if (k == 0)
+                cabecalho += marcaPref;
+            Escreve(s, cabecalho + ":" + Escapa(c.emails[k]), fim);
+        }
+    };
+    const auto escreveEndereco = [&](std::string& s, int linha) {
+        if (c.endereco.vazio())
+            return;
+        const std::string cabecalho = linha >= 0 ? CabecalhoRefeito(LinhaDesdobrada(o, linha), false) : "ADR";
+        Escreve(s, cabecalho + ":" + ComponentesAdr(c.endereco, linha >= 0 ? o.componentesAdr : QStringList()), fim);
+    };
+
+    std::string cartao;
+    for (int i = 0; i < static_cast<int>(o.linhas.size()); ++i) {
+        if (i == o.linhaFim) {
+            if (nome && o.linhaFn < 0)
+                escreveNome(cartao, -1);
+            if (emails && primeiroEmail < 0)
+                escreveEmails(cartao);
+            if (endereco && o.linhaAdr < 0)
+                escreveEndereco(cartao, -1);
+        }
+        if (nome && i == o.linhaFn) {
+            escreveNome(cartao, i);
+            continue;
+        }
+        if (emails && std::find(o.linhasEmail.begin(), o.linhasEmail.end(), i) != o.linhasEmail.end()) {
+            if (i == primeiroEmail)
+                escreveEmails(cartao);
+            continue;
+        }
+        if (endereco && i == o.linhaAdr) {
+            escreveEndereco(cartao, i);
+            continue;
+        }
+        const auto [inicio, tamanho] = o.linhas[static_cast<std::size_t>(i)];
+        cartao.append(o.bytes, inicio, tamanho);
+    }
+    const LeituraContatos relido = LeVCard(cartao);
+    if (!relido.problemas.isEmpty() || relido.contatos.size() != 1 || !(relido.contatos.front() == Normaliza(c)))
+        return false;
+    saida += cartao;
+    return true;
 }
 
 } // namespace
@@ -487,23 +745,10 @@ std::string EscreveVCard(const QList<Contato>& contatos)
 {
     std::string saida;
     for (const Contato& c : contatos) {
-        Escreve(saida, "BEGIN:VCARD");
-        Escreve(saida, "VERSION:4.0");
-        Escreve(saida, "FN:" + Escapa(c.nome));
-        for (qsizetype i = 0; i < c.emails.size(); ++i)
-            Escreve(saida, (i == 0 ? "EMAIL;PREF=1:" : "EMAIL:") + Escapa(c.emails[i]));
-        if (!c.endereco.vazio()) {
-            const EnderecoPostal& e = c.endereco;
-            QString rua = e.logradouro;
-            if (!e.numero.isEmpty())
-                rua = Junta({e.logradouro, e.numero}, QLatin1String(", "));
-            std::string adr = "ADR:;" + Escapa(e.complemento) + ";" + Escapa(rua) + ";" + Escapa(e.cidade) + ";" +
-                              Escapa(e.estado) + ";" + Escapa(e.cep) + ";";
-            if (!e.numero.isEmpty() || !e.bairro.isEmpty())
-                adr += ";;;;" + Escapa(e.numero) + ";" + Escapa(e.logradouro) + ";;;;" + Escapa(e.bairro) + ";;";
-            Escreve(saida, adr);
-        }
-        Escreve(saida, "END:VCARD");
+        if (c.origem && c == c.origem->lido)
+            saida += c.origem->bytes;
+        else if (!c.origem || !EscreveAlterado(saida, c))
+            EscreveNovo(saida, c);
     }
     return saida;
 }

@@ -1,8 +1,27 @@
 #pragma once
 #include "contacts/contatos.h"
 
+#include <QStringList>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+// A vCard as it was read: its bytes (from BEGIN:VCARD to the end of END:VCARD's line), its logical
+// lines (folded lines joined) as spans of those bytes, and which of them gave the contact its name,
+// e-mails and address. Only a vCard read without a fault is kept.
+struct OrigemVCard {
+    std::string bytes;
+    std::vector<std::pair<std::size_t, std::size_t>> linhas;   // offset and length, line end included
+    std::string versao;                                        // "2.1", "3.0", "4.0"...
+    std::string fimDeLinha;                                    // "\r\n", "\n" or "\r"
+    int linhaFn = -1;
+    std::vector<int> linhasEmail;
+    int linhaAdr = -1;
+    QStringList componentesAdr;   // the chosen ADR's components, escapes undone
+    int linhaFim = -1;            // END:VCARD
+    Contato lido;                 // name, e-mails and address as read (without origem)
+};
 
 // vCard files (.vcf), as phones, webmails and desktop address books export them.
 //
@@ -16,11 +35,17 @@
 // address is no contact.
 LeituraContatos LeVCard(std::string_view bytes);
 
-// The contacts as a vCard 4.0 file (UTF-8, CRLF, lines folded at 75 bytes), which LeVCard and
-// other address books read back. The address goes into ADR's first seven components as every
-// reader knows them (number after the street, complement as the extended address), and, when there
-// is a number or a district, also into the street number, street name and district components that
-// later vCard versions add after them, so that reading it back here loses nothing.
+// The contacts as a vCard file, which LeVCard and other address books read back. A contact read
+// from a vCard (Contato::origem) and not changed since is written back byte for byte. One changed
+// since keeps every line, property, parameter and group of its vCard that does not hold what
+// changed: only the name's, the e-mails' or the address's lines are written anew (in the vCard's
+// own version and line ends), and the address keeps its components that the book does not hold
+// (the country, a room, a building...). Any other contact is written as vCard 4.0 (UTF-8, CRLF,
+// lines folded at 75 bytes). The address goes into ADR's first seven components as every reader
+// knows them (number after the street, complement as the extended address), and, when there is a
+// number or a district, or when the street line alone would not read back as the same street and
+// number, also into the street number, street name and district components that later vCard
+// versions add after them, so that reading it back here loses nothing.
 std::string EscreveVCard(const QList<Contato>& contatos);
 
 // True when the bytes look like a vCard file rather than a table.

@@ -360,11 +360,17 @@ TEST_F(ArquivoDoCatalogo, GravaNaPastaDoProgramaEReabre)
     EXPECT_EQ(ArquivoContatos(), dir / "contatos.vcf");
     CatalogoContatos catalogo;
     EXPECT_EQ(catalogo.abre(), QString());   // no file yet: an empty book
-    catalogo.livro().adiciona(Contato{U("Íris Nóbrega"), {"iris@x.br"}, Endereco("SQS 308", "", "Bloco C", "Asa Sul", "Brasília", "DF", "70355-030")});
-    catalogo.livro().adiciona(Contato{U("Ana"), {"ana@x.br"}, {}});
+    const QList<Contato> novos = {
+        Contato{U("Íris Nóbrega"), {"iris@x.br"}, Endereco("SQS 308", "", "Bloco C", "Asa Sul", "Brasília", "DF", "70355-030")},
+        Contato{U("Ana"), {"ana@x.br"}, {}},
+    };
+    for (const Contato& c : novos)
+        catalogo.adiciona(c);
     const int escritas = writesOf(dir.path(), "contatos.vcf", [&] { catalogo.grava(); });
     EXPECT_EQ(escritas, 1);
-    EXPECT_EQ(readBytes(dir / "contatos.vcf"), EscreveVCard(catalogo.livro().contatos()));
+    // The file keeps the order in which the contacts came; the book shows them in its own.
+    EXPECT_EQ(readBytes(dir / "contatos.vcf"), EscreveVCard(novos));
+    EXPECT_EQ(catalogo.livro().contatos(), (QList<Contato>{novos[1], novos[0]}));
 
     CatalogoContatos outro;
     EXPECT_EQ(outro.abre(), QString());
@@ -386,7 +392,7 @@ TEST_F(ArquivoDoCatalogo, ArquivoDanificadoGuardaCopiaAntesDeGravar)
     EXPECT_TRUE(aviso.contains(U("danificado"))) << aviso.toStdString();
     EXPECT_EQ(catalogo.livro().tamanho(), 2);   // what could be read is open
 
-    catalogo.livro().adiciona(Contato{U("Célia"), {"celia@x.br"}, {}});
+    catalogo.adiciona(Contato{U("Célia"), {"celia@x.br"}, {}});
     catalogo.grava();
     // The damaged bytes are kept whole under a free name; the older copy is left alone.
     ASSERT_TRUE(catalogo.copiaDanificada());
@@ -407,7 +413,7 @@ TEST_F(ArquivoDoCatalogo, ArquivoIlegivelNuncaESubstituido)
     std::filesystem::create_directory(dir / "contatos.vcf");   // something that is no file
     CatalogoContatos catalogo;
     EXPECT_FALSE(catalogo.abre().isEmpty());
-    catalogo.livro().adiciona(Contato{U("Ana"), {"ana@x.br"}, {}});
+    catalogo.adiciona(Contato{U("Ana"), {"ana@x.br"}, {}});
     EXPECT_THROW(catalogo.grava(), Error);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "contatos.vcf"));
 }
@@ -474,3 +480,259 @@ TEST(LeArquivoContatos, EscolheOLeitorPeloConteudo)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// What other address books wrote: kept as it was read
+
+namespace {
+
+const std::filesystem::path OutrosProgramas = LUMIRAL_SOURCE_DIR "/tests/data/contatos/outros_programas.vcf";
+
+// The text with its one 'antes' replaced by 'depois' (an empty 'antes' appends).
+std::string Troca(std::string texto, const std::string& antes, const std::string& depois)
+{
+    if (antes.empty())
+        return texto + depois;
+    const std::size_t onde = texto.find(antes);
+    EXPECT_NE(onde, std::string::npos) << antes;
+    EXPECT_EQ(texto.find(antes, onde + 1), std::string::npos) << antes;
+    return onde == std::string::npos ? texto : texto.replace(onde, antes.size(), depois);
+}
+
+// The lines with their folds undone (a line folded at 75 bytes goes on after a line end and a blank).
+std::string Desdobra(std::string texto)
+{
+    for (const std::string dobra : {"\r\n ", "\n "}) {
+        for (std::size_t onde; (onde = texto.find(dobra)) != std::string::npos;)
+            texto.erase(onde, dobra.size());
+    }
+    return texto;
+}
+
+int Posicao(const CatalogoContatos& catalogo, const char* email)
+{
+    return catalogo.livro().procuraEmail(QString::fromUtf8(email));
+}
+
+} // namespace
+
+TEST_F(ArquivoDoCatalogo, OQueOLivroNaoGuardaVoltaComoFoiLido)
+{
+    const std::string original = readBytes(OutrosProgramas);
+    const Contato novo{U("Zu"), {"zu@x.br"}, {}};
+    const struct {
+        const char* porque;
+        std::function<void(CatalogoContatos&)> muda;
+        std::string antes;    // what changes in the file (empty: the file grows)
+        std::string depois;
+    } casos[] = {
+        {"a contact added, the others untouched", [&](CatalogoContatos& c) { c.adiciona(novo); }, "",
+         EscreveVCard({novo})},
+        {"a name changed in a 3.0 vCard",
+         [](CatalogoContatos& c) {
+             Contato x = c.livro().contatos()[Posicao(c, "celia@estrela.com.br")];
+             x.nome = U("Célia M. Magalhães");
+             c.altera(Posicao(c, "celia@estrela.com.br"), x);
+         },
+         "\r\nFN:C\xC3\xA9lia Magalh\xC3\xA3" "es\r\n", "\r\nFN:C\xC3\xA9lia M. Magalh\xC3\xA3" "es\r\n"},
+        {"an e-mail added in a 4.0 vCard: the first keeps its parameters",
+         [](CatalogoContatos& c) {
+             Contato x = c.livro().contatos()[Posicao(c, "otavio@exemplo.org")];
+             x.emails += U("o2@x.br");
+             c.altera(Posicao(c, "otavio@exemplo.org"), x);
+         },
+         "EMAIL;TYPE=home;PREF=1:otavio@exemplo.org\r\n",
+         "EMAIL;TYPE=home;PREF=1:otavio@exemplo.org\r\nEMAIL:o2@x.br\r\n"},
+        {"the city changed: the group, the parameters and the country stay",
+         [](CatalogoContatos& c) {
+             Contato x = c.livro().contatos()[Posicao(c, "celia@estrela.com.br")];
+             x.endereco.cidade = U("Olinda");
+             c.altera(Posicao(c, "celia@estrela.com.br"), x);
+         },
+         "item2.ADR;type=HOME;type=pref:;Apto 12;Rua do Sol\\, 45;Recife;PE;50030-230;Brasil\r\n",
+         "item2.ADR;type=HOME;type=pref:;Apto 12;Rua do Sol\\, 45;Olinda;PE;50030-230;Brasil;;;;45;Rua do Sol;;;;;;\r\n"},
+        {"a name changed in a 2.1 vCard with LF line ends: now in UTF-8, N untouched",
+         [](CatalogoContatos& c) {
+             Contato x = c.livro().contatos()[Posicao(c, "bia@exemplo.net")];
+             x.nome = U("Beatriz Araújo Lima");
+             c.altera(Posicao(c, "bia@exemplo.net"), x);
+         },
+         "FN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:Beatriz Ara=FAjo\n", "FN:Beatriz Ara\xC3\xBAjo Lima\n"},
+        {"a contact removed", [](CatalogoContatos& c) { c.remove(Posicao(c, "otavio@exemplo.org")); },
+         original.substr(original.find("BEGIN:VCARD\r\nVERSION:4.0"),
+                         original.find("BEGIN:VCARD\nVERSION:2.1") - original.find("BEGIN:VCARD\r\nVERSION:4.0")),
+         ""},
+    };
+    for (const auto& caso : casos) {
+        writeBytes(dir / "contatos.vcf", original);
+        CatalogoContatos catalogo;
+        ASSERT_EQ(catalogo.abre(), QString()) << caso.porque;
+        caso.muda(catalogo);
+        const QList<Contato> esperados = catalogo.livro().contatos();
+        EXPECT_TRUE(catalogo.grava().isEmpty()) << caso.porque;
+        EXPECT_EQ(Desdobra(readBytes(dir / "contatos.vcf")), Desdobra(Troca(original, caso.antes, caso.depois)))
+            << caso.porque;
+        // And it reads back as the book showed it.
+        CatalogoContatos relido;
+        EXPECT_EQ(relido.abre(), QString()) << caso.porque;
+        EXPECT_EQ(relido.livro().contatos(), esperados) << caso.porque;
+    }
+}
+
+// ADR with more components than the seven that every reader knows: what the book does not hold
+// stays as it was, and reading, writing and reading again gives the same contact.
+TEST(EscreveVCard, ComponentesAlemDosSeteVoltamIguais)
+{
+    const struct {
+        const char* porque;
+        std::string adr;
+        EnderecoPostal lido;
+        std::string escritoAlterado;   // the ADR line once the city is changed to "Olinda"
+    } casos[] = {
+        {"the street name with its number in the street name component (found by the fuzzer)",
+         "ADR:;;;Recife;PE;50000-000;;;;;;Rua B\\, 45;;;;;", Endereco("Rua B, 45", "", "", "", "Recife", "PE", "50000-000"),
+         "ADR:;;Rua B\\, 45;Olinda;PE;50000-000;;;;;;Rua B\\, 45;;;;;;"},
+        {"a room, a floor, a building, a landmark and the country",
+         "ADR:;;Rua C\\, 7;Natal;RN;59000-000;Brasil;Sala 3;;2\xC2\xBA andar;7;Rua C;Ed. Sol;;;Centro;perto da pra\xC3\xA7" "a;",
+         Endereco("Rua C", "7", "", "Centro", "Natal", "RN", "59000-000"),
+         "ADR:;;Rua C\\, 7;Olinda;RN;59000-000;Brasil;Sala 3;;2\xC2\xBA andar;7;Rua C;Ed. Sol;;;Centro;perto da pra\xC3\xA7" "a;"},
+    };
+    for (const auto& caso : casos) {
+        const std::string arquivo = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ana\r\n" + caso.adr + "\r\nEND:VCARD\r\n";
+        const LeituraContatos lida = LeVCard(arquivo);
+        ASSERT_EQ(lida.contatos.size(), 1) << caso.porque;
+        const Contato& ana = lida.contatos.front();
+        EXPECT_EQ(ana.endereco, caso.lido) << caso.porque << ": " << ana.endereco.logradouro.toStdString();
+        EXPECT_EQ(EscreveVCard(lida.contatos), arquivo) << caso.porque;
+
+        // Written as a new contact (no vCard of its own) and read again: the same contact.
+        Contato semOrigem = ana;
+        semOrigem.origem.reset();
+        const LeituraContatos novo = LeVCard(EscreveVCard({semOrigem}));
+        ASSERT_EQ(novo.contatos.size(), 1) << caso.porque;
+        EXPECT_EQ(novo.contatos.front().endereco, caso.lido) << caso.porque;
+
+        // Changed: the components the book does not hold stay where they were.
+        Contato alterado = ana;
+        alterado.endereco.cidade = U("Olinda");
+        const std::string escrito = EscreveVCard({alterado});
+        EXPECT_EQ(Desdobra(escrito), "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ana\r\n" + caso.escritoAlterado + "\r\nEND:VCARD\r\n")
+            << caso.porque;
+        const LeituraContatos relida = LeVCard(escrito);
+        ASSERT_EQ(relida.contatos.size(), 1) << caso.porque;
+        EXPECT_EQ(relida.contatos.front(), alterado) << caso.porque;
+    }
+}
+
+// Another program changes the file while the book is open here: its changes and ours both end up
+// in the file, and what clashes is named.
+TEST_F(ArquivoDoCatalogo, MudancasDeOutroProgramaSaoJuntadas)
+{
+    const std::string original = readBytes(OutrosProgramas);
+    const std::string xavier = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Xavier\r\nEMAIL:xavier@x.br\r\nTEL:123\r\nEND:VCARD\r\n";
+    const auto celia = [](CatalogoContatos& c) { return c.livro().contatos()[Posicao(c, "celia@estrela.com.br")]; };
+    const struct {
+        const char* porque;
+        std::function<void(const std::filesystem::path&)> outro;   // what the other program does
+        std::function<void(CatalogoContatos&)> nosso;              // what is done here
+        QStringList nomes;                                         // the names in the file then
+        int conflitos;
+    } casos[] = {
+        {"a contact appended there, one added here",
+         [&](const std::filesystem::path& f) { writeBytes(f, original + xavier); },
+         [](CatalogoContatos& c) { c.adiciona(Contato{U("Zu"), {"zu@x.br"}, {}}); },
+         {U("Célia Magalhães"), U("Otávio Brandão"), U("Beatriz Araújo"), U("Xavier"), U("Zu")}, 0},
+        {"the file replaced with one contact more and one less, another changed here",
+         [&](const std::filesystem::path& f) {
+             std::string semBia = original.substr(0, original.find("BEGIN:VCARD\nVERSION:2.1"));
+             writeBytes(dir / "novo.vcf", semBia + xavier);
+             std::filesystem::rename(dir / "novo.vcf", f);
+         },
+         [&](CatalogoContatos& c) {
+             Contato x = celia(c);
+             x.nome = U("Célia M.");
+             c.altera(Posicao(c, "celia@estrela.com.br"), x);
+         },
+         {U("Célia M."), U("Otávio Brandão"), U("Xavier")}, 0},
+        {"the same contact changed there and here: both kept",
+         [&](const std::filesystem::path& f) {
+             writeBytes(f, Troca(original, "FN:C\xC3\xA9lia Magalh\xC3\xA3" "es", "FN:C\xC3\xA9lia Souza"));
+         },
+         [&](CatalogoContatos& c) {
+             Contato x = celia(c);
+             x.emails = QStringList{U("celia@novo.br")};
+             c.altera(Posicao(c, "celia@estrela.com.br"), x);
+         },
+         {U("Célia Souza"), U("Otávio Brandão"), U("Beatriz Araújo"), U("Célia Magalhães")}, 1},
+        {"a contact changed there and removed here: not removed",
+         [&](const std::filesystem::path& f) {
+             writeBytes(f, Troca(original, "FN:C\xC3\xA9lia Magalh\xC3\xA3" "es", "FN:C\xC3\xA9lia Souza"));
+         },
+         [&](CatalogoContatos& c) { c.remove(Posicao(c, "celia@estrela.com.br")); },
+         {U("Célia Souza"), U("Otávio Brandão"), U("Beatriz Araújo")}, 1},
+    };
+    for (const auto& caso : casos) {
+        writeBytes(dir / "contatos.vcf", original);
+        CatalogoContatos catalogo;
+        ASSERT_EQ(catalogo.abre(), QString()) << caso.porque;
+        caso.outro(dir / "contatos.vcf");
+        caso.nosso(catalogo);
+        const QStringList conflitos = catalogo.grava();
+        EXPECT_EQ(conflitos.size(), caso.conflitos) << caso.porque << ": " << conflitos.join(" | ").toStdString();
+        for (const QString& conflito : conflitos)
+            EXPECT_TRUE(conflito.contains(U("Célia"))) << conflito.toStdString();
+        QStringList nomes;
+        for (const Contato& c : LeVCard(readBytes(dir / "contatos.vcf")).contatos)
+            nomes += c.nome;
+        EXPECT_EQ(nomes, caso.nomes) << caso.porque << ": " << nomes.join(" | ").toStdString();
+        // The book shows the file as it is now.
+        QStringList mostrados;
+        for (const Contato& c : catalogo.livro().contatos())
+            mostrados += c.nome;
+        std::sort(nomes.begin(), nomes.end());
+        std::sort(mostrados.begin(), mostrados.end());
+        EXPECT_EQ(mostrados, nomes) << caso.porque;
+    }
+    // What the other program wrote keeps its bytes too.
+    writeBytes(dir / "contatos.vcf", original);
+    CatalogoContatos catalogo;
+    catalogo.abre();
+    writeBytes(dir / "contatos.vcf", original + xavier);
+    catalogo.adiciona(Contato{U("Zu"), {"zu@x.br"}, {}});
+    catalogo.grava();
+    EXPECT_EQ(readBytes(dir / "contatos.vcf"), original + xavier + EscreveVCard({Contato{U("Zu"), {"zu@x.br"}, {}}}));
+}
+
+// A full disk: the book shows the file as it is, and the change waits with its error.
+TEST(CatalogoNoDiscoCheio, MostraODiscoEGuardaAMudanca)
+{
+    SmallDisk disco(64 * 1024);
+    if (!disco.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs is not permitted here (needs root)";
+    const std::string original = readBytes(OutrosProgramas);
+    writeBytes(disco / "contatos.vcf", original);
+    CatalogoContatos catalogo(disco / "contatos.vcf");
+    ASSERT_EQ(catalogo.abre(), QString());
+    const QList<Contato> noDisco = catalogo.livro().contatos();
+    disco.fillLeaving(0);
+
+    catalogo.adiciona(Contato{U("Zu"), {"zu@x.br"}, {}});
+    EXPECT_THROW(catalogo.grava(), Error);
+    EXPECT_EQ(catalogo.livro().contatos(), noDisco);   // Zu is not listed: it is not in the file
+    ASSERT_EQ(catalogo.pendentes().size(), 1);
+    EXPECT_EQ(catalogo.pendentes().front().depois.nome, U("Zu"));
+    EXPECT_TRUE(catalogo.erroPendente().contains(U("Unable to write to ") + QString::fromStdString((disco / "contatos.vcf").string())))
+        << catalogo.erroPendente().toStdString();
+    EXPECT_EQ(readBytes(disco / "contatos.vcf"), original);
+
+    // Room again: the next change writes the waiting one too.
+    std::filesystem::remove(disco / ".enchimento");
+    catalogo.remove(Posicao(catalogo, "otavio@exemplo.org"));
+    EXPECT_TRUE(catalogo.grava().isEmpty());
+    EXPECT_TRUE(catalogo.pendentes().isEmpty());
+    EXPECT_TRUE(catalogo.erroPendente().isEmpty());
+    QStringList nomes;
+    for (const Contato& c : LeVCard(readBytes(disco / "contatos.vcf")).contatos)
+        nomes += c.nome;
+    EXPECT_EQ(nomes, (QStringList{U("Célia Magalhães"), U("Beatriz Araújo"), U("Zu")}));
+}
