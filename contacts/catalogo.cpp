@@ -363,7 +363,9 @@ void TformCatalogo::MostraPendentes()
         case AlteracaoContato::Tipo::Remove: quais += QStringLiteral("%1 (removido)").arg(a.antes.nomeMostrado()); break;
         }
     }
-    labelPendente->setText(QStringLiteral("Não gravado: %1. %2").arg(quais.join(QLatin1String(", ")), m_catalogo.erroPendente()));
+    labelPendente->setText(QStringLiteral("Ainda não gravado em %1: %2.")
+                               .arg(QString::fromStdString(m_catalogo.arquivo().string()), quais.join(QLatin1String(", "))));
+    labelPendente->setToolTip(m_catalogo.erroPendente());
     labelPendente->show();
 }
 

@@ -310,3 +310,61 @@ TEST_F(EditorDestinatarios, DigitarComUmContatoDescartaALista)
 }
 
 } // namespace
+
+// The file cannot be written (a full disk): the list shows the book as the file holds it, the
+// change waits under the list with the error, and the next change writes it too.
+TEST_F(Catalogo, GravacaoQueFalhaMostraODiscoEGuardaAMudanca)
+{
+    SmallDisk disco(64 * 1024);
+    if (!disco.mounted())
+        GTEST_SKIP() << "mounting a small tmpfs is not permitted here (needs root)";
+    const auto arquivo = disco / "contatos.vcf";
+    writeBytes(arquivo, EscreveVCard({Contato{U("Ana Souza"), {"ana@x.br"}, {}}, Contato{U("Bia"), {"bia@x.br"}, {}}}));
+    TformCatalogo janela(Escolha::Nenhuma, nullptr, arquivo);
+    janela.show();
+    disco.fillLeaving(0);
+    {
+        EditorFalso editor(Contato{U("Zu"), {"zu@x.br"}, {}});
+        janela.buttonNovo->click();
+    }
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_EQ(mensagens.messages[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(mensagens.messages[0].text.contains(QString::fromStdString(arquivo.string())))
+        << mensagens.messages[0].text.toStdString();
+    EXPECT_EQ(nomes(janela), (QStringList{U("Ana Souza"), U("Bia")}));
+    EXPECT_TRUE(janela.labelPendente->isVisible());
+    EXPECT_TRUE(janela.labelPendente->text().contains(U("Zu (novo)"))) << janela.labelPendente->text().toStdString();
+    if (const char* pasta = std::getenv("LUMIRAL_CAPTURAS"))
+        janela.grab().save(QString::fromUtf8(pasta) + QStringLiteral("/catalogo_nao_gravado.png"));
+
+    std::filesystem::remove(disco / ".enchimento");
+    janela.lista->setCurrentItem(linha(janela, "Bia"));
+    janela.buttonRemove->click();
+    EXPECT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_EQ(nomes(janela), (QStringList{U("Ana Souza"), U("Zu")}));
+    EXPECT_FALSE(janela.labelPendente->isVisible());
+    EXPECT_EQ(LeVCard(readBytes(arquivo)).contatos.size(), 2);
+}
+
+// Another program changed the file while the window was open: both changes are kept, and a clash
+// is told naming the file.
+TEST_F(Catalogo, MudancaDeOutroProgramaEJuntadaEOConflitoDito)
+{
+    livro({Contato{U("Ana Souza"), {"ana@x.br"}, {}}, Contato{U("Bia"), {"bia@x.br"}, {}}});
+    TformCatalogo janela;
+    janela.show();
+    // The other program renames Bia and adds Caio.
+    livro({Contato{U("Ana Souza"), {"ana@x.br"}, {}}, Contato{U("Beatriz"), {"bia@x.br"}, {}},
+           Contato{U("Caio"), {"caio@x.br"}, {}}});
+    janela.lista->setCurrentItem(linha(janela, "Bia"));
+    {
+        EditorFalso editor(Contato{U("Bia"), {"bia@novo.br"}, {}});
+        janela.buttonAltera->click();
+    }
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_EQ(mensagens.messages[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(mensagens.messages[0].text.contains(QString::fromStdString((dir / "contatos.vcf").string())));
+    EXPECT_TRUE(mensagens.messages[0].text.contains(U("“Bia”"))) << mensagens.messages[0].text.toStdString();
+    EXPECT_EQ(nomes(janela), (QStringList{U("Ana Souza"), U("Beatriz"), U("Bia"), U("Caio")}));
+    EXPECT_EQ(LeVCard(readBytes(dir / "contatos.vcf")).contatos.size(), 4);
+}
