@@ -206,6 +206,7 @@ LeituraContatos LeCsv(std::string_view bytes)
     LeituraContatos leitura;
     const std::string utf8 = SemMarcaDeOrdem(bytes);
     const QString texto = DecodificaTexto(utf8);
+    const bool arquivoUtf8 = Utf8Valido(utf8);
     std::vector<Registro> registros = Registros(texto, Separador(texto), leitura.problemas);
     if (registros.empty())
         return leitura;
@@ -282,6 +283,19 @@ LeituraContatos LeCsv(std::string_view bytes)
             }
         }
         contato = Normaliza(std::move(contato));
+        // An address is never guessed: letters beyond ASCII in a file that is not UTF-8 (read as
+        // Windows-1252) may be any set's, and a wrong guess would be mailed to.
+        if (!arquivoUtf8 && std::any_of(contato.emails.begin(), contato.emails.end(), [](const QString& e) {
+                return std::any_of(e.begin(), e.end(), [](QChar c) { return c.unicode() > 0x7F; });
+            })) {
+            if (leitura.problemas.size() < MaximoProblemas)
+                leitura.problemas += QStringLiteral("linha %1: e-mail com letras fora do ASCII num arquivo que não é "
+                                                    "UTF-8 e não diz seu conjunto de caracteres; o contato não foi lido")
+                                         .arg(registro.linha);
+            else
+                ++excedentes;
+            continue;
+        }
         if (contato.nome.isEmpty() && contato.emails.isEmpty() && contato.endereco.vazio()) {
             // A row of empty fields is no contact and no fault; a row with text but nothing
             // we know is named.

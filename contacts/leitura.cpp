@@ -3,6 +3,40 @@
 #include "platform/base/cp1252.h"
 
 #include <QStringDecoder>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+std::string DeUtf16(std::string_view corpo, QStringConverter::Encoding ordem)
+{
+    QStringDecoder utf16(ordem);
+    const QString texto = utf16.decode(QByteArray::fromRawData(corpo.data(), static_cast<qsizetype>(corpo.size())));
+    return texto.toStdString();
+}
+
+// UTF-16 without a byte order mark, told by its zero bytes: text in Latin letters has a zero in
+// the high byte of almost every character, and a file in a single-byte set or UTF-8 has none.
+// The order of the bytes, or nothing when the bytes do not look like UTF-16.
+std::optional<QStringConverter::Encoding> Utf16SemMarca(std::string_view bytes)
+{
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 65536) & ~std::size_t(1);
+    if (n < 8)
+        return std::nullopt;
+    std::size_t paresZero = 0, imparesZero = 0;
+    for (std::size_t i = 0; i < n; i += 2) {
+        paresZero += bytes[i] == '\0';
+        imparesZero += bytes[i + 1] == '\0';
+    }
+    const std::size_t caracteres = n / 2;
+    if (paresZero * 2 >= caracteres && imparesZero * 20 < caracteres)
+        return QStringConverter::Utf16BE;
+    if (imparesZero * 2 >= caracteres && paresZero * 20 < caracteres)
+        return QStringConverter::Utf16LE;
+    return std::nullopt;
+}
+
+} // namespace
 
 std::string SemMarcaDeOrdem(std::string_view bytes)
 {
@@ -10,12 +44,10 @@ std::string SemMarcaDeOrdem(std::string_view bytes)
     if (comeca("\xEF\xBB\xBF"))
         return std::string(bytes.substr(3));
     const bool le = comeca("\xFF\xFE");
-    if (le || comeca("\xFE\xFF")) {
-        QStringDecoder utf16(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        const QByteArray corpo = QByteArray::fromRawData(bytes.data() + 2, static_cast<qsizetype>(bytes.size() - 2));
-        const QString texto = utf16.decode(corpo);
-        return texto.toStdString();
-    }
+    if (le || comeca("\xFE\xFF"))
+        return DeUtf16(bytes.substr(2), le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    if (const auto ordem = Utf16SemMarca(bytes))
+        return DeUtf16(bytes, *ordem);
     return std::string(bytes);
 }
 
@@ -65,6 +97,20 @@ bool Utf8Valido(std::string_view bytes)
 QString DecodificaTexto(std::string_view bytes, QString charset)
 {
     charset = charset.trimmed().toUpper();
+    // Any other set that the decoder knows (Shift_JIS, KOI8-R, Windows-1251, ISO-8859-5...) is
+    // read as named, unless the bytes cannot be what it says.
+    const bool utf8 = charset.isEmpty() || charset == QLatin1String("UTF-8") || charset == QLatin1String("UTF8");
+    const bool ocidentalNomeado = charset == QLatin1String("ISO-8859-1") || charset == QLatin1String("ISO8859-1") ||
+                                  charset == QLatin1String("LATIN1") || charset == QLatin1String("WINDOWS-1252") ||
+                                  charset == QLatin1String("CP1252") || charset == QLatin1String("ISO-8859-15");
+    if (!utf8 && !ocidentalNomeado) {
+        QStringDecoder decodificador(charset.toLatin1().constData());
+        if (decodificador.isValid()) {
+            QString texto = decodificador.decode(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+            if (!decodificador.hasError())
+                return texto;
+        }
+    }
     const bool ocidental = charset == QLatin1String("ISO-8859-1") || charset == QLatin1String("ISO8859-1") ||
                            charset == QLatin1String("LATIN1") || charset == QLatin1String("WINDOWS-1252") ||
                            charset == QLatin1String("CP1252") || charset == QLatin1String("ISO-8859-15");

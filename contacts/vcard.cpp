@@ -12,6 +12,11 @@ namespace {
 
 // At most this many unreadable lines are named one by one; the rest are counted.
 constexpr int MaximoProblemas = 200;
+// Why a contact whose e-mail has bytes beyond ASCII in a file that is neither UTF-8 nor says its
+// character set is left out.
+constexpr const char* EmailIlegivel =
+    "e-mail com letras fora do ASCII num arquivo que não é UTF-8 e não diz seu conjunto de caracteres; "
+    "o contato não foi lido";
 // A property's name and parameters end within this many bytes, or the line is no property.
 constexpr std::size_t MaximoCabecalho = 4096;
 
@@ -249,7 +254,7 @@ EnderecoPostal EnderecoDeAdr(QStringList c)
 
 class LeitorVCard {
 public:
-    explicit LeitorVCard(std::string_view bytes) : texto(SemMarcaDeOrdem(bytes)) {}
+    explicit LeitorVCard(std::string_view bytes) : texto(SemMarcaDeOrdem(bytes)), arquivoUtf8(Utf8Valido(texto)) {}
 
     LeituraContatos le()
     {
@@ -335,6 +340,7 @@ private:
         endereco.reset();
         enderecoPreferido = false;
         cartaoComProblema = false;
+        emailIlegivel = 0;
         origem = std::make_shared<OrigemVCard>();
     }
 
@@ -353,6 +359,10 @@ private:
         if (endereco)
             c.endereco = *endereco;
         c = Normaliza(std::move(c));
+        if (emailIlegivel > 0) {
+            problema(emailIlegivel, EmailIlegivel);
+            return;
+        }
         if (c.nome.isEmpty() && c.emails.isEmpty() && c.endereco.vazio()) {
             problema(inicioCartao, "vCard sem nome, e-mail nem endereço");
             return;
@@ -439,6 +449,14 @@ private:
         } else if (p.nome == "ORG") {
             org = Componentes(ValorTexto(p)).value(0);
         } else if (p.nome == "EMAIL") {
+            // An address is never guessed: bytes beyond ASCII in a file that is not UTF-8, without
+            // a character set of their own, leave the contact out.
+            if (!arquivoUtf8 && p.charset.isEmpty()) {
+                const std::string bytes =
+                    p.codificacao == "QUOTED-PRINTABLE" ? DecodificaQuotedPrintable(p.valor) : std::string(p.valor);
+                if (std::any_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) != 0; }) && emailIlegivel == 0)
+                    emailIlegivel = numeroLinha;
+            }
             const QString email = TiraEscapes(ValorTexto(p)).trimmed();
             origem->linhasEmail.push_back(indice);
             if (!email.isEmpty()) {
@@ -463,6 +481,7 @@ private:
     }
 
     std::string texto;
+    bool arquivoUtf8;
     LeituraContatos leitura;
     int excedentes = 0;
 
@@ -479,6 +498,7 @@ private:
     std::optional<EnderecoPostal> endereco;
     bool enderecoPreferido = false;
     bool cartaoComProblema = false;
+    int emailIlegivel = 0;                    // the line of an e-mail that cannot be read for sure
     std::size_t inicioBytes = 0;              // where its BEGIN:VCARD line starts in 'texto'
     std::shared_ptr<OrigemVCard> origem;      // what is kept of it for writing it back
 };

@@ -83,6 +83,14 @@ TEST(LeVCard, CadaRecursoDosDialetos)
          "Célia Magalhães", {}, {}},
         {"no charset, bytes that are not UTF-8: Windows-1252", "BEGIN:VCARD\nVERSION:2.1\nFN:Ot\xE1vio Brand\xE3o\nEND:VCARD\n",
          "Otávio Brandão", {}, {}},
+        {"Shift_JIS charset, quoted-printable",
+         Crlf("BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=8E=52=93=63=91=BE=98=59\nEMAIL:t@x.jp\nEND:VCARD\n"),
+         "山田太郎", {"t@x.jp"}, {}},
+        {"KOI8-R charset", "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=KOI8-R:\xE9\xD7\xC1\xCE\nEND:VCARD\n", "Иван", {}, {}},
+        {"Windows-1251 charset", "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=windows-1251:\xC8\xE2\xE0\xED\nEND:VCARD\n", "Иван", {}, {}},
+        {"ISO-8859-2 charset", "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=ISO-8859-2:\xA3ukasz\nEND:VCARD\n", "Łukasz", {}, {}},
+        {"a non-ASCII e-mail with its own charset is read",
+         "BEGIN:VCARD\nVERSION:2.1\nFN:Ana\nEMAIL;CHARSET=ISO-8859-1:jos\xE9@x.br\nEND:VCARD\n", "Ana", {"josé@x.br"}, {}},
         {"UTF-8 named but the bytes are Windows-1252", "BEGIN:VCARD\nVERSION:2.1\nFN;CHARSET=UTF-8:\xCDris\nEND:VCARD\n", "Íris", {}, {}},
         {"byte order mark", "\xEF\xBB\xBF" "BEGIN:VCARD\nVERSION:3.0\nFN:\xC3\x8Dris\nEND:VCARD\n", "Íris", {}, {}},
         {"UTF-16 little endian with its mark",
@@ -463,6 +471,7 @@ TEST(LeArquivoContatos, EscolheOLeitorPeloConteudo)
         {"exportacao_celulares.vcf", 16, "Ana Souza"},
         {"google.csv", 2, "João Conceição"},
         {"outlook.csv", 1, "Ângela Viana"},
+        {"webmail_utf16be.vcf", 2, "Łukasz Nowak"},   // UTF-16, big endian, no byte order mark
     };
     for (const auto& caso : casos) {
         const LeituraContatos leitura =
@@ -735,4 +744,47 @@ TEST(CatalogoNoDiscoCheio, MostraODiscoEGuardaAMudanca)
     for (const Contato& c : LeVCard(readBytes(disco / "contatos.vcf")).contatos)
         nomes += c.nome;
     EXPECT_EQ(nomes, (QStringList{U("Célia Magalhães"), U("Beatriz Araújo"), U("Zu")}));
+}
+
+// A file that is neither UTF-8 nor says its character set: names are read as Windows-1252, but an
+// e-mail address with bytes beyond ASCII is never guessed; its contact is named and left out.
+TEST(Charsets, EmailNuncaEAdivinhado)
+{
+    const LeituraContatos csv = LeArquivoContatos(LUMIRAL_SOURCE_DIR "/tests/data/contatos/thunderbird_shift_jis.csv");
+    QStringList emails;
+    for (const Contato& c : csv.contatos)
+        emails += c.emails;
+    EXPECT_EQ(emails, (QStringList{"taro@exemplo.jp", "ana@exemplo.com.br"}));
+    ASSERT_EQ(csv.problemas.size(), 1) << csv.problemas.join(" | ").toStdString();
+    EXPECT_TRUE(csv.problemas.front().startsWith(U("linha 2: e-mail com letras fora do ASCII")))
+        << csv.problemas.front().toStdString();
+
+    const struct {
+        const char* porque;
+        std::string arquivo;
+        QStringList emails;
+        QStringList problemas;
+    } casos[] = {
+        {"Shift_JIS bytes in an e-mail, no charset",
+         "BEGIN:VCARD\nVERSION:2.1\nFN:A\nEMAIL:\x96\xBC\x96\xB3\x82\xB5@host.invalid\nEND:VCARD\n"
+         "BEGIN:VCARD\nVERSION:2.1\nFN:B\nEMAIL:b@x.jp\nEND:VCARD\n",
+         {"b@x.jp"},
+         {U("linha 4: e-mail com letras fora do ASCII num arquivo que não é UTF-8 e não diz seu conjunto de "
+            "caracteres; o contato não foi lido")}},
+        {"the same in quoted-printable",
+         "BEGIN:VCARD\nVERSION:2.1\nFN:A\nEMAIL;ENCODING=QUOTED-PRINTABLE:=96=BC@host.invalid\nNOTE:\xE9\nEND:VCARD\n",
+         {},
+         {U("linha 4: e-mail com letras fora do ASCII num arquivo que não é UTF-8 e não diz seu conjunto de "
+            "caracteres; o contato não foi lido")}},
+        {"a UTF-8 file: the address is what it says", "BEGIN:VCARD\nVERSION:3.0\nFN:A\nEMAIL:jos\xC3\xA9@x.br\nEND:VCARD\n",
+         {U("josé@x.br")}, {}},
+    };
+    for (const auto& caso : casos) {
+        const LeituraContatos leitura = LeVCard(caso.arquivo);
+        QStringList lidos;
+        for (const Contato& c : leitura.contatos)
+            lidos += c.emails;
+        EXPECT_EQ(lidos, caso.emails) << caso.porque;
+        EXPECT_EQ(leitura.problemas, caso.problemas) << caso.porque << ": " << leitura.problemas.join(" | ").toStdString();
+    }
 }
