@@ -3,6 +3,7 @@
 #include "contacts/leitura.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -119,74 +120,153 @@ struct Coluna {
     int grupo = 0;   // which address: the lower, the more wanted
 };
 
-bool Tem(const QString& h, const char* palavra)
+// The header's words: letters and digits, everything else a separator ("Address 1 - City" →
+// address, 1, city; "E-Mail 2: Adresse" → e, mail, 2, adresse).
+QStringList Palavras(const QString& h)
 {
-    return h.contains(QLatin1String(palavra));
+    QStringList palavras;
+    QString atual;
+    for (const QChar c : h) {
+        if (c.isLetterOrNumber()) {
+            atual += c;
+        } else if (!atual.isEmpty()) {
+            palavras += atual;
+            atual.clear();
+        }
+    }
+    if (!atual.isEmpty())
+        palavras += atual;
+    return palavras;
 }
 
-// What a column holds, from its header (folded: no case, no accents).
+// Whether the words hold this phrase (words separated by blanks) in a row.
+bool Tem(const QStringList& palavras, const char* frase)
+{
+    const QStringList procurada = QString::fromUtf8(frase).split(QLatin1Char(' '));
+    for (qsizetype i = 0; i + procurada.size() <= palavras.size(); ++i) {
+        if (std::equal(procurada.begin(), procurada.end(), palavras.begin() + i))
+            return true;
+    }
+    return false;
+}
+
+bool TemAlguma(const QStringList& palavras, std::initializer_list<const char*> frases)
+{
+    return std::any_of(frases.begin(), frases.end(), [&](const char* f) { return Tem(palavras, f); });
+}
+
+// What a column holds, from its header (folded: no case, no accents). Only its own name counts:
+// the column names of the address books' exports (Google, Outlook, Thunderbird) in Portuguese,
+// English, Spanish, German and French, and of a Brazilian spreadsheet.
 Coluna Classifica(const QString& h)
 {
-    // Exact names first: Google, Outlook, and a Brazilian spreadsheet.
-    static const std::map<QString, Parte> nomes = {
-        {QStringLiteral("name"), Parte::Completo},            {QStringLiteral("display name"), Parte::Completo},
-        {QStringLiteral("full name"), Parte::Completo},       {QStringLiteral("nome completo"), Parte::Completo},
-        {QStringLiteral("first name"), Parte::Primeiro},      {QStringLiteral("given name"), Parte::Primeiro},
-        {QStringLiteral("primeiro nome"), Parte::Primeiro},   {QStringLiteral("middle name"), Parte::Meio},
-        {QStringLiteral("additional name"), Parte::Meio},     {QStringLiteral("segundo nome"), Parte::Meio},
-        {QStringLiteral("last name"), Parte::Ultimo},         {QStringLiteral("family name"), Parte::Ultimo},
-        {QStringLiteral("sobrenome"), Parte::Ultimo},         {QStringLiteral("organization name"), Parte::Organizacao},
-        {QStringLiteral("organization 1 - name"), Parte::Organizacao}, {QStringLiteral("company"), Parte::Organizacao},
-        {QStringLiteral("empresa"), Parte::Organizacao},      {QStringLiteral("e-mail"), Parte::Email},
-        {QStringLiteral("email"), Parte::Email},              {QStringLiteral("nome"), Parte::Completo},
-        {QStringLiteral("logradouro"), Parte::Rua},           {QStringLiteral("endereco"), Parte::Rua},
-        {QStringLiteral("rua"), Parte::Rua},                  {QStringLiteral("numero"), Parte::Numero},
-        {QStringLiteral("complemento"), Parte::Complemento},  {QStringLiteral("bairro"), Parte::Bairro},
-        {QStringLiteral("cidade"), Parte::Cidade},            {QStringLiteral("estado"), Parte::Estado},
-        {QStringLiteral("uf"), Parte::Estado},                {QStringLiteral("cep"), Parte::Cep},
-    };
-    if (const auto it = nomes.find(h); it != nomes.end())
+    // Whole names, numbers written "#" ("E-mail 2 Address" → "e-mail # address").
+    QString semNumeros;
+    for (qsizetype i = 0; i < h.size(); ++i) {
+        if (h[i].isDigit()) {
+            semNumeros += QLatin1Char('#');
+            while (i + 1 < h.size() && h[i + 1].isDigit())
+                ++i;
+        } else {
+            semNumeros += h[i];
+        }
+    }
+    static const std::map<QString, Parte> nomes = [] {
+        std::map<QString, Parte> m;
+        const auto poe = [&m](Parte parte, std::initializer_list<const char*> lista) {
+            for (const char* nome : lista)
+                m[QString::fromUtf8(nome)] = parte;
+        };
+        poe(Parte::Completo, {"name", "display name", "full name", "nome completo", "nome", "nome de exibicao",
+                              "nome para exibicao", "nombre completo", "nombre para mostrar", "anzeigename",
+                              "vollstandiger name", "nom complet", "nom a afficher", "nom affiche", "nombre"});
+        poe(Parte::Primeiro, {"first name", "given name", "primeiro nome", "nome proprio", "vorname",
+                              "prenom", "nombre de pila"});
+        poe(Parte::Meio, {"middle name", "additional name", "segundo nome", "nome do meio", "segundo nombre",
+                          "weitere vornamen", "zweiter vorname", "deuxieme prenom", "autre prenom"});
+        poe(Parte::Ultimo, {"last name", "family name", "sobrenome", "apellidos", "apellido", "nachname",
+                            "nom", "nom de famille"});
+        poe(Parte::Organizacao, {"organization name", "organization # - name", "organization", "company", "empresa",
+                                 "organizacao", "organizacion", "compania", "firma", "organisation", "societe",
+                                 "entreprise"});
+        poe(Parte::Email,
+            {// English: Google, Outlook, Thunderbird
+             "e-mail", "email", "e-mail address", "email address", "e-mail # address", "e-mail # - value",
+             "primary email", "secondary email",
+             // Portuguese
+             "e-mail principal", "email principal", "e-mail secundario", "email secundario", "endereco de email",
+             "endereco de e-mail", "endereco de email #", "endereco de e-mail #", "e-mail # - valor",
+             "endereco de correio eletronico", "endereco de correio electronico", "endereco de correio eletronico #",
+             "endereco de correio electronico #",
+             // Spanish
+             "correo electronico", "direccion de correo electronico", "direccion de correo electronico #",
+             "correo electronico principal", "correo electronico secundario", "correo electronico # - valor",
+             "e-mail # - valor",
+             // German
+             "e-mail-adresse", "e-mail # - wert", "e-mail #: adresse", "primare e-mail-adresse",
+             "sekundare e-mail-adresse",
+             // French
+             "adresse de messagerie", "adresse de messagerie #", "adresse electronique",
+             "adresse electronique principale", "adresse electronique secondaire", "premiere adresse electronique",
+             "deuxieme adresse electronique", "courriel", "adresse e-mail", "adresse e-mail # - valeur",
+             "e-mail # - valeur"});
+        poe(Parte::Rua, {"logradouro", "endereco", "rua"});
+        poe(Parte::Numero, {"numero"});
+        poe(Parte::Complemento, {"complemento"});
+        poe(Parte::Bairro, {"bairro"});
+        poe(Parte::Cidade, {"cidade"});
+        poe(Parte::Estado, {"estado", "uf"});
+        poe(Parte::Cep, {"cep"});
+        return m;
+    }();
+    if (const auto it = nomes.find(semNumeros); it != nomes.end())
         return {it->second, 0};
 
-    if ((Tem(h, "e-mail") || Tem(h, "email")) && !Tem(h, "display") && !Tem(h, "exibicao") && !Tem(h, "type") &&
-        !Tem(h, "label") && !Tem(h, "tipo") && !Tem(h, "rotulo"))
-        return {Parte::Email, 0};
-
-    // Which address the column belongs to: Google numbers them ("Address 2 - City"), Outlook names
-    // them ("Home City", "Business City", "Other City").
+    // The columns of an address, by their words: which address (Google numbers them, "Address 2 -
+    // City"; Outlook and Thunderbird name them, "Home City", "Ort privat", "Ville (bureau)") and
+    // which part of it.
+    QStringList w = Palavras(h);
     int grupo = -1;
-    if (h.startsWith(QLatin1String("address "))) {
+    if (!w.isEmpty() && (w.front() == QLatin1String("address") || w.front() == QLatin1String("endereco") ||
+                         w.front() == QLatin1String("direccion") || w.front() == QLatin1String("adresse")) &&
+        w.size() >= 3 && w[1].front().isDigit()) {
         bool ok = false;
-        const int numero = h.mid(8).section(QLatin1Char(' '), 0, 0).toInt(&ok);
+        const int numero = w[1].toInt(&ok);
         grupo = ok ? 10 + std::clamp(numero, 0, 1000) : 10;
-    } else if (h.startsWith(QLatin1String("home ")) || Tem(h, "residencial")) {
+        w = w.mid(2);   // the part's words follow
+    } else if (TemAlguma(w, {"home", "residencial", "residencia", "casa", "privat", "domicile", "domicilio",
+                             "particular", "personnelle"})) {
         grupo = 1;
-    } else if (h.startsWith(QLatin1String("business ")) || Tem(h, "comercial")) {
+    } else if (TemAlguma(w, {"business", "work", "comercial", "trabalho", "geschaftlich", "dienstlich", "bureau",
+                             "professionnelle", "trabajo", "oficina", "empresa"})) {
         grupo = 2000;
-    } else if (h.startsWith(QLatin1String("other ")) || Tem(h, "outro")) {
+    } else if (TemAlguma(w, {"other", "outro", "weitere", "andere", "autre", "otra", "otro"})) {
         grupo = 3000;
     }
-    if (grupo < 0 || Tem(h, "country") || Tem(h, "pais") || Tem(h, "formatted") || Tem(h, "type") || Tem(h, "label") || Tem(h, "phone") ||
-        Tem(h, "fax") || Tem(h, "telefone"))
+    if (grupo < 0 || TemAlguma(w, {"country", "region country", "pais", "land", "pays", "formatted", "type", "label",
+                                   "phone", "fax", "telefone", "telefono", "telefon", "telephone", "email", "mail",
+                                   "web", "page", "site", "url"}))
         return {};
     Parte parte = Parte::Nada;
-    if (Tem(h, "street 2") || Tem(h, "street 3"))
-        parte = Parte::Rua2;
-    else if (Tem(h, "street number") || Tem(h, "numero"))
+    const bool linha2 = w.size() >= 2 && (w.back() == QLatin1String("2") || w.back() == QLatin1String("3"));
+    if (TemAlguma(w, {"street number", "numero", "hausnummer"}))
         parte = Parte::Numero;
-    else if (Tem(h, "street") || Tem(h, "rua"))
-        parte = Parte::Rua;
-    else if (Tem(h, "extended") || Tem(h, "complemento"))
+    else if (TemAlguma(w, {"street", "rua", "logradouro", "address", "endereco", "strasse", "straße", "adresse", "rue",
+                           "calle", "direccion"}))
+        parte = linha2 ? Parte::Rua2 : Parte::Rua;
+    else if (TemAlguma(w, {"extended", "complemento"}))
         parte = Parte::Complemento;
-    else if (Tem(h, "neighborhood") || Tem(h, "bairro"))
+    else if (TemAlguma(w, {"neighborhood", "bairro", "ortsteil", "quartier", "barrio"}))
         parte = Parte::Bairro;
-    else if (Tem(h, "city") || Tem(h, "cidade"))
+    else if (TemAlguma(w, {"city", "cidade", "ort", "stadt", "ville", "ciudad", "localidad", "poblacion"}))
         parte = Parte::Cidade;
-    else if (Tem(h, "region") || Tem(h, "state") || Tem(h, "estado"))
+    else if (TemAlguma(w, {"region", "state", "estado", "bundesland", "kanton", "province", "provincia", "etat",
+                           "dep"}))
         parte = Parte::Estado;
-    else if (Tem(h, "postal code") || Tem(h, "zip") || Tem(h, "cep"))
+    else if (TemAlguma(w, {"postal code", "zip", "zipcode", "cep", "postleitzahl", "plz", "code postal",
+                           "codigo postal"}))
         parte = Parte::Cep;
-    else if (Tem(h, "po box") || Tem(h, "caixa postal"))
+    else if (TemAlguma(w, {"po box", "caixa postal", "postfach", "boite postale", "apartado postal", "apartado"}))
         parte = Parte::CaixaPostal;
     return {parte, grupo};
 }
@@ -260,7 +340,8 @@ LeituraContatos LeCsv(std::string_view bytes)
         }
         Contato contato;
         contato.nome = completo.simplified();
-        // A Brazilian Outlook calls the first name "Nome", beside "Sobrenome".
+        // A Brazilian Outlook calls the first name "Nome", beside "Sobrenome" (a Spanish one
+        // "Nombre", beside "Apellidos").
         if (!contato.nome.isEmpty() && !ultimo.trimmed().isEmpty() && !contato.nome.contains(ultimo.trimmed()))
             contato.nome = Junta({contato.nome, meio, ultimo}, QLatin1String(" "));
         if (contato.nome.isEmpty())

@@ -788,3 +788,42 @@ TEST(Charsets, EmailNuncaEAdivinhado)
         EXPECT_EQ(leitura.problemas, caso.problemas) << caso.porque << ": " << leitura.problemas.join(" | ").toStdString();
     }
 }
+
+// The CSV exports of Google, Outlook and Thunderbird in other languages: each column is known by
+// its own name, and the columns beside an e-mail address (its type, its display name) are none.
+TEST(LeCsv, ColunasDasExportacoesEmCadaLingua)
+{
+    const struct {
+        const char* arquivo;
+        const char* nome;
+        QStringList emails;
+        EnderecoPostal endereco;
+    } casos[] = {
+        {"thunderbird_de.csv", "Christian Baumann", {"c.baumann@unittest.de", "chris@privat.de"},
+         Endereco("Hauptstraße 5", "", "Hinterhaus", "", "Berlin", "BE", "10115")},
+        {"outlook2013_de.csv", "Christian Baumann", {"c.baumann@unittest.de"},
+         Endereco("Mühlenweg 3", "", "", "", "Hamburg", "HH", "20095")},
+        {"outlook_fr.csv", "Amélie Durand", {"amelie@exemple.fr", "a.durand@travail.fr"},
+         Endereco("12 rue des Lilas", "", "Bâtiment B", "", "Villeurbanne", "69", "69100")},
+        {"outlook_es.csv", "Lucía García López", {"lucia@ejemplo.es"},
+         Endereco("Calle Mayor", "7", "", "", "Madrid", "Madrid", "28013")},
+        {"google_es.csv", "Pablo Ruiz", {"pablo@ejemplo.es", "pruiz@trabajo.es"},
+         Endereco("Calle Sol", "3", "", "", "Sevilla", "Andalucía", "41001")},
+        {"thunderbird_pt.csv", "Ana Souza", {"ana@exemplo.com.br"},
+         Endereco("Rua das Flores", "123", "Apto 42", "", "São Paulo", "SP", "01310-100")},
+        {"thunderbird_fr.csv", "Jean Martin", {"jean.martin@exemple.fr", "jm@autre.fr"},
+         Endereco("5 rue Victor Hugo", "", "", "", "Paris", "IDF", "75001")},
+    };
+    for (const auto& caso : casos) {
+        const LeituraContatos leitura =
+            LeArquivoContatos(std::filesystem::path(LUMIRAL_SOURCE_DIR "/tests/data/contatos/csv") / caso.arquivo);
+        EXPECT_TRUE(leitura.problemas.isEmpty()) << caso.arquivo << ": " << leitura.problemas.join(" | ").toStdString();
+        ASSERT_EQ(leitura.contatos.size(), 1) << caso.arquivo;
+        const Contato& c = leitura.contatos.front();
+        EXPECT_EQ(c.nome, U(caso.nome)) << caso.arquivo;
+        EXPECT_EQ(c.emails, caso.emails) << caso.arquivo << ": " << c.emails.join(" | ").toStdString();
+        EXPECT_EQ(c.endereco, caso.endereco) << caso.arquivo << ": " << c.endereco.logradouro.toStdString() << " | "
+                                             << c.endereco.complemento.toStdString() << " | "
+                                             << c.endereco.cidade.toStdString();
+    }
+}
