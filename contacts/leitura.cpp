@@ -16,22 +16,32 @@ std::string DeUtf16(std::string_view corpo, QStringConverter::Encoding ordem)
 }
 
 // UTF-16 without a byte order mark, told by its zero bytes: text in Latin letters has a zero in
-// the high byte of almost every character, and a file in a single-byte set or UTF-8 has none.
-// The order of the bytes, or nothing when the bytes do not look like UTF-16.
+// the high byte of almost every character, and a file in a single-byte set or UTF-8 has none. The
+// file must start so (its first four characters), and hold no character zero. The order of the
+// bytes, or nothing when the bytes do not look like UTF-16.
 std::optional<QStringConverter::Encoding> Utf16SemMarca(std::string_view bytes)
 {
     const std::size_t n = std::min<std::size_t>(bytes.size(), 65536) & ~std::size_t(1);
     if (n < 8)
         return std::nullopt;
+    const auto comeca = [&](std::size_t alto) {
+        for (std::size_t i = 0; i < 8; i += 2) {
+            if (bytes[i + alto] != '\0' || bytes[i + 1 - alto] == '\0')
+                return false;
+        }
+        return true;
+    };
     std::size_t paresZero = 0, imparesZero = 0;
     for (std::size_t i = 0; i < n; i += 2) {
+        if (bytes[i] == '\0' && bytes[i + 1] == '\0')
+            return std::nullopt;
         paresZero += bytes[i] == '\0';
         imparesZero += bytes[i + 1] == '\0';
     }
     const std::size_t caracteres = n / 2;
-    if (paresZero * 2 >= caracteres && imparesZero * 20 < caracteres)
+    if (comeca(0) && paresZero * 2 >= caracteres && imparesZero * 20 < caracteres)
         return QStringConverter::Utf16BE;
-    if (imparesZero * 2 >= caracteres && paresZero * 20 < caracteres)
+    if (comeca(1) && imparesZero * 2 >= caracteres && paresZero * 20 < caracteres)
         return QStringConverter::Utf16LE;
     return std::nullopt;
 }

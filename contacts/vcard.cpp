@@ -12,7 +12,7 @@ namespace {
 
 // At most this many unreadable lines are named one by one; the rest are counted.
 constexpr int MaximoProblemas = 200;
-// Why a contact whose e-mail has bytes beyond ASCII in a file that is neither UTF-8 nor says its
+// Why a contact whose e-mail has bytes beyond ASCII in a vCard that is neither UTF-8 nor says its
 // character set is left out.
 constexpr const char* EmailIlegivel =
     "e-mail com letras fora do ASCII num arquivo que não é UTF-8 e não diz seu conjunto de caracteres; "
@@ -254,7 +254,7 @@ EnderecoPostal EnderecoDeAdr(QStringList c)
 
 class LeitorVCard {
 public:
-    explicit LeitorVCard(std::string_view bytes) : texto(SemMarcaDeOrdem(bytes)), arquivoUtf8(Utf8Valido(texto)) {}
+    explicit LeitorVCard(std::string_view bytes) : texto(SemMarcaDeOrdem(bytes)) {}
 
     LeituraContatos le()
     {
@@ -341,6 +341,7 @@ private:
         enderecoPreferido = false;
         cartaoComProblema = false;
         emailIlegivel = 0;
+        emailNaoUtf8 = false;
         origem = std::make_shared<OrigemVCard>();
     }
 
@@ -359,7 +360,11 @@ private:
         if (endereco)
             c.endereco = *endereco;
         c = Normaliza(std::move(c));
-        if (emailIlegivel > 0) {
+        // An address is never guessed: bytes beyond ASCII without a character set of their own,
+        // in a vCard that is not UTF-8 (or bytes that are not UTF-8 themselves), leave the contact
+        // out. The vCard is judged on its own, so that it reads the same in any file.
+        if (emailIlegivel > 0 &&
+            (emailNaoUtf8 || !Utf8Valido(std::string_view(texto).substr(inicioBytes, fimDoUltimo - inicioBytes)))) {
             problema(emailIlegivel, EmailIlegivel);
             return;
         }
@@ -397,6 +402,7 @@ private:
         const int indice = dentro ? static_cast<int>(origem->linhas.size()) : -1;
         if (dentro)
             origem->linhas.emplace_back(inicio - inicioBytes, fim - inicio);
+        fimDoUltimo = fim;
         linhaLogica(l, numeroLinha, inicio, fim, indice);
     }
 
@@ -449,13 +455,14 @@ private:
         } else if (p.nome == "ORG") {
             org = Componentes(ValorTexto(p)).value(0);
         } else if (p.nome == "EMAIL") {
-            // An address is never guessed: bytes beyond ASCII in a file that is not UTF-8, without
-            // a character set of their own, leave the contact out.
-            if (!arquivoUtf8 && p.charset.isEmpty()) {
+            if (p.charset.isEmpty()) {
                 const std::string bytes =
                     p.codificacao == "QUOTED-PRINTABLE" ? DecodificaQuotedPrintable(p.valor) : std::string(p.valor);
-                if (std::any_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) != 0; }) && emailIlegivel == 0)
-                    emailIlegivel = numeroLinha;
+                if (std::any_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) != 0; })) {
+                    if (emailIlegivel == 0)
+                        emailIlegivel = numeroLinha;
+                    emailNaoUtf8 = emailNaoUtf8 || !Utf8Valido(bytes);
+                }
             }
             const QString email = TiraEscapes(ValorTexto(p)).trimmed();
             origem->linhasEmail.push_back(indice);
@@ -481,7 +488,6 @@ private:
     }
 
     std::string texto;
-    bool arquivoUtf8;
     LeituraContatos leitura;
     int excedentes = 0;
 
@@ -498,7 +504,9 @@ private:
     std::optional<EnderecoPostal> endereco;
     bool enderecoPreferido = false;
     bool cartaoComProblema = false;
-    int emailIlegivel = 0;                    // the line of an e-mail that cannot be read for sure
+    int emailIlegivel = 0;                    // the line of an e-mail with bytes beyond ASCII
+    bool emailNaoUtf8 = false;                // such an e-mail's bytes are not UTF-8
+    std::size_t fimDoUltimo = 0;              // where the vCard's last line read so far ends
     std::size_t inicioBytes = 0;              // where its BEGIN:VCARD line starts in 'texto'
     std::shared_ptr<OrigemVCard> origem;      // what is kept of it for writing it back
 };

@@ -28,7 +28,7 @@ struct OrigemVCard {
 // LeVCard reads versions 2.1, 3.0 and 4.0 alike: lines folded with a leading blank or tab,
 // quoted-printable values with their soft line breaks, CHARSET parameters (any set the decoder knows;
 // without one, valid UTF-8 is UTF-8 and anything else Windows-1252, but for an e-mail address: one
-// with bytes beyond ASCII in a file that is not UTF-8 is never guessed, its contact is named in
+// with bytes beyond ASCII in a vCard that is not UTF-8 is never guessed, its contact is named in
 // 'problemas' and left out), a byte order mark,
 // grouped properties ("item1.EMAIL"), 2.1's bare parameters ("EMAIL;INTERNET;PREF"), escaped
 // \\ \, \; \n. It takes FN (or N, or ORG) as the name, every EMAIL (a preferred one first) and one
