@@ -42,7 +42,7 @@ std::string NomeLivre(const std::filesystem::path& pasta, std::string_view base,
 
 std::string AdicionaFotoNet(const std::filesystem::path& foto)
 {
-    const std::string jpeg = FotoParaPagina(readPhoto(foto));
+    const std::string jpeg = FotoParaPagina(readPhoto(foto, LadoMaximoFotoNet));
     const std::filesystem::path pasta = ArquivoPrograma(PastaImagensNet);
     std::string base = foto.stem().string();
     // A name that a web page or a folder listing could not carry whole.

@@ -20,7 +20,8 @@ std::string FotoParaPagina(const QImage& foto);
 // case ignored, as the program finds its files), else 'base (2)' + 'extensao', 'base (3)'…
 std::string NomeLivre(const std::filesystem::path& pasta, std::string_view base, std::string_view extensao);
 
-// Reads the photo (JPEG or PNG, its EXIF orientation applied), makes it the page's JPEG and saves
+// Reads the photo (JPEG or PNG, its EXIF orientation applied) at no more than the page's size
+// (a large JPEG is decoded at a reduced scale, never whole), makes it the page's JPEG and saves
 // it in the program folder's "netimg" under the photo's name with ".jpg" (NomeLivre). Returns the
 // saved file's name (UTF-8). Throws what readPhoto and writeFileAtomically throw; nothing is saved then.
 std::string AdicionaFotoNet(const std::filesystem::path& foto);

@@ -4,11 +4,9 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/errors.h"
 #include "platform/storage/files.h"
-#include "platform/pictures/jpeg.h"
+#include "platform/pictures/photo.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImageReader>
 #include <QString>
 
 #include <algorithm>
@@ -47,105 +45,17 @@ QSize TamanhoDesenhado(QSize propria, const Rect& r, int ajuste, bool limitaAPro
     return {std::max(1, static_cast<int>(std::ceil(pw * s - 1e-9))), std::max(1, static_cast<int>(std::ceil(ph * s - 1e-9)))};
 }
 
-namespace {
-
-std::string NaoLida(const std::string& nome, const char* motivo)
-{
-    return "Não foi possível ler a foto " + nome + ": " + motivo;
-}
-
-// Width and height from the first frame header, and the EXIF orientation, walking the segments
-// before the image data; every length checked against the bytes.
-std::optional<QSize> TamanhoJpeg(std::string_view b)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(b[i])); };
-    int orientacao = 1;
-    bool exif = false;
-    std::size_t pos = 2;
-    while (pos + 4 <= b.size() && byte(pos) == 0xFF) {
-        const unsigned marca = byte(pos + 1);
-        if (marca == 0xFF) {   // fill byte
-            ++pos;
-            continue;
-        }
-        const std::size_t comprimento = (byte(pos + 2) << 8) | byte(pos + 3);
-        if (comprimento < 2 || pos + 2 + comprimento > b.size() || marca == 0xDA)
-            return std::nullopt;
-        const std::string_view dados = b.substr(pos + 4, comprimento - 2);
-        if (marca == 0xE1 && !exif && dados.substr(0, 6) == std::string_view("Exif\0\0", 6)) {
-            exif = true;
-            orientacao = exifOrientation(dados);
-        }
-        const bool quadro = marca >= 0xC0 && marca <= 0xCF && marca != 0xC4 && marca != 0xC8 && marca != 0xCC;
-        if (quadro) {
-            if (dados.size() < 5)
-                return std::nullopt;
-            const auto u = [&](std::size_t i) { return static_cast<int>(static_cast<unsigned char>(dados[i])); };
-            const int altura = (u(1) << 8) | u(2);
-            const int largura = (u(3) << 8) | u(4);
-            if (largura == 0 || altura == 0)
-                return std::nullopt;
-            return orientacao >= 5 ? QSize(altura, largura) : QSize(largura, altura);
-        }
-        pos += 2 + comprimento;
-    }
-    return std::nullopt;
-}
-
-QImageReader* LeitorQt(QBuffer& buffer)
-{
-    buffer.open(QIODevice::ReadOnly);
-    auto* leitor = new QImageReader(&buffer);
-    leitor->setAutoTransform(true);
-    return leitor;
-}
-
-} // namespace
-
 QSize TamanhoDaFoto(std::string_view bytes, const std::string& nome)
 {
-    if (looksLikeJpeg(bytes)) {
-        if (const auto tamanho = TamanhoJpeg(bytes))
-            return *tamanho;
-        throw Error(NaoLida(nome, "o arquivo está danificado ou incompleto"));
-    }
-    QByteArray dados(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&dados);
-    std::unique_ptr<QImageReader> leitor(LeitorQt(buffer));
-    QSize tamanho = leitor->size();
-    if (!tamanho.isValid() || tamanho.isEmpty())
-        throw Error(NaoLida(nome, "não é uma foto JPEG nem PNG"));
-    if (leitor->transformation() & QImageIOHandler::TransformationRotate90)
-        tamanho.transpose();
-    return tamanho;
+    return photoSize(bytes, nome);
 }
 
 QImage LeFotoPara(const std::filesystem::path& arquivo, const Rect& r, int ajuste)
 {
     const std::string nome = std::filesystem::absolute(arquivo).string();
     const std::string bytes = readFile(arquivo);
-    const QSize propria = TamanhoDaFoto(bytes, nome);
-    if (static_cast<long long>(propria.width()) * propria.height() > kMaxJpegPixels)
-        throw Error(NaoLida(nome, "a foto é grande demais"));
-    const QSize alvo = TamanhoDesenhado(propria, r, ajuste, true);
-    if (looksLikeJpeg(bytes)) {
-        JpegImage jpeg = decodeJpeg(bytes, alvo == propria ? QSize() : alvo, nome);
-        // A photo cut short would be printed grey where it ends.
-        if (jpeg.damaged)
-            throw Error(NaoLida(nome, "o arquivo está danificado ou incompleto"));
-        return std::move(jpeg.image);
-    }
-    QByteArray dados(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&dados);
-    std::unique_ptr<QImageReader> leitor(LeitorQt(buffer));
-    // The reader scales before turning: its scaled size is the stored one.
-    const bool gira = leitor->transformation() & QImageIOHandler::TransformationRotate90;
-    if (alvo != propria)
-        leitor->setScaledSize(gira ? alvo.transposed() : alvo);
-    QImage imagem = leitor->read();
-    if (imagem.isNull())
-        throw Error(NaoLida(nome, "o arquivo está danificado ou incompleto"));
-    return imagem;
+    const QSize alvo = TamanhoDesenhado(photoSize(bytes, nome), r, ajuste, true);
+    return decodePhoto(bytes, alvo, nome);
 }
 
 std::filesystem::path ArquivoDaFoto(std::string_view foto)

@@ -36,12 +36,12 @@ PosicaoFoto PosicionaFoto(QSize imagem, const Rect& r, int ajuste);
 // inside it), proportions kept, at least 1 × 1; never larger than 'propria' when 'limitaAPropria'.
 QSize TamanhoDesenhado(QSize propria, const Rect& r, int ajuste, bool limitaAPropria);
 
-// The photo's own size, upright (a JPEG's EXIF orientation 5…8 turns it a quarter), from the file's
-// header alone. Throws Error naming 'nome' when the bytes are neither a JPEG nor a picture Qt reads.
+// The photo's own size, upright (EXIF orientation 5…8 turns it a quarter), from the file's header
+// alone (photoSize). Throws Error naming 'nome' when the bytes are neither a JPEG nor a picture Qt reads.
 QSize TamanhoDaFoto(std::string_view bytes, const std::string& nome);
 
 // The photo file upright, decoded at the size it is drawn at in 'r' (TamanhoDesenhado, up to its
-// own size): a JPEG through our reader at the smallest DCT scale that covers it, anything else
+// own size), by decodePhoto: a JPEG at the smallest DCT scale that covers it, anything else
 // through Qt's reader. Throws Error naming the file's full name for a missing, damaged, truncated
 // or unreadable photo, and for one over kMaxJpegPixels (checked before anything is decoded).
 QImage LeFotoPara(const std::filesystem::path& arquivo, const Rect& r, int ajuste);

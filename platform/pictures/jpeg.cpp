@@ -1,5 +1,6 @@
 #include "platform/pictures/jpeg.h"
 
+#include "platform/base/dynlib.h"
 #include "platform/base/errors.h"
 
 #include <QFile>
@@ -89,6 +90,27 @@ int exifOrientation(std::string_view app1)
 
 namespace {
 
+// libjpeg is opened when the first JPEG is read, not at start-up: the menu shows no photo. Its
+// functions are looked up with the types its header declares.
+struct Libjpeg {
+    DynamicLibrary library{"libjpeg.so.62", "libjpeg62-turbo"};
+    decltype(&::jpeg_std_error) std_error = library.function<decltype(std_error)>("jpeg_std_error");
+    decltype(&::jpeg_CreateDecompress) CreateDecompress = library.function<decltype(CreateDecompress)>("jpeg_CreateDecompress");
+    decltype(&::jpeg_destroy_decompress) destroy_decompress = library.function<decltype(destroy_decompress)>("jpeg_destroy_decompress");
+    decltype(&::jpeg_mem_src) mem_src = library.function<decltype(mem_src)>("jpeg_mem_src");
+    decltype(&::jpeg_save_markers) save_markers = library.function<decltype(save_markers)>("jpeg_save_markers");
+    decltype(&::jpeg_read_header) read_header = library.function<decltype(read_header)>("jpeg_read_header");
+    decltype(&::jpeg_start_decompress) start_decompress = library.function<decltype(start_decompress)>("jpeg_start_decompress");
+    decltype(&::jpeg_read_scanlines) read_scanlines = library.function<decltype(read_scanlines)>("jpeg_read_scanlines");
+};
+
+// Opened once; throws Error naming the library and its package when it cannot be.
+const Libjpeg& libjpeg()
+{
+    static const Libjpeg api;
+    return api;
+}
+
 // Real progressive files have a dozen scans; thousands of tiny scans over a large picture are a
 // way to make decoding take minutes.
 constexpr int kMaxScans = 200;
@@ -97,6 +119,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;   // first: libjpeg sees a pointer to it
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool dataLost;   // a warning that some of the picture could not be decoded
 };
 
 [[noreturn]] void onError(j_common_ptr cinfo)
@@ -111,6 +134,11 @@ struct ErrorManager {
         std::snprintf(errors->message, sizeof errors->message, "o arquivo está vazio");
     } else if (code == JERR_NO_SOI) {
         std::snprintf(errors->message, sizeof errors->message, "o arquivo não é uma foto JPEG");
+    } else if (code == JERR_SOF_UNSUPPORTED) {
+        const int frame = cinfo->err->msg_parm.i[0];
+        const bool lossless = frame == 0xC3 || frame == 0xCB;
+        std::snprintf(errors->message, sizeof errors->message, "a foto é um JPEG %s, tipo que o programa não lê",
+                      lossless ? "sem perdas (lossless)" : "hierárquico ou de outro processo");
     } else if (code == JERR_BAD_PRECISION) {
         std::snprintf(errors->message, sizeof errors->message, "a foto usa amostras de %d bits, que o programa não lê",
                       cinfo->err->msg_parm.i[0]);
@@ -120,11 +148,25 @@ struct ErrorManager {
     std::longjmp(errors->jump, 1);
 }
 
-// Warnings (corrupt or missing data) are counted, trace messages dropped: nothing goes to stderr.
+// Warnings are counted and trace messages dropped: nothing goes to stderr. The warnings that say
+// part of the picture is missing (the file ends early, its coded data is corrupt) make it a damaged
+// one; those about bytes libjpeg skips or a segment it ignores (stray bytes before a marker, an
+// unknown JFIF revision or Adobe transform, a bad ICC segment) leave the picture whole, and libjpeg
+// decodes it as if they were not there.
 void onMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0)
-        ++cinfo->err->num_warnings;
+    if (level >= 0)
+        return;
+    ++cinfo->err->num_warnings;
+    switch (cinfo->err->msg_code) {
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_ADOBE_XFORM:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_BOGUS_ICC:
+        break;
+    default:
+        reinterpret_cast<ErrorManager*>(cinfo->err)->dataLost = true;
+    }
 }
 
 void onProgress(j_common_ptr cinfo)
@@ -144,6 +186,7 @@ struct DecodeJob {
     unsigned long size = 0;
     int targetWidth = 0;   // 0: the picture's own size
     int targetHeight = 0;
+    bool headerOnly = false;   // only the size and the orientation are wanted
     QImage* image = nullptr;   // decoded as stored in the file (orientation not yet applied)
     int orientation = 1;
     int width = 0;   // as declared in the file
@@ -160,8 +203,10 @@ std::size_t usableLength(std::string_view bytes)
     const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     std::size_t pos = 2;   // after SOI
     while (pos + 1 < bytes.size()) {
-        if (at(pos) != 0xFF)
-            return bytes.size();   // not where a marker belongs: libjpeg will say what is wrong
+        if (at(pos) != 0xFF) {   // a stray byte where a marker belongs: libjpeg skips it too
+            ++pos;
+            continue;
+        }
         std::size_t marker = pos;
         while (marker + 1 < bytes.size() && at(marker + 1) == 0xFF)   // fill bytes
             ++marker;
@@ -170,6 +215,10 @@ std::size_t usableLength(std::string_view bytes)
         const unsigned code = at(marker + 1);
         if (code == 0xD9)   // EOI
             return bytes.size();
+        if (code == 0x00) {   // FF 00 outside coded data is no marker: skipped like stray bytes
+            pos = marker + 2;
+            continue;
+        }
         if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {   // TEM, RSTn: no length
             pos = marker + 2;
             continue;
@@ -241,38 +290,43 @@ void cmykToRgb32(const JSAMPLE* cmyk, QRgb* out, JDIMENSION width, bool inverted
 // Decodes job->data into *job->image. libjpeg reports errors by longjmp into this function, so no
 // object with a destructor may live in it (it would be skipped and leak); it returns false with
 // the reason in errors->message.
-bool runDecoder(DecodeJob* job, ErrorManager* errors)
+bool runDecoder(const Libjpeg& jpeg, DecodeJob* job, ErrorManager* errors)
 {
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     jpeg_progress_mgr progress;
     std::memset(&progress, 0, sizeof progress);
-    cinfo.err = jpeg_std_error(&errors->pub);
+    cinfo.err = jpeg.std_error(&errors->pub);
     errors->pub.error_exit = onError;
     errors->pub.emit_message = onMessage;
     errors->message[0] = '\0';
+    errors->dataLost = false;
 
     if (setjmp(errors->jump)) {
-        jpeg_destroy_decompress(&cinfo);
+        jpeg.destroy_decompress(&cinfo);
         return false;
     }
-    jpeg_create_decompress(&cinfo);
+    jpeg.CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof cinfo);
     cinfo.mem->max_memory_to_use = kMaxJpegMemory;
     progress.progress_monitor = onProgress;
     cinfo.progress = &progress;
-    jpeg_mem_src(&cinfo, job->data, job->size);
-    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&cinfo, TRUE);
+    jpeg.mem_src(&cinfo, job->data, job->size);
+    jpeg.save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg.read_header(&cinfo, TRUE);
 
     job->width = static_cast<int>(cinfo.image_width);
     job->height = static_cast<int>(cinfo.image_height);
     if (static_cast<long long>(cinfo.image_width) * cinfo.image_height > kMaxJpegPixels) {
         std::snprintf(errors->message, sizeof errors->message, "o tamanho declarado, %u x %u pixels, é grande demais",
                       cinfo.image_width, cinfo.image_height);
-        jpeg_destroy_decompress(&cinfo);
+        jpeg.destroy_decompress(&cinfo);
         return false;
     }
     job->orientation = orientationFromMarkers(&cinfo);
+    if (job->headerOnly) {
+        jpeg.destroy_decompress(&cinfo);
+        return true;
+    }
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : kRgb32;
@@ -281,14 +335,14 @@ bool runDecoder(DecodeJob* job, ErrorManager* errors)
                                                                  QSize(job->targetWidth, job->targetHeight)));
         cinfo.scale_denom = 8;
     }
-    jpeg_start_decompress(&cinfo);
+    jpeg.start_decompress(&cinfo);
 
     *job->image = QImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
                          QImage::Format_RGB32);
     if (job->image->isNull()) {
         std::snprintf(errors->message, sizeof errors->message, "não há memória para %u x %u pixels",
                       cinfo.output_width, cinfo.output_height);
-        jpeg_destroy_decompress(&cinfo);
+        jpeg.destroy_decompress(&cinfo);
         return false;
     }
     if (cmyk) {
@@ -297,7 +351,7 @@ bool runDecoder(DecodeJob* job, ErrorManager* errors)
                                                     cinfo.output_width * 4, 1);
         while (cinfo.output_scanline < cinfo.output_height) {
             const JDIMENSION y = cinfo.output_scanline;
-            if (jpeg_read_scanlines(&cinfo, row, 1) != 1)
+            if (jpeg.read_scanlines(&cinfo, row, 1) != 1)
                 break;
             cmykToRgb32(row[0], reinterpret_cast<QRgb*>(job->image->scanLine(static_cast<int>(y))), cinfo.output_width,
                         inverted);
@@ -310,16 +364,18 @@ bool runDecoder(DecodeJob* job, ErrorManager* errors)
             const int n = std::min<int>(kRows, static_cast<int>(cinfo.output_height) - first);
             for (int i = 0; i < n; ++i)
                 rows[i] = job->image->scanLine(first + i);
-            if (jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n)) == 0)
+            if (jpeg.read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(n)) == 0)
                 break;
         }
     }
-    job->damaged = errors->pub.num_warnings > 0;
-    jpeg_destroy_decompress(&cinfo);
+    job->damaged = errors->dataLost;
+    jpeg.destroy_decompress(&cinfo);
     return true;
 }
 
-QImage oriented(const QImage& image, int orientation)
+} // namespace
+
+QImage applyOrientation(const QImage& image, int orientation)
 {
     switch (orientation) {
     case 2:
@@ -340,8 +396,6 @@ QImage oriented(const QImage& image, int orientation)
         return image;
     }
 }
-
-} // namespace
 
 int jpegScaleEighths(QSize stored, int orientation, QSize target)
 {
@@ -376,16 +430,28 @@ JpegImage decodeJpeg(std::string_view bytes, QSize target, const std::string& na
     }
     job.image = &decoded;
     ErrorManager errors;
-    if (!runDecoder(&job, &errors))
+    if (!runDecoder(libjpeg(), &job, &errors))
         throw Error("Não foi possível ler a foto " + name + ": " + errors.message);
 
     JpegImage result;
-    result.image = oriented(decoded, job.orientation);
+    result.image = applyOrientation(decoded, job.orientation);
     result.size = job.orientation >= 5 ? QSize(job.height, job.width) : QSize(job.width, job.height);
     result.damaged = job.damaged;
     if (job.targetWidth > 0 && result.image.size() != target)
         result.image = result.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return result;
+}
+
+QSize jpegShownSize(std::string_view bytes, const std::string& name)
+{
+    DecodeJob job;
+    job.data = reinterpret_cast<const unsigned char*>(bytes.data());
+    job.size = static_cast<unsigned long>(looksLikeJpeg(bytes) ? usableLength(bytes) : bytes.size());
+    job.headerOnly = true;
+    ErrorManager errors;
+    if (!runDecoder(libjpeg(), &job, &errors))
+        throw Error("Não foi possível ler a foto " + name + ": " + errors.message);
+    return job.orientation >= 5 ? QSize(job.height, job.width) : QSize(job.width, job.height);
 }
 
 JpegImage loadJpeg(const std::filesystem::path& fileName, QSize target)

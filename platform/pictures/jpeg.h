@@ -13,7 +13,9 @@ struct JpegImage {
     // The picture's own size in pixels, orientation applied: what a browser shows at 100 %.
     QSize size;
     // The data ended early or was damaged: the decoder went on and the image holds what it could
-    // decode (grey where nothing was left), as browsers show such a file.
+    // decode (grey where nothing was left), as browsers show such a file. Bytes that libjpeg skips
+    // with a warning and nothing lost (stray bytes or FF 00 before a marker) do not make a file
+    // damaged, nor do missing Huffman tables (Motion-JPEG frames: libjpeg supplies the standard ones).
     bool damaged = false;
 };
 
@@ -27,9 +29,14 @@ bool looksLikeJpeg(std::string_view firstBytes);
 // Baseline, progressive and arithmetic-coded 8-bit files in grey, YCbCr, RGB, CMYK and YCCK are
 // read; a file that ends early is a damaged one, not an error. Throws Error("Não foi possível ler a
 // foto <name>: <reason>"), the reason in Portuguese, for anything
-// else: not a JPEG, 12-bit samples, a declared size beyond kMaxJpegPixels, a file that ends
-// before its first scan, or one that needs more than kMaxJpegMemory of libjpeg's working memory.
+// else: not a JPEG, 12-bit samples, a lossless or hierarchical JPEG (named as a kind not read), a
+// declared size beyond kMaxJpegPixels, a file that ends before its first scan, or one that needs
+// more than kMaxJpegMemory of libjpeg's working memory.
 JpegImage decodeJpeg(std::string_view bytes, QSize target, const std::string& name);
+
+// The picture's own size with its orientation applied, read from the header by the decoder itself
+// (so a file is measured as it is decoded); throws what decodeJpeg throws for a header.
+QSize jpegShownSize(std::string_view bytes, const std::string& name);
 
 // The same for a file; 'name' in errors is the file's full name. Throws
 // Error("Cannot open file <full name>") when the file cannot be read.
@@ -43,6 +50,9 @@ int jpegScaleEighths(QSize stored, int orientation, QSize target);
 // The orientation (1…8) recorded in an APP1 segment's payload ("Exif\0\0" and a TIFF structure);
 // 1 when there is none or it cannot be read. Values outside 1…8 count as 1, as browsers do.
 int exifOrientation(std::string_view app1);
+
+// The image turned and mirrored as EXIF orientation 'orientation' (1…8) says, to show it upright.
+QImage applyOrientation(const QImage& image, int orientation);
 
 // Largest picture accepted, in pixels (width × height as declared in the file): above the
 // largest phone and camera photos, far below what would exhaust memory.

@@ -8,32 +8,111 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <cstdint>
 
-QImage readPhoto(const std::filesystem::path& fileName)
+namespace {
+
+std::string notRead(const std::string& name, const char* reason)
+{
+    return "Não foi possível ler a foto " + name + ": " + reason;
+}
+
+bool looksLikePngBytes(std::string_view bytes)
+{
+    return bytes.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
+}
+
+std::uint32_t be32(std::string_view b, std::size_t at)
+{
+    const auto u = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };
+    return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
+}
+
+// A picture that is not a JPEG, read by Qt with our orientation (Qt's own does not look at eXIf).
+struct QtPhoto {
+    explicit QtPhoto(std::string_view bytes)
+        : data(bytes.data(), static_cast<qsizetype>(bytes.size())), buffer(&data)
+    {
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setAutoTransform(false);
+        orientation = looksLikePngBytes(bytes) ? pngOrientation(bytes) : 1;
+    }
+    QByteArray data;
+    QBuffer buffer;
+    QImageReader reader;
+    int orientation = 1;
+};
+
+} // namespace
+
+int pngOrientation(std::string_view png)
+{
+    if (!looksLikePngBytes(png))
+        return 1;
+    std::size_t pos = 8;
+    while (pos + 8 <= png.size()) {
+        const std::uint32_t length = be32(png, pos);
+        const std::string_view type = png.substr(pos + 4, 4);
+        if (length > png.size() - pos - 8)
+            return 1;
+        if (type == "eXIf")
+            return exifOrientation(std::string("Exif\0\0", 6) + std::string(png.substr(pos + 8, length)));
+        if (type == "IEND")
+            return 1;
+        pos += std::size_t(length) + 12;   // length, type, data, CRC
+    }
+    return 1;
+}
+
+QSize photoSize(std::string_view bytes, const std::string& name)
+{
+    if (looksLikeJpeg(bytes))
+        return jpegShownSize(bytes, name);
+    QtPhoto photo(bytes);
+    QSize size = photo.reader.size();
+    if (!size.isValid() || size.isEmpty())
+        throw Error(notRead(name, "não é uma foto JPEG nem PNG"));
+    if (photo.orientation >= 5)
+        size.transpose();
+    return size;
+}
+
+QImage decodePhoto(std::string_view bytes, QSize target, const std::string& name)
+{
+    const QSize own = photoSize(bytes, name);
+    if (static_cast<long long>(own.width()) * own.height() > kMaxJpegPixels)
+        throw Error(notRead(name, "a foto é grande demais"));
+    if (target == own)
+        target = QSize();
+    if (looksLikeJpeg(bytes)) {
+        JpegImage jpeg = decodeJpeg(bytes, target, name);
+        // A photo cut short is shown grey where it ends: not what anyone wants to mail or print.
+        if (jpeg.damaged)
+            throw Error(notRead(name, "o arquivo está danificado ou incompleto"));
+        return std::move(jpeg.image);
+    }
+    QtPhoto photo(bytes);
+    // The reader scales the stored picture, before it is turned.
+    if (target.isValid() && !target.isEmpty())
+        photo.reader.setScaledSize(photo.orientation >= 5 ? target.transposed() : target);
+    const QImage image = photo.reader.read();
+    if (image.isNull())
+        throw Error(notRead(name, "o arquivo está danificado ou incompleto"));
+    return applyOrientation(image, photo.orientation);
+}
+
+QImage readPhoto(const std::filesystem::path& fileName, int longestSide)
 {
     const std::string fullName = std::filesystem::absolute(fileName).string();
     const std::string bytes = readFile(fileName);
-    if (looksLikeJpeg(bytes)) {
-        JpegImage jpeg = decodeJpeg(bytes, QSize(), fullName);
-        // A photo cut short is shown grey where it ends: not what anyone wants to mail or print.
-        if (jpeg.damaged)
-            throw Error("Não foi possível ler a foto " + fullName + ": o arquivo está danificado ou incompleto");
-        return std::move(jpeg.image);
+    QSize target;
+    if (longestSide > 0) {
+        const QSize own = photoSize(bytes, fullName);
+        if (own.width() > longestSide || own.height() > longestSide)
+            target = own.scaled(longestSide, longestSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     }
-    QByteArray dados(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&dados);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize declared = reader.size();
-    if (!declared.isValid())
-        throw Error("Não foi possível ler a foto " + fullName + ": não é uma foto JPEG nem PNG");
-    if (static_cast<long long>(declared.width()) * declared.height() > kMaxJpegPixels)
-        throw Error("Não foi possível ler a foto " + fullName + ": a foto é grande demais");
-    QImage image = reader.read();
-    if (image.isNull())
-        throw Error("Não foi possível ler a foto " + fullName + ": o arquivo está danificado ou incompleto");
-    return image;
+    return decodePhoto(bytes, target, fullName);
 }
 
 std::string stripJpegMetadata(std::string_view jpeg)

@@ -3,11 +3,11 @@
 #include "platform/pictures/bitmap.h"
 #include "platform/base/errors.h"
 #include "platform/pictures/jpeg.h"
+#include "platform/pictures/photo.h"
 #include "platform/pictures/wmf/metafile.h"
 
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <cctype>
@@ -85,12 +85,14 @@ std::shared_ptr<const Graphic> loadPngGraphic(const std::filesystem::path& fileN
     QFile file(QString::fromStdString(fileName.string()));
     if (!file.open(QIODevice::ReadOnly))
         throw Error(formatMessage("Cannot open file %s", fullName));
-    QImageReader reader(&file, "PNG");
-    const QImage image = reader.read();
+    const QByteArray bytes = file.readAll();
+    const QImage image = QImage::fromData(bytes, "PNG");
     if (image.isNull())
         throw Error(formatMessage("Não foi possível ler a imagem PNG %s: o arquivo está danificado", fullName));
-    // Transparent parts show what is drawn under the picture.
-    return std::make_shared<BitmapGraphic>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    // Turned upright as its eXIf chunk says; transparent parts show what is drawn under the picture.
+    const int orientation = pngOrientation(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return std::make_shared<BitmapGraphic>(
+        applyOrientation(image, orientation).convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 using Loader = std::shared_ptr<const Graphic> (*)(const std::filesystem::path&, QSize);

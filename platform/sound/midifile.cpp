@@ -187,9 +187,12 @@ MidiFile MidiFile::parse(std::string_view bytes, const std::string& name)
         const unsigned long format = header.be(2);
         const unsigned long tracks = header.be(2);
         const unsigned long division = header.be(2);
-        // Time-code divisions are not played by the synthesizer: refuse them here rather than
-        // let the melody stay silent.
-        if (format > 2 || tracks == 0 || division == 0 || (division & 0x8000))
+        // Time-code divisions (frames per second and ticks per frame) are a kind of melody the
+        // synthesizer does not play: refused here, by name, rather than left silent.
+        if (format <= 2 && tracks > 0 && (division & 0x8000))
+            throw Error(formatMessage("O arquivo MIDI %s marca o tempo em quadros SMPTE, tipo de melodia que o programa não toca",
+                                      name));
+        if (format > 2 || tracks == 0 || division == 0)
             throw Damaged{};
         file.m_division = static_cast<int>(division);
         std::string& out = file.m_bytes;

@@ -11,7 +11,9 @@
 class MidiFile {
 public:
     // Reads and checks the file. Throws Error("Cannot open file <name>") when it cannot be read,
-    // Error("<name> não é um arquivo MIDI") or Error("O arquivo MIDI <name> está danificado") otherwise.
+    // Error("<name> não é um arquivo MIDI") or Error("O arquivo MIDI <name> está danificado") otherwise,
+    // and Error("O arquivo MIDI <name> marca o tempo em quadros SMPTE, …") for an intact file timed
+    // in SMPTE frames, which the synthesizer does not play.
     static MidiFile load(const std::filesystem::path& fileName);
     // The same checks on bytes in memory; 'name' only goes into the messages.
     static MidiFile parse(std::string_view bytes, const std::string& name);

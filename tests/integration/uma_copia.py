@@ -9,8 +9,12 @@ working file; after a crash, the next start runs.
 The running copy is watched through its working file, TEMP.TMP.
 """
 import os
+import base64
+import fcntl
+import hashlib
 import signal
 import socket
+import stat
 import subprocess
 import sys
 import tempfile
@@ -88,8 +92,18 @@ def later_start(*args, timeout=15):
     return p.returncode, err.decode("utf-8", "replace"), time.monotonic() - began
 
 
+socket_dir = os.path.join(runtime, "lumiral-%d" % os.getuid())
+
+
+def sockets():
+    try:
+        return [os.path.join(socket_dir, n) for n in os.listdir(socket_dir)]
+    except FileNotFoundError:
+        return []
+
+
 def listening():
-    return any(n.startswith("lumiral-") for n in os.listdir(runtime))
+    return any(stat.S_ISSOCK(os.lstat(n).st_mode) for n in sockets())
 
 
 try:
@@ -100,6 +114,10 @@ try:
     a = start()
     check("the first copy starts", wait_for(lambda: b"velho" not in working() and listening()))
     time.sleep(1)   # the rest of its windows, then its event loop
+    st = os.lstat(socket_dir)
+    check("the socket is in a folder of the user's own that nobody else may enter",
+          stat.S_ISDIR(st.st_mode) and st.st_uid == os.getuid() and stat.S_IMODE(st.st_mode) == 0o700,
+          (oct(st.st_mode), st.st_uid))
 
     # A later start with a card: ends with 0, and the first copy opens the card in its editor.
     code, err, took = later_start(segundo)
@@ -118,7 +136,7 @@ try:
     check("the open card's working file is left alone", working() == antes, (antes, working()))
 
     # What is not a request of ours gets no answer; a peer that stays silent holds nobody up.
-    nome = os.path.join(runtime, next(n for n in os.listdir(runtime) if n.startswith("lumiral-")))
+    nome = sockets()[0]
     silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     silent.connect(nome)
     stranger = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -152,6 +170,100 @@ try:
         check("another user's start ends with 1", r.returncode == 1, r)
         check("... saying so", "não respondeu" in r.stderr.decode("utf-8", "replace"), r.stderr)
         check("... and the working file is left alone", working() == antes)
+
+    # Each end asks the system who the other is. Run as root, the test opens the running copy's
+    # folder and socket to everybody: a start of another user that reaches the socket gets no answer.
+    if os.getuid() == 0:
+        nome = next(n for n in sockets() if stat.S_ISSOCK(os.lstat(n).st_mode))
+        os.chmod(work, 0o711)
+        os.chmod(runtime, 0o711)
+        os.chmod(socket_dir, 0o711)
+        os.chmod(nome, 0o777)
+        pedido = b"LUMIRAL 1\n" + base64.b64encode(terceiro.encode()) + b"\n"
+        r = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+                            "import socket,sys\ns=socket.socket(socket.AF_UNIX)\ns.settimeout(10)\ns.connect(sys.argv[1])\n"
+                            "s.sendall(sys.argv[2].encode())\ntry:\n print(repr(s.recv(100)))\nexcept OSError as e:\n print('erro', e)\n",
+                            nome, pedido.decode()], capture_output=True, timeout=30)
+        os.chmod(socket_dir, 0o700)
+        os.chmod(runtime, 0o700)
+        check("another user's request through the socket is not answered",
+              r.returncode == 0 and "OK" not in r.stdout.decode(), r)
+        time.sleep(0.5)
+        check("... and its card is not opened", working() == antes, working())
+
+        # A listener of another user at the name where a start looks for its copy (and the folder's
+        # lock held): the start hands it nothing, says that nobody answered and ends with 1.
+        pasta2 = os.path.join(work, "programa2")
+        os.mkdir(pasta2)
+        nome2 = os.path.join(socket_dir, hashlib.sha256(os.path.realpath(pasta2).encode()).hexdigest()[:32])
+        pronto_r, pronto_w = os.pipe()
+        dados_r, dados_w = os.pipe()
+        falso = os.fork()
+        if falso == 0:
+            try:
+                os.close(pronto_r)
+                os.close(dados_r)
+                trava = os.open(os.path.join(pasta2, "LUMIRAL.LCK"), os.O_RDWR | os.O_CREAT, 0o644)
+                fcntl.flock(trava, fcntl.LOCK_EX)
+                ouvinte = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                ouvinte.bind(nome2)
+                os.setresgid(65534, 65534, 65534)
+                os.setresuid(65534, 65534, 65534)
+                ouvinte.listen(8)
+                os.write(pronto_w, b"R")
+                while True:
+                    c, _ = ouvinte.accept()
+                    c.settimeout(1)
+                    try:
+                        recebido = c.recv(1000)
+                        if recebido:
+                            os.write(dados_w, recebido)
+                        c.sendall(b"OK\n")
+                    except OSError:
+                        pass
+                    c.close()
+            finally:
+                os._exit(0)
+        os.close(pronto_w)
+        os.close(dados_w)
+        os.read(pronto_r, 1)
+        r = subprocess.run([lumiral, segundo], env=dict(env, LUMIRAL_PASTA=pasta2), capture_output=True, timeout=30)
+        os.kill(falso, signal.SIGKILL)
+        os.waitpid(falso, 0)
+        entregue = b""
+        while True:
+            bloco = os.read(dados_r, 4096)
+            if not bloco:
+                break
+            entregue += bloco
+        os.close(dados_r)
+        os.close(pronto_r)
+        os.unlink(nome2)
+        check("a start facing another user's listener ends with 1", r.returncode == 1, r)
+        check("... saying that nobody answered", "não respondeu" in r.stderr.decode("utf-8", "replace"), r.stderr)
+        check("... and hands it nothing", entregue == b"", entregue)
+
+    # A socket folder that another user made, or that others may enter, is never used.
+    if os.getuid() == 0:
+        outro = os.path.join(work, "runtime-outro")
+        os.mkdir(outro, 0o700)
+        os.mkdir(os.path.join(outro, "lumiral-0"), 0o700)
+        os.chown(os.path.join(outro, "lumiral-0"), 65534, 65534)
+        pasta3 = os.path.join(work, "programa3")
+        os.mkdir(pasta3)
+        for nome in ("bordas", "cliparts", "dados", "netimg", "netmidi", "site"):
+            os.symlink(os.path.join(build, nome), os.path.join(pasta3, nome))
+        log3 = open(os.path.join(work, "terceira.log"), "wb")
+        c = subprocess.Popen([lumiral], env=dict(env, LUMIRAL_PASTA=pasta3, XDG_RUNTIME_DIR=outro),
+                             stdout=subprocess.DEVNULL, stderr=log3)
+        started.append(c)
+        check("a copy whose socket folder is another user's says why",
+              wait_for(lambda: "belongs to another user" in open(os.path.join(work, "terceira.log"), errors="replace").read()))
+        time.sleep(1)
+        check("... still runs", c.poll() is None)
+        check("... and makes no socket in that folder", os.listdir(os.path.join(outro, "lumiral-0")) == [])
+        c.kill()
+        c.wait()
 
     # A first copy that does not answer: the later start gives up, says why, and touches nothing.
     a.send_signal(signal.SIGSTOP)

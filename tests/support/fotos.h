@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Photos made for the tests: four coloured quadrants, encoded by Qt, with an EXIF block written
 // byte by byte and put into the JPEG by hand, and the colour a pixel of them reads as.
@@ -130,4 +132,71 @@ inline std::string cor(const QImage& im, int x, int y)
     if (c.blue() > 150 && c.red() < 100)
         return "B";
     return "?";
+}
+
+// [SECTION] Intact JPEGs that libjpeg reads with a warning, and PNGs with an orientation
+
+// The offsets of a JPEG's marker segments before its image data (SOI excluded, SOS included).
+inline std::vector<std::size_t> segmentos(const std::string& j)
+{
+    std::vector<std::size_t> s;
+    std::size_t pos = 2;
+    while (pos + 4 <= j.size() && static_cast<unsigned char>(j[pos]) == 0xFF) {
+        s.push_back(pos);
+        if (static_cast<unsigned char>(j[pos + 1]) == 0xDA)
+            break;
+        pos += 2 + ((static_cast<std::size_t>(static_cast<unsigned char>(j[pos + 2])) << 8) | static_cast<unsigned char>(j[pos + 3]));
+    }
+    return s;
+}
+
+// Three stray bytes between two marker segments (what some cameras and editors leave).
+inline std::string comBytesSoltos(const std::string& jpeg)
+{
+    const std::size_t segundo = segmentos(jpeg).at(1);
+    return jpeg.substr(0, segundo) + std::string("\x00\x17\x2A", 3) + jpeg.substr(segundo);
+}
+
+// FF 00 right after the start-of-image marker.
+inline std::string comFF00NoInicio(const std::string& jpeg)
+{
+    return jpeg.substr(0, 2) + std::string("\xFF\x00", 2) + jpeg.substr(2);
+}
+
+// A Motion-JPEG frame: an AVI1 APP0 segment and no Huffman tables (the decoder is to use the
+// standard ones, which an encoder that does not optimise them used).
+inline std::string comoQuadroMjpeg(const std::string& jpeg)
+{
+    std::string out = jpeg.substr(0, 2) + std::string("\xFF\xE0\x00\x10" "AVI1\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 18);
+    const std::vector<std::size_t> s = segmentos(jpeg);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const std::size_t fim = i + 1 < s.size() ? s[i + 1] : jpeg.size();
+        if (static_cast<unsigned char>(jpeg[s[i] + 1]) != 0xC4)
+            out += jpeg.substr(s[i], fim - s[i]);
+    }
+    return out;
+}
+
+inline std::uint32_t crcPng(std::string_view bytes)
+{
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        c ^= static_cast<unsigned char>(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+// The PNG with an eXIf chunk (the TIFF structure of 'exif', without its "Exif\0\0") after IHDR.
+inline std::string comExifPng(const std::string& png, const std::string& exif)
+{
+    const std::string tiff = exif.substr(6);
+    const auto be = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+    };
+    const std::string corpo = "eXIf" + tiff;
+    const std::string pedaco = be(static_cast<std::uint32_t>(tiff.size())) + corpo + be(crcPng(corpo));
+    const std::size_t depoisIhdr = 8 + 4 + 4 + 13 + 4;
+    return png.substr(0, depoisIhdr) + pedaco + png.substr(depoisIhdr);
 }

@@ -66,39 +66,44 @@ const Orientacao orientacoes[] = {
 TEST_F(FotoCapa, EveryOrientationInEveryFitPutsTheCornersWhereTheyBelong)
 {
     const Rect r{10, 10, 310, 210};
+    const QImage armazenada = quadrantes(1600, 800, Qt::yellow);
     for (const Orientacao& o : orientacoes) {
-        const auto foto = arquivo("o" + std::to_string(o.valor) + ".jpg",
-                                  comExif(codifica(quadrantes(1600, 800, Qt::yellow), "JPG"), exifOrientacao(o.valor)));
-        for (const int ajuste : {Preencher, Ajustar}) {
-            SCOPED_TRACE(std::string(o.porque) + (ajuste == Preencher ? ", Preencher" : ", Ajustar"));
-            const QImage lida = LeFotoPara(foto, r, ajuste);
-            // Decoded at the drawn size, not the photo's own.
-            EXPECT_LE(lida.width(), 600);
-            QImage pagina(320, 220, QImage::Format_RGB32);
-            pagina.fill(QColor(0, 0, 0));
-            {
-                ImageCanvas canvas(pagina);
-                DesenhaFoto(canvas, r, lida, ajuste);
+        for (const bool png : {false, true}) {
+            // A PNG carries its orientation in an eXIf chunk.
+            const auto foto = arquivo("o" + std::to_string(o.valor) + (png ? ".png" : ".jpg"),
+                                      png ? comExifPng(codifica(armazenada, "PNG"), exifOrientacao(o.valor))
+                                          : comExif(codifica(armazenada, "JPG"), exifOrientacao(o.valor)));
+            for (const int ajuste : {Preencher, Ajustar}) {
+                SCOPED_TRACE(std::string(o.porque) + (png ? ", PNG" : ", JPEG") + (ajuste == Preencher ? ", Preencher" : ", Ajustar"));
+                const QImage lida = LeFotoPara(foto, r, ajuste);
+                // Decoded at the drawn size, not the photo's own.
+                EXPECT_LE(lida.width(), 600);
+                QImage pagina(320, 220, QImage::Format_RGB32);
+                pagina.fill(QColor(0, 0, 0));
+                {
+                    ImageCanvas canvas(pagina);
+                    DesenhaFoto(canvas, r, lida, ajuste);
+                }
+                // Where the photo is: the whole rectangle, or the centred band of its proportions.
+                Rect d = r;
+                if (ajuste == Ajustar)
+                    d = o.deitada ? Rect{10, 35, 310, 185} : Rect{110, 10, 210, 210};
+                const std::string cantos = cor(pagina, d.left + 4, d.top + 4) + cor(pagina, d.right - 5, d.top + 4) +
+                                           cor(pagina, d.left + 4, d.bottom - 5) + cor(pagina, d.right - 5, d.bottom - 5);
+                EXPECT_EQ(cantos, o.cantos);
+                if (ajuste == Ajustar) {
+                    const std::string faixas = o.deitada ? cor(pagina, 160, 14) + cor(pagina, 160, 205)
+                                                         : cor(pagina, 14, 110) + cor(pagina, 305, 110);
+                    EXPECT_EQ(faixas, "WW") << "white bands";
+                } else {
+                    int brancos = 0;
+                    for (int y = r.top; y < r.bottom; ++y)
+                        for (int x = r.left; x < r.right; ++x)
+                            brancos += cor(pagina, x, y) == "W";
+                    EXPECT_EQ(brancos, 0) << "the photo covers the whole rectangle";
+                }
+                EXPECT_EQ(cor(pagina, 5, 5), "?") << "nothing outside the rectangle";
             }
-            // Where the photo is: the whole rectangle, or the centred band of its proportions.
-            Rect d = r;
-            if (ajuste == Ajustar)
-                d = o.deitada ? Rect{10, 35, 310, 185} : Rect{110, 10, 210, 210};
-            const std::string cantos = cor(pagina, d.left + 4, d.top + 4) + cor(pagina, d.right - 5, d.top + 4) +
-                                       cor(pagina, d.left + 4, d.bottom - 5) + cor(pagina, d.right - 5, d.bottom - 5);
-            EXPECT_EQ(cantos, o.cantos);
-            if (ajuste == Ajustar) {
-                const std::string faixas = o.deitada ? cor(pagina, 160, 14) + cor(pagina, 160, 205)
-                                                     : cor(pagina, 14, 110) + cor(pagina, 305, 110);
-                EXPECT_EQ(faixas, "WW") << "white bands";
-            } else {
-                int brancos = 0;
-                for (int y = r.top; y < r.bottom; ++y)
-                    for (int x = r.left; x < r.right; ++x)
-                        brancos += cor(pagina, x, y) == "W";
-                EXPECT_EQ(brancos, 0) << "the photo covers the whole rectangle";
-            }
-            EXPECT_EQ(cor(pagina, 5, 5), "?") << "nothing outside the rectangle";
         }
     }
 }
@@ -138,6 +143,29 @@ TEST(PosicionaFoto, CropsAtTheCentreOrFitsInside)
 }
 
 // [SECTION] Bad photos
+
+// A photo that libjpeg decodes whole with no more than a warning is a cover photo like any other.
+TEST_F(FotoCapa, IntactJpegsThatLibjpegWarnsAboutAreAccepted)
+{
+    const std::string limpa = codifica(quadrantes(640, 480, Qt::yellow), "JPG");
+    const Rect r{0, 0, 300, 200};
+    for (const auto& [nome, bytes] : {std::pair{"soltos.jpg", comBytesSoltos(limpa)}, std::pair{"ff00.jpg", comFF00NoInicio(limpa)},
+                                      std::pair{"mjpeg.jpg", comoQuadroMjpeg(limpa)}}) {
+        SCOPED_TRACE(nome);
+        const auto foto = arquivo(nome, bytes);
+        try {
+            EXPECT_EQ(TamanhoDaFoto(bytes, nome), QSize(640, 480));
+            QImage pagina(300, 200, QImage::Format_RGB32);
+            {
+                ImageCanvas canvas(pagina);
+                DesenhaFoto(canvas, r, LeFotoPara(foto, r, Preencher), Preencher);
+            }
+            EXPECT_EQ(cor(pagina, 4, 4) + cor(pagina, 295, 4) + cor(pagina, 4, 195) + cor(pagina, 295, 195), "RGBY");
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
 
 // Each bad photo is refused with an error that names its file; none crashes.
 TEST_F(FotoCapa, BadPhotosAreRefusedWithTheirName)

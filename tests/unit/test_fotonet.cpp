@@ -74,7 +74,8 @@ TEST_F(FotoNet, APhotoWithGpsTagsComesOutWithoutThem)
     EXPECT_EQ(ListaImagens(), std::vector<std::string>{"Praia"});
 }
 
-// The saved picture is upright as the EXIF orientation says, its longest side at most 1200.
+// The saved picture is upright as the EXIF orientation says (a JPEG's APP1 segment or a PNG's eXIf
+// chunk), its longest side at most 1200.
 TEST_F(FotoNet, OrientationIsAppliedAndTheLongestSideIs1200)
 {
     const struct {
@@ -85,14 +86,19 @@ TEST_F(FotoNet, OrientationIsAppliedAndTheLongestSideIs1200)
         {1, {1200, 800}, "RGBW"}, {2, {1200, 800}, "GRWB"}, {3, {1200, 800}, "WBGR"}, {4, {1200, 800}, "BWRG"},
         {5, {800, 1200}, "RBGW"}, {6, {800, 1200}, "BRWG"}, {7, {800, 1200}, "WGBR"}, {8, {800, 1200}, "GWRB"},
     };
+    const QImage armazenada = quadrantes(1800, 1200, Qt::white);
     for (const auto& c : casos) {
-        const std::string nome = "o" + std::to_string(c.orientacao);
-        AdicionaFotoNet(foto(nome + ".jpg", comExif(codifica(quadrantes(1800, 1200, Qt::white), "JPG"), exifComLocal(c.orientacao))));
-        const QImage im = salva(nome + ".jpg");
-        ASSERT_EQ(im.size(), c.tamanho) << c.orientacao;
-        const int w = im.width(), h = im.height();
-        const std::string cantos = cor(im, 20, 20) + cor(im, w - 20, 20) + cor(im, 20, h - 20) + cor(im, w - 20, h - 20);
-        EXPECT_EQ(cantos, c.cantos) << "orientation " << c.orientacao;
+        for (const bool png : {false, true}) {
+            const std::string nome = std::string(png ? "png" : "jpg") + std::to_string(c.orientacao);
+            const std::string bytes = png ? comExifPng(codifica(armazenada, "PNG"), exifComLocal(c.orientacao))
+                                          : comExif(codifica(armazenada, "JPG"), exifComLocal(c.orientacao));
+            EXPECT_EQ(AdicionaFotoNet(foto(nome + (png ? ".png" : ".jpg"), bytes)), nome + ".jpg");
+            const QImage im = salva(nome + ".jpg");
+            ASSERT_EQ(im.size(), c.tamanho) << nome;
+            const int w = im.width(), h = im.height();
+            const std::string cantos = cor(im, 20, 20) + cor(im, w - 20, 20) + cor(im, 20, h - 20) + cor(im, w - 20, h - 20);
+            EXPECT_EQ(cantos, c.cantos) << nome;
+        }
     }
 }
 

@@ -3,7 +3,9 @@
 // preview, and damaged or hostile files.
 #include "platform/base/errors.h"
 #include "platform/pictures/jpeg.h"
+#include "platform/pictures/photo.h"
 #include "platform/pictures/picture.h"
+#include "tests/support/fotos.h"
 #include "tests/support/testutil.h"
 
 #include <QImage>
@@ -338,6 +340,99 @@ TEST(JpegDamaged, CutAnywhereAfterTheFirstScan)
     }
 }
 
+// One policy for every reader of a photo: a file that libjpeg decodes whole, with no more than a
+// warning about bytes it skipped, is an intact photo for the preview (Picture), for the photo
+// readers (readPhoto, decodePhoto) and for its measuring (photoSize) alike, and its pixels are
+// those of the clean file.
+TEST(JpegPolicy, WhatLibjpegDecodesWholeWithAWarningIsAnIntactPhoto)
+{
+    TempDir dir;
+    const std::string limpa = codifica(quadrantes(160, 96, Qt::white), "JPG");
+    const QImage esperada = decodeJpeg(limpa, QSize(), "limpa.jpg").image;
+    const struct {
+        const char* nome;
+        std::string bytes;
+    } casos[] = {
+        {"stray bytes before a marker", comBytesSoltos(limpa)},
+        {"FF 00 after the start of the image", comFF00NoInicio(limpa)},
+        {"a Motion-JPEG frame without Huffman tables", comoQuadroMjpeg(limpa)},
+        {"all three at once", comFF00NoInicio(comBytesSoltos(comoQuadroMjpeg(limpa)))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_NE(c.bytes, limpa);
+        const fs::path arquivo = dir / "foto.jpg";
+        writeBytes(arquivo, c.bytes);
+        try {
+            const JpegImage jpeg = decodeJpeg(c.bytes, QSize(), "foto.jpg");
+            EXPECT_FALSE(jpeg.damaged);
+            EXPECT_EQ(compare(jpeg.image, esperada).max, 0);
+            EXPECT_EQ(photoSize(c.bytes, "foto.jpg"), QSize(160, 96));
+            EXPECT_EQ(compare(readPhoto(arquivo), esperada).max, 0);
+            EXPECT_EQ(decodePhoto(c.bytes, QSize(40, 24), "foto.jpg").size(), QSize(40, 24));
+            Picture picture;
+            picture.loadFromFile(arquivo, QSize(80, 48));
+            EXPECT_FALSE(picture.damaged());
+            EXPECT_EQ(picture.size(), QSize(160, 96));
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+
+    // What the warnings leave alone is still told apart from a file with part of its data lost.
+    const std::string soltos = comBytesSoltos(limpa);
+    const std::size_t inicioDados = findMarker(soltos, 0xDA) + 14;
+    const std::string cortada = soltos.substr(0, inicioDados + (soltos.size() - inicioDados) / 2);
+    EXPECT_TRUE(decodeJpeg(cortada, QSize(), "cortada.jpg").damaged);
+    EXPECT_EQ(errorOf([&] { decodePhoto(cortada, QSize(), "cortada.jpg"); }),
+              "Não foi possível ler a foto cortada.jpg: o arquivo está danificado ou incompleto");
+}
+
+// A PNG's eXIf chunk turns it upright for every reader, as a JPEG's APP1 segment does: the size
+// it is measured at, the photo readers and the picture drawn by the previews and "render".
+TEST(PhotoOrientation, APngsExifChunkTurnsItForEveryReader)
+{
+    TempDir dir;
+    const std::string png = codifica(quadrantes(48, 32, Qt::white), "PNG");
+    const struct {
+        int orientation;
+        QSize size;
+        const char* corners;   // top-left, top-right, bottom-left, bottom-right as shown
+    } cases[] = {
+        {1, {48, 32}, "RGBW"}, {2, {48, 32}, "GRWB"}, {3, {48, 32}, "WBGR"}, {6, {32, 48}, "BRWG"}, {8, {32, 48}, "GWRB"},
+    };
+    const auto corners = [](const QImage& im) {
+        const int w = im.width(), h = im.height();
+        return cor(im, 3, 3) + cor(im, w - 4, 3) + cor(im, 3, h - 4) + cor(im, w - 4, h - 4);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const std::string bytes = comExifPng(png, exifOrientacao(c.orientation));
+        const fs::path file = dir / ("o" + std::to_string(c.orientation) + ".png");
+        writeBytes(file, bytes);
+        EXPECT_EQ(pngOrientation(bytes), c.orientation);
+        EXPECT_EQ(photoSize(bytes, "o.png"), c.size);
+        const QImage read = readPhoto(file);
+        ASSERT_EQ(read.size(), c.size);
+        EXPECT_EQ(corners(read), c.corners);
+
+        Picture picture;
+        picture.loadFromFile(file);
+        ASSERT_EQ(picture.size(), c.size);
+        QImage drawn(c.size, QImage::Format_RGB32);
+        drawn.fill(Qt::black);
+        {
+            QPainter painter(&drawn);
+            picture.draw(painter, QRectF(QPointF(0, 0), QSizeF(c.size)));
+        }
+        EXPECT_EQ(corners(drawn), c.corners);
+    }
+    // A chunk whose length runs past the file is no orientation.
+    std::string broken = comExifPng(png, exifOrientacao(6));
+    broken[33] = '\x7F';
+    EXPECT_EQ(pngOrientation(broken), 1);
+}
+
 TEST(JpegDamaged, ErrorsNameTheFileAndTheReason)
 {
     TempDir dir;
@@ -379,6 +474,13 @@ TEST(JpegDamaged, ErrorsNameTheFileAndTheReason)
         scans += prog.substr(sos, next - sos);
     writeBytes(dir / "varreduras.jpg", scans + prog.substr(next));
 
+    // Lossless (SOF3) and hierarchical (SOF5) frames: kinds of JPEG libjpeg-turbo does not decode.
+    const auto frame = [](char sof) {
+        return std::string("\xFF\xD8\xFF", 3) + sof + std::string("\x00\x0B\x08\x00\x10\x00\x10\x01\x01\x11\x00\xFF\xD9", 13);
+    };
+    writeBytes(dir / "semperdas.jpg", frame('\xC3'));
+    writeBytes(dir / "hierarquico.jpg", frame('\xC5'));
+
     const auto reading = [](const fs::path& file) { return "Não foi possível ler a foto " + file.string() + ": "; };
     struct Case {
         fs::path file;
@@ -398,11 +500,18 @@ TEST(JpegDamaged, ErrorsNameTheFileAndTheReason)
         {dir / "enorme.jpg", reading(dir / "enorme.jpg") + "o tamanho declarado, 64384 x 63615 pixels, é grande demais"},
         {dir / "varreduras.jpg", reading(dir / "varreduras.jpg") + "a foto tem mais de 200 varreduras"},
         {dir / "memoria.jpg", reading(dir / "memoria.jpg") + "abri-la exige mais de 512 MB de memória"},
+        {dir / "semperdas.jpg", reading(dir / "semperdas.jpg") + "a foto é um JPEG sem perdas (lossless), tipo que o programa não lê"},
+        {dir / "hierarquico.jpg",
+         reading(dir / "hierarquico.jpg") + "a foto é um JPEG hierárquico ou de outro processo, tipo que o programa não lê"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
         EXPECT_EQ(errorOf([&] { loadJpeg(c.file, QSize(260, 223)); }), c.error);
         EXPECT_EQ(errorOf([&] { loadJpeg(c.file); }), c.error);
+        std::error_code ec;
+        if (fs::is_regular_file(c.file, ec) && looksLikeJpeg(readBytes(c.file))) {   // the photo reader says the same
+            EXPECT_EQ(errorOf([&] { readPhoto(c.file, 1200); }), c.error);
+        }
         Picture picture;
         picture.loadFromFile(testdata("ljt__testorig.jpg"));
         EXPECT_EQ(errorOf([&] { picture.loadFromFile(c.file, QSize(260, 223)); }),
