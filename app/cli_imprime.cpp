@@ -38,11 +38,6 @@ constexpr Papel Papeis[] = {
     {"Legal", QPageSize::Legal},
 };
 
-bool IgualSemCaixa(const std::string& a, const char* b)
-{
-    return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
-
 // A card file is an INI text file with at least one of the page sections "0", "1" and "2".
 void VerificaCartao(const std::filesystem::path& arquivo)
 {
