@@ -132,7 +132,11 @@ DialogoEnvelopes::DialogoEnvelopes(QList<Contato> contatos, std::optional<Contat
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttonRemetente, &QPushButton::clicked, this, [this] { buttonRemetenteClick(); });
     for (QRadioButton* r : {radioDL, radioC5, radioC6, radioA4, radioCarta})
-        connect(r, &QRadioButton::toggled, this, [this] { Atualiza(); });
+        connect(r, &QRadioButton::toggled, this, [this](bool marcado) {
+            // Once per choice: the radio button that goes off tells nothing new.
+            if (marcado)
+                Atualiza();
+        });
     Atualiza();
 }
 
