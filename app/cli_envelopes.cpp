@@ -20,6 +20,7 @@
 
 // envelopes CONTACTS OUT.pdf [--envelope DL|C5|C6 | --labels a4-3x7|letter-3x10] [--start N]
 //           [--sender SENDER.vcf] [--dpi N]
+// The formats in any letter case.
 // 0 done, 1 failure (thrown, or no contact with a postal address), 2 usage.
 int ComandoEnvelopes(const std::vector<std::string>& args)
 {
@@ -34,11 +35,11 @@ int ComandoEnvelopes(const std::vector<std::string>& args)
         const bool temValor = i + 1 < args.size();
         if (a == "--envelope" && temValor && !formatoDado) {
             const std::string& v = args[++i];
-            if (v == "DL")
+            if (IgualSemCaixa(v, "DL"))
                 pedido.envelope = FormatoEnvelope::DL;
-            else if (v == "C5")
+            else if (IgualSemCaixa(v, "C5"))
                 pedido.envelope = FormatoEnvelope::C5;
-            else if (v == "C6")
+            else if (IgualSemCaixa(v, "C6"))
                 pedido.envelope = FormatoEnvelope::C6;
             else
                 return 2;
@@ -46,9 +47,9 @@ int ComandoEnvelopes(const std::vector<std::string>& args)
         } else if (a == "--labels" && temValor && !formatoDado) {
             const std::string& v = args[++i];
             pedido.envelope.reset();
-            if (v == "a4-3x7")
+            if (IgualSemCaixa(v, "a4-3x7"))
                 pedido.etiquetas = FolhaEtiquetas::A4_3x7;
-            else if (v == "letter-3x10")
+            else if (IgualSemCaixa(v, "letter-3x10"))
                 pedido.etiquetas = FolhaEtiquetas::Carta_3x10;
             else
                 return 2;
@@ -118,6 +119,9 @@ int ComandoEnvelopes(const std::vector<std::string>& args)
     const ResultadoEnvelopes resultado = ImprimeEnvelopes(impressora, leitura.contatos, remetente, pedido);
     for (const QString& nome : resultado.semEndereco)
         std::fprintf(stderr, "lumiral-cli envelopes: %s has no postal address: skipped\n", nome.toUtf8().constData());
+    for (const QString& nome : resultado.cortados)
+        std::fprintf(stderr, "lumiral-cli envelopes: the address of %s does not fit on the %s even at %g points: cut short with \"…\"\n",
+                     nome.toUtf8().constData(), pedido.envelope ? "envelope" : "label", MenorTamanhoEndereco);
     if (resultado.impressos == 0)
         throw Error(formatMessage("%s has no contact with a postal address", std::filesystem::absolute(entrada).string()));
     VerificaSaida(saida, entrada);

@@ -11,6 +11,7 @@
 #include "platform/storage/inifile.h"
 #include "platform/drawing/printer.h"
 #include "printed/escolhas.h"
+#include "printed/fotocapa.h"
 #include "printed/impressao.h"
 #include "printed/paginas.h"
 
@@ -37,11 +38,6 @@ constexpr Papel Papeis[] = {
     {"Letter", QPageSize::Letter},
     {"Legal", QPageSize::Legal},
 };
-
-bool IgualSemCaixa(const std::string& a, const char* b)
-{
-    return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
-}
 
 // A card file is an INI text file with at least one of the page sections "0", "1" and "2".
 void VerificaCartao(const std::filesystem::path& arquivo)
@@ -143,6 +139,14 @@ int ComandoImprimePdf(const std::vector<std::string>& args)
     const int fonte = IndiceFonte(fontes, fromCp1252(capa.fonte));
     capa.fonte = fonte < 0 ? std::string() : toCp1252(fontes[fonte]);
     GravaPagina(trabalho, Capa, capa);
+    // The editor tells about a cover photo that has gone and prints the cover without it; a
+    // script is told here, and gets no PDF that lacks the photo.
+    if (!capa.foto.empty()) {
+        const std::filesystem::path foto = ArquivoDaFoto(capa.foto);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(foto, ec))
+            throw Error(formatMessage("The cover photo %s is not there", std::filesystem::absolute(foto).string()));
+    }
     const IniFile bordas(ArquivoPrograma("BORDAS\\BORDAS.INI"));
 
     // The PDF is made in memory and then put in place as a card file is saved: at once, through a

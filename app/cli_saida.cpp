@@ -2,6 +2,9 @@
 
 #include "platform/base/errors.h"
 
+#include <QLatin1String>
+#include <QString>
+
 #include <cerrno>
 #include <string>
 #include <sys/stat.h>
@@ -27,4 +30,9 @@ void VerificaSaida(const std::filesystem::path& saida, const std::filesystem::pa
     struct stat origem {};
     if (::stat(entrada.c_str(), &origem) == 0 && origem.st_dev == alvo.st_dev && origem.st_ino == alvo.st_ino)
         throw Error(formatMessage("Unable to write to %s: it is the card being printed", nome));
+}
+
+bool IgualSemCaixa(const std::string& valor, const char* nome)
+{
+    return QString::fromStdString(valor).compare(QLatin1String(nome), Qt::CaseInsensitive) == 0;
 }

@@ -680,7 +680,7 @@ void TformImpresso::buttonImprimeClick()
                     const Ampulheta ampulheta;
                     impressora.setTitle(QString::fromUtf8(TituloImpressao));
                     const Moldura moldura = CalculaMoldura(area, aspecto);
-                    const LadoImpresso impresso = PreparaLado(*iniTrabalho, *iniBordas, lado, &moldura);
+                    const LadoImpresso impresso = PreparaLado(*iniTrabalho, *iniBordas, lado, FolhaImpressa{area, moldura});
                     try {
                         Canvas& canvas = impressora.beginDoc();
                         DesenhaLado(canvas, area, aspecto, impresso);

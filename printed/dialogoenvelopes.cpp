@@ -53,6 +53,18 @@ QString Resumo(const std::optional<Contato>& remetente)
     return QStringLiteral("Remetente: ") + LinhasEndereco(*remetente).join(QStringLiteral(", "));
 }
 
+// The contacts whose address is cut short, named one a line.
+QString MensagemNaoCabem(const QStringList& nomes, bool etiquetas)
+{
+    if (nomes.isEmpty())
+        return {};
+    return QString::fromUtf8("O endereço destes contatos não cabe %1, mesmo em letra de %2 pontos, e será cortado "
+                             "com “…”:\n%3")
+        .arg(etiquetas ? QString::fromUtf8("na etiqueta") : QString::fromUtf8("no envelope"))
+        .arg(MenorTamanhoEndereco)
+        .arg(nomes.join(QLatin1Char('\n')));
+}
+
 } // namespace
 
 RemetenteHandler setRemetenteHandler(RemetenteHandler handler)
@@ -65,14 +77,15 @@ PedidoEnvelopesHandler setPedidoEnvelopesHandler(PedidoEnvelopesHandler handler)
     return std::exchange(pedidoHandler(), std::move(handler));
 }
 
-DialogoEnvelopes::DialogoEnvelopes(int contatos, std::optional<Contato> remetente, QWidget* parent)
-    : QDialog(parent), m_remetente(std::move(remetente))
+DialogoEnvelopes::DialogoEnvelopes(QList<Contato> contatos, std::optional<Contato> remetente, QWidget* parent)
+    : QDialog(parent), m_contatos(std::move(contatos)), m_remetente(std::move(remetente))
 {
     setWindowTitle(Titulo);
     setFont(windowFont());
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(contatos == 1 ? QStringLiteral("1 contato escolhido.")
-                                               : QStringLiteral("%1 contatos escolhidos.").arg(contatos),
+    const qsizetype n = m_contatos.size();
+    layout->addWidget(new QLabel(n == 1 ? QStringLiteral("1 contato escolhido.")
+                                        : QStringLiteral("%1 contatos escolhidos.").arg(n),
                                  this));
 
     auto* grupo = new QGroupBox(QStringLiteral("Imprimir em"), this);
@@ -106,6 +119,10 @@ DialogoEnvelopes::DialogoEnvelopes(int contatos, std::optional<Contato> remetent
     linhaRemetente->addWidget(buttonRemetente);
     layout->addLayout(linhaRemetente);
 
+    labelNaoCabem = new QLabel(this);
+    labelNaoCabem->setWordWrap(true);
+    layout->addWidget(labelNaoCabem);
+
     auto* botoes = new QDialogButtonBox(this);
     buttonOk = botoes->addButton(QStringLiteral("Imprimir…"), QDialogButtonBox::AcceptRole);
     buttonCancela = botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
@@ -115,7 +132,11 @@ DialogoEnvelopes::DialogoEnvelopes(int contatos, std::optional<Contato> remetent
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttonRemetente, &QPushButton::clicked, this, [this] { buttonRemetenteClick(); });
     for (QRadioButton* r : {radioDL, radioC5, radioC6, radioA4, radioCarta})
-        connect(r, &QRadioButton::toggled, this, [this] { Atualiza(); });
+        connect(r, &QRadioButton::toggled, this, [this](bool marcado) {
+            // Once per choice: the radio button that goes off tells nothing new.
+            if (marcado)
+                Atualiza();
+        });
     Atualiza();
 }
 
@@ -129,6 +150,9 @@ void DialogoEnvelopes::Atualiza()
     labelRemetente->setEnabled(!etiquetas);
     buttonRemetente->setEnabled(!etiquetas);
     labelRemetente->setText(Resumo(m_remetente));
+    const QStringList naoCabem = ContatosQueNaoCabem(m_contatos, m_remetente, pedido());
+    labelNaoCabem->setVisible(!naoCabem.isEmpty());
+    labelNaoCabem->setText(MensagemNaoCabem(naoCabem, etiquetas));
 }
 
 void DialogoEnvelopes::buttonRemetenteClick()
@@ -169,7 +193,7 @@ void ImprimeEnvelopesDoEditor(QWidget* parent)
         GravaRemetente(*remetente);
     }
 
-    DialogoEnvelopes dialogo(static_cast<int>(contatos->size()), remetente, parent);
+    DialogoEnvelopes dialogo(*contatos, remetente, parent);
     std::optional<PedidoEnvelopes> pedido;
     if (pedidoHandler())
         pedido = pedidoHandler()(dialogo);
@@ -194,4 +218,6 @@ void ImprimeEnvelopesDoEditor(QWidget* parent)
                        .arg(pedido->envelope ? QStringLiteral("envelope") : QStringLiteral("etiqueta"),
                             resultado.semEndereco.join(QLatin1Char('\n'))),
                    Titulo, MessageIcon::Warning);
+    if (!resultado.cortados.isEmpty())
+        messageBox(parent, MensagemNaoCabem(resultado.cortados, !pedido->envelope), Titulo, MessageIcon::Warning);
 }

@@ -11,11 +11,12 @@ class QRadioButton;
 class QSpinBox;
 
 // "Envelopes e etiquetas": the envelope size or the sheet of labels, the label to start at, and
-// the sender printed on the envelopes.
+// the sender printed on the envelopes; a warning naming the contacts whose address does not fit on
+// the chosen envelope or label and will be cut short.
 class DialogoEnvelopes : public QDialog {
     Q_OBJECT
 public:
-    DialogoEnvelopes(int contatos, std::optional<Contato> remetente, QWidget* parent = nullptr);
+    DialogoEnvelopes(QList<Contato> contatos, std::optional<Contato> remetente, QWidget* parent = nullptr);
 
     PedidoEnvelopes pedido() const;
     const std::optional<Contato>& remetente() const { return m_remetente; }
@@ -30,11 +31,13 @@ public:
     QSpinBox* spinInicio;
     QLabel* labelRemetente;
     QPushButton* buttonRemetente;
+    QLabel* labelNaoCabem;
     QPushButton* buttonOk;
     QPushButton* buttonCancela;
 
 private:
     void Atualiza();
+    QList<Contato> m_contatos;
     std::optional<Contato> m_remetente;
 };
 

@@ -3,66 +3,166 @@
 #include "common/uteis.h"
 #include "contacts/arquivocontatos.h"
 #include "contacts/vcard.h"
-#include "platform/drawing/canvas.h"
-#include "platform/base/cp1252.h"
-#include "platform/storage/files.h"
+#include "platform/drawing/paintercanvas.h"
 #include "platform/drawing/printer.h"
+#include "platform/storage/files.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 // The address is drawn in the face with Arial's metrics, as the windows are.
 constexpr const char* FonteEndereco = "Arial";
 
-int Pixels(double mm, int dpi)
+int Resolucao(const QPaintDevice& device)
 {
-    return static_cast<int>(std::lround(mm * dpi / 25.4));
+    return std::max(1, device.logicalDpiX());
 }
 
-// The envelope's blocks: the sender small at the top left, the recipient in the lower right part,
-// where the post reads it, clear of the bottom strip kept for the post's own marks.
+QFont FonteEm(double pontos, int dpi)
+{
+    QFont fonte(QString::fromLatin1(FonteEndereco));
+    fonte.setPixelSize(std::max(1, static_cast<int>(std::lround(pontos * dpi / 72.0))));
+    return fonte;
+}
+
+// The envelope's blocks: the sender small at the top left; the recipient right of the centre line,
+// its last row ending 16.5 mm above the bottom edge (its letters' feet stand about 17 mm above it),
+// so that the bottom band stays clear for the post's sorting marks.
 struct Blocos {
     QRectF remetente;
     QRectF destinatario;
-    int tamanhoRemetente;
-    int tamanhoDestinatario;
+    double tamanhoRemetente;
+    double tamanhoDestinatario;
 };
 
 Blocos BlocosDe(FormatoEnvelope formato)
 {
     const QSizeF t = TamanhoEnvelope(formato);
     const double margem = formato == FormatoEnvelope::C6 ? 8 : 10;
-    const double esquerda = t.width() * 0.42;
-    const double topo = t.height() * 0.45;
-    return {QRectF(margem, margem, t.width() * 0.45 - margem, t.height() * 0.35 - margem),
-            QRectF(esquerda, topo, t.width() - esquerda - margem, t.height() - topo - 15),
-            8, formato == FormatoEnvelope::C5 ? 12 : 11};
+    const QRectF remetente(margem, margem, t.width() * 0.45 - margem, t.height() * 0.35 - margem);
+    const double esquerda = t.width() / 2 + 2;
+    const double topo = remetente.bottom() + 4;
+    const double base = t.height() - 16.5;
+    return {remetente, QRectF(esquerda, topo, t.width() - esquerda - margem, base - topo), 8,
+            formato == FormatoEnvelope::C5 ? 12.0 : 11.0};
 }
 
-// The lines drawn in 'area' from its top left, each at its size, one base line height apart.
-void Escreve(Canvas& canvas, const QStringList& linhas, const QRectF& area, int base)
+// A line broken between words into rows no wider than 'largura' where the words allow it.
+QStringList Quebra(const QString& linha, const QFontMetricsF& medidas, double largura)
 {
-    const int dpi = canvas.dpi();
-    const QList<int> tamanhos = TamanhosQueCabem(canvas, linhas, base, area.width(), area.height());
-    const int comum = *std::max_element(tamanhos.begin(), tamanhos.end());
-    canvas.setFontName(FonteEndereco);
-    canvas.setFontColor(0);
-    canvas.setFontSize(comum);
-    const int passo = canvas.textHeight("Ág");
-    int y = Pixels(area.top(), dpi);
-    for (qsizetype i = 0; i < linhas.size(); ++i) {
-        canvas.setFontSize(tamanhos[i]);
-        // A smaller line sits on the same base line as a full-size one would.
-        const int desce = passo - canvas.textHeight("Ág");
-        canvas.textOut(Pixels(area.left(), dpi), y + desce, toCp1252(linhas[i]));
-        y += passo;
+    if (medidas.horizontalAdvance(linha) <= largura)
+        return {linha};
+    QStringList linhas;
+    QString atual;
+    for (const QString& palavra : linha.split(u' ', Qt::SkipEmptyParts)) {
+        const QString junto = atual.isEmpty() ? palavra : atual + u' ' + palavra;
+        if (atual.isEmpty() || medidas.horizontalAdvance(junto) <= largura) {
+            atual = junto;
+        } else {
+            linhas << atual;
+            atual = palavra;
+        }
     }
+    if (!atual.isEmpty())
+        linhas << atual;
+    return linhas;
 }
+
+// The rows of a block drawn from (x, y) mm, its top left.
+void Escreve(QPainter& pintor, const BlocoEndereco& bloco, double x, double y)
+{
+    const int dpi = Resolucao(*pintor.device());
+    const QFont fonte = FonteEm(bloco.pontos, dpi);
+    const QFontMetricsF medidas(fonte, pintor.device());
+    pintor.save();
+    pintor.setFont(fonte);
+    pintor.setPen(Qt::black);
+    double topo = y * dpi / 25.4;
+    for (const QString& linha : bloco.linhas) {
+        pintor.drawText(QPointF(x * dpi / 25.4, topo + medidas.ascent()), linha);
+        topo += medidas.height();
+    }
+    pintor.restore();
+}
+
+double AlturaBloco(const BlocoEndereco& bloco)
+{
+    return bloco.alturaLinha * bloco.linhas.size();
+}
+
+// What goes on one envelope or label, laid out.
+struct Impresso {
+    BlocoEndereco destinatario;
+    std::optional<BlocoEndereco> remetente;
+    bool cortado() const { return destinatario.cortado || (remetente && remetente->cortado); }
+};
+
+class Diagramacao {
+public:
+    Diagramacao(const PedidoEnvelopes& pedido, const std::optional<Contato>& remetente, QPaintDevice& device)
+        : m_pedido(pedido), m_device(device)
+    {
+        if (m_pedido.envelope) {
+            m_blocos = BlocosDe(*m_pedido.envelope);
+            if (remetente && !LinhasEndereco(*remetente).isEmpty())
+                m_remetente = ArrumaEndereco(LinhasEndereco(*remetente), m_blocos.tamanhoRemetente,
+                                             m_blocos.remetente.width(), m_blocos.remetente.height(), m_device);
+        } else {
+            const GeometriaEtiquetas g = Geometria(m_pedido.etiquetas);
+            m_tamanhoEtiqueta = g.altura >= 35 ? 10 : 9;
+            m_areaEtiqueta = QSizeF(g.largura - 2 * RecuoEtiqueta, g.altura - 2 * MargemEtiqueta);
+        }
+    }
+
+    Impresso Arruma(const Contato& contato) const
+    {
+        if (m_pedido.envelope)
+            return {ArrumaEndereco(LinhasEndereco(contato), m_blocos.tamanhoDestinatario,
+                                   m_blocos.destinatario.width(), m_blocos.destinatario.height(), m_device),
+                    m_remetente};
+        return {ArrumaEndereco(LinhasEndereco(contato), m_tamanhoEtiqueta, m_areaEtiqueta.width(),
+                               m_areaEtiqueta.height(), m_device),
+                std::nullopt};
+    }
+
+    // The envelope's blocks in place.
+    void DesenhaEnvelope(QPainter& pintor, const Impresso& impresso) const
+    {
+        if (impresso.remetente)
+            Escreve(pintor, *impresso.remetente, m_blocos.remetente.left(), m_blocos.remetente.top());
+        const QRectF& area = m_blocos.destinatario;
+        Escreve(pintor, impresso.destinatario, area.left(), area.bottom() - AlturaBloco(impresso.destinatario));
+    }
+
+    // The block in the middle of the label's height, clear of its edges, where the cut may wander.
+    void DesenhaEtiqueta(QPainter& pintor, const Impresso& impresso, const QRectF& etiqueta) const
+    {
+        const double altura = AlturaBloco(impresso.destinatario);
+        Escreve(pintor, impresso.destinatario, etiqueta.left() + RecuoEtiqueta,
+                etiqueta.top() + std::max(MargemEtiqueta, (etiqueta.height() - altura) / 2));
+    }
+
+private:
+    static constexpr double RecuoEtiqueta = 4;
+    static constexpr double MargemEtiqueta = 2;
+
+    PedidoEnvelopes m_pedido;
+    QPaintDevice& m_device;
+    Blocos m_blocos{};
+    std::optional<BlocoEndereco> m_remetente;
+    double m_tamanhoEtiqueta = 10;
+    QSizeF m_areaEtiqueta;
+};
 
 QString Nome(const Contato& c)
 {
@@ -139,33 +239,65 @@ QRectF AreaRemetente(FormatoEnvelope formato)
     return BlocosDe(formato).remetente;
 }
 
-QList<int> TamanhosQueCabem(Canvas& canvas, const QStringList& linhas, int base, double largura, double altura)
+BlocoEndereco ArrumaEndereco(const QStringList& linhas, double base, double largura, double altura,
+                             QPaintDevice& device)
 {
-    const int dpi = canvas.dpi();
-    const int maxLargura = Pixels(largura, dpi);
-    const int maxAltura = Pixels(altura, dpi);
-    canvas.setFontName(FonteEndereco);
-    // All lines together first: as many as there are must stand one above the other.
-    int comum = std::max(base, 1);
-    while (comum > 1) {
-        canvas.setFontSize(comum);
-        if (canvas.textHeight("Ág") * linhas.size() <= maxAltura)
-            break;
-        --comum;
-    }
-    QList<int> tamanhos;
-    for (const QString& linha : linhas) {
-        const std::string texto = toCp1252(linha);
-        int tamanho = comum;
-        while (tamanho > 1) {
-            canvas.setFontSize(tamanho);
-            if (canvas.textWidth(texto) <= maxLargura)
-                break;
-            --tamanho;
+    const int dpi = Resolucao(device);
+    const double maxLargura = largura * dpi / 25.4;
+    const double maxAltura = altura * dpi / 25.4;
+    BlocoEndereco bloco;
+    std::vector<QStringList> quebradas;
+    for (double pontos = std::max(base, MenorTamanhoEndereco);; pontos -= 0.5) {
+        pontos = std::max(pontos, MenorTamanhoEndereco);
+        const QFontMetricsF medidas(FonteEm(pontos, dpi), &device);
+        bloco.pontos = pontos;
+        bloco.alturaLinha = medidas.height() * 25.4 / dpi;
+        quebradas.clear();
+        qsizetype linhasUsadas = 0;
+        bool cabeAtravessado = true;
+        for (const QString& linha : linhas) {
+            quebradas.push_back(Quebra(linha, medidas, maxLargura));
+            linhasUsadas += quebradas.back().size();
+            for (const QString& parte : quebradas.back())
+                cabeAtravessado = cabeAtravessado && medidas.horizontalAdvance(parte) <= maxLargura;
         }
-        tamanhos << tamanho;
+        if (cabeAtravessado && linhasUsadas * medidas.height() <= maxAltura + 0.5) {
+            for (const QStringList& partes : quebradas)
+                bloco.linhas << partes;
+            return bloco;
+        }
+        if (pontos <= MenorTamanhoEndereco) {
+            // The smallest size and still too much: what fits, cut with "…".
+            const qsizetype cabem = std::max<qsizetype>(
+                1, static_cast<qsizetype>(std::floor((maxAltura + 0.5) / medidas.height())));
+            std::vector<qsizetype> escolhidas;   // the lines kept: the first ones and the last one
+            for (qsizetype i = 0; i < linhas.size(); ++i)
+                if (i < cabem - 1 || i == linhas.size() - 1 || linhas.size() <= cabem)
+                    escolhidas.push_back(i);
+            if (static_cast<qsizetype>(escolhidas.size()) > cabem)
+                escolhidas.resize(static_cast<std::size_t>(cabem));
+            bloco.cortado = static_cast<qsizetype>(escolhidas.size()) < linhas.size();
+            // One row each, then the rows left over to the lines that need more, in their order.
+            std::vector<qsizetype> linhasDe(escolhidas.size(), 1);
+            qsizetype sobram = cabem - static_cast<qsizetype>(escolhidas.size());
+            for (std::size_t k = 0; k < escolhidas.size() && sobram > 0; ++k) {
+                const qsizetype mais = std::min(sobram, quebradas[static_cast<std::size_t>(escolhidas[k])].size() - 1);
+                linhasDe[k] += mais;
+                sobram -= mais;
+            }
+            for (std::size_t k = 0; k < escolhidas.size(); ++k) {
+                const QStringList& partes = quebradas[static_cast<std::size_t>(escolhidas[k])];
+                for (qsizetype j = 0; j < linhasDe[k]; ++j) {
+                    // The last row a line gets takes the rest of it.
+                    const QString parte = j + 1 < linhasDe[k] ? partes[j] : partes.mid(j).join(u' ');
+                    const QString cabe = medidas.elidedText(parte, Qt::ElideRight, maxLargura);
+                    bloco.cortado = bloco.cortado || cabe != parte;
+                    bloco.linhas << cabe;
+                }
+            }
+            return bloco;
+        }
     }
-    return tamanhos;
 }
 
 void PreparaPapel(QPrinter& printer, const PedidoEnvelopes& pedido)
@@ -182,6 +314,20 @@ void PreparaPapel(QPrinter& printer, const PedidoEnvelopes& pedido)
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+QStringList ContatosQueNaoCabem(const QList<Contato>& contatos, const std::optional<Contato>& remetente,
+                                const PedidoEnvelopes& pedido)
+{
+    QImage pagina(1, 1, QImage::Format_RGB32);
+    pagina.setDotsPerMeterX(11811);   // 300 dpi
+    pagina.setDotsPerMeterY(11811);
+    const Diagramacao diagramacao(pedido, remetente, pagina);
+    QStringList nomes;
+    for (const Contato& c : contatos)
+        if (c.temEndereco() && diagramacao.Arruma(c).cortado())
+            nomes << Nome(c);
+    return nomes;
+}
+
 ResultadoEnvelopes ImprimeEnvelopes(Printer& printer, const QList<Contato>& contatos,
                                     const std::optional<Contato>& remetente, const PedidoEnvelopes& pedido)
 {
@@ -196,45 +342,32 @@ ResultadoEnvelopes ImprimeEnvelopes(Printer& printer, const QList<Contato>& cont
     if (comEndereco.isEmpty())
         return resultado;
 
-    Canvas* canvas = &printer.beginDoc();
+    // The printer's canvas draws with a painter: the addresses go through it, in Unicode.
+    QPainter& pintor = dynamic_cast<PainterCanvas&>(printer.beginDoc()).painter();
+    const Diagramacao diagramacao(pedido, remetente, *pintor.device());
     resultado.paginas = 1;
-    if (pedido.envelope) {
-        const Blocos blocos = BlocosDe(*pedido.envelope);
-        QStringList linhasRemetente;
-        if (remetente)
-            linhasRemetente = LinhasEndereco(*remetente);
-        for (const Contato& c : comEndereco) {
+    const GeometriaEtiquetas g = Geometria(pedido.etiquetas);
+    int indice = std::clamp(pedido.etiquetaInicial, 1, g.porFolha()) - 1;
+    for (const Contato& c : comEndereco) {
+        const Impresso impresso = diagramacao.Arruma(c);
+        if (pedido.envelope) {
             if (resultado.impressos > 0) {
                 printer.newPage();
                 ++resultado.paginas;
             }
-            if (!linhasRemetente.isEmpty())
-                Escreve(*canvas, linhasRemetente, blocos.remetente, blocos.tamanhoRemetente);
-            Escreve(*canvas, LinhasEndereco(c), blocos.destinatario, blocos.tamanhoDestinatario);
-            ++resultado.impressos;
-        }
-    } else {
-        const GeometriaEtiquetas g = Geometria(pedido.etiquetas);
-        const int base = g.altura >= 35 ? 10 : 9;
-        const double recuo = 4;   // inside the label, clear of where the cut may wander
-        int indice = std::clamp(pedido.etiquetaInicial, 1, g.porFolha()) - 1;
-        for (const Contato& c : comEndereco) {
+            diagramacao.DesenhaEnvelope(pintor, impresso);
+        } else {
             if (indice == g.porFolha()) {
                 printer.newPage();
                 ++resultado.paginas;
                 indice = 0;
             }
-            const QRectF etiqueta = RetanguloEtiqueta(g, indice).adjusted(recuo, 2, -recuo, -2);
-            const QStringList linhas = LinhasEndereco(c);
-            // The block in the middle of the label's height.
-            const QList<int> tamanhos = TamanhosQueCabem(*canvas, linhas, base, etiqueta.width(), etiqueta.height());
-            canvas->setFontSize(*std::max_element(tamanhos.begin(), tamanhos.end()));
-            const double alturaBloco = canvas->textHeight("Ág") * 25.4 / canvas->dpi() * linhas.size();
-            const double topo = etiqueta.top() + std::max(0.0, (etiqueta.height() - alturaBloco) / 2);
-            Escreve(*canvas, linhas, QRectF(etiqueta.left(), topo, etiqueta.width(), etiqueta.bottom() - topo), base);
-            ++resultado.impressos;
+            diagramacao.DesenhaEtiqueta(pintor, impresso, RetanguloEtiqueta(g, indice));
             ++indice;
         }
+        if (impresso.cortado())
+            resultado.cortados << Nome(c);
+        ++resultado.impressos;
     }
     printer.endDoc();
     return resultado;

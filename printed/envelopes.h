@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <optional>
 
-class Canvas;
 class Printer;
+class QPaintDevice;
 class QPrinter;
 
 // Envelopes and sheets of address labels for the printed card's recipients, drawn through the same
@@ -50,24 +50,50 @@ struct PedidoEnvelopes {
 // complement; the district; the CEP, then the city – state. Empty parts leave no line.
 QStringList LinhasEndereco(const Contato& contato);
 
-// The rectangle on the sheet where the recipient's block goes, and where the sender's goes.
+// The rectangle on the sheet where the recipient's block goes, and where the sender's goes. The
+// recipient's lies right of the envelope's centre line, where the post reads the address, and its
+// block ends at the rectangle's bottom, clear of the band that the post's sorting marks take at the
+// bottom edge; the sender's block starts at its rectangle's top left.
 QRectF AreaDestinatario(FormatoEnvelope formato);
 QRectF AreaRemetente(FormatoEnvelope formato);
 
-// The sizes (points) at which the lines are drawn in 'largura' × 'altura' mm: each starts at
-// 'base' and is made smaller until it fits across; then, when the lines are too many for the
-// height, all are made smaller together. Never cut off.
-QList<int> TamanhosQueCabem(Canvas& canvas, const QStringList& linhas, int base, double largura, double altura);
+// An address laid out in a block: the rows drawn, top to bottom, all at one size.
+struct BlocoEndereco {
+    QStringList linhas;
+    double pontos = 0;
+    double alturaLinha = 0;   // from one row to the next, millimetres
+    bool cortado = false;     // some of the address did not fit even at the smallest size
+};
+
+// Addresses are never printed smaller than this.
+inline constexpr double MenorTamanhoEndereco = 7;
+
+// Lays the address lines out in 'largura' × 'altura' mm, measured with the metrics of 'device'
+// (a printer, a PDF writer, an image) at its resolution: at 'base' points when every line fits
+// across, a line that is too long going on over the next rows, broken between words; else the same
+// at smaller sizes, half a point at a time, down to MenorTamanhoEndereco. What still does not fit
+// there is cut: the rows that are left are shared among the lines in their order (each line keeps
+// at least one, the last line, with the CEP and the city, always kept), and a line cut short, or a
+// word wider than the block, ends in "…".
+BlocoEndereco ArrumaEndereco(const QStringList& linhas, double base, double largura, double altura,
+                             QPaintDevice& device);
 
 struct ResultadoEnvelopes {
     int impressos = 0;          // envelopes or labels drawn
     int paginas = 0;
     QStringList semEndereco;    // contacts skipped: no postal address
+    QStringList cortados;       // contacts whose address (or the sender's, on their envelope) was cut
 };
 
 // Sets the printer's page for the request: the envelope across, or the labels' paper upright; the
 // whole sheet as the drawing area.
 void PreparaPapel(QPrinter& printer, const PedidoEnvelopes& pedido);
+
+// The contacts among those with a postal address whose address would be cut on the request's
+// envelopes or labels (ArrumaEndereco), measured as a 300 dpi page measures them; on envelopes, all
+// of them when the sender's is cut. What the envelopes dialog warns about before printing.
+QStringList ContatosQueNaoCabem(const QList<Contato>& contatos, const std::optional<Contato>& remetente,
+                                const PedidoEnvelopes& pedido);
 
 // One job of envelopes or labels for the contacts that have a postal address, in the given order.
 // 'remetente', when it has an address or a name, goes on each envelope's top left (not on labels).

@@ -175,7 +175,29 @@ Ponto OrigemImpressa(const Moldura& m, int pagina, const ConfigPagina& config, c
     return {x, y};
 }
 
-PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int pagina, const Moldura* moldura)
+Rect RetanguloFotoImpressa(const Moldura& m, const AreaImpressao& area, int ajuste)
+{
+    const Rect figura = RetanguloFiguraImpressa(m, Capa, {});
+    if (ajuste == Ajustar)
+        return figura;
+    const int sangriaX = Nearest(SangriaMm * area.qx);
+    const int sangriaY = Nearest(SangriaMm * area.qy);
+    return {m.dobra, m.topo - sangriaY, m.dobra + m.largura + sangriaX, figura.bottom};
+}
+
+namespace {
+
+// 'r' with its size multiplied by 'escala' (at least one pixel each way).
+Rect Escalado(const Rect& r, double escala)
+{
+    if (escala == 1)
+        return r;
+    return {0, 0, std::max(1, static_cast<int>(std::ceil(r.width() * escala - 1e-9))),
+            std::max(1, static_cast<int>(std::ceil(r.height() * escala - 1e-9)))};
+}
+
+PaginaImpressa Prepara(const IniFile& trabalho, const IniFile& bordas, int pagina, const Moldura* moldura,
+                       const FolhaImpressa* folha)
 {
     PaginaImpressa impressa;
     impressa.pagina = pagina;
@@ -190,8 +212,12 @@ PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int
         const std::filesystem::path foto = ArquivoDaFoto(impressa.config.foto);
         std::error_code ec;
         if (std::filesystem::is_regular_file(foto, ec)) {
-            const Rect r = moldura ? RetanguloFiguraImpressa(*moldura, pagina, impressa.posicao)
-                                   : RetanguloCapa(LarguraPreview, AlturaPreview);
+            Rect r = moldura ? RetanguloFiguraImpressa(*moldura, pagina, impressa.posicao)
+                             : RetanguloCapa(LarguraPreview, AlturaPreview);
+            if (folha) {
+                impressa.destinoFoto = RetanguloFotoImpressa(folha->moldura, folha->area, impressa.config.fotoAjuste);
+                r = Escalado(impressa.destinoFoto, folha->escalaFoto);
+            }
             impressa.foto = LeFotoPara(foto, r, impressa.config.fotoAjuste);
         }
     } else if (n >= 1 && static_cast<std::size_t>(n) <= arquivos.size()) {
@@ -205,12 +231,26 @@ PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int
     return impressa;
 }
 
+} // namespace
+
+PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int pagina, const Moldura* moldura)
+{
+    return Prepara(trabalho, bordas, pagina, moldura, nullptr);
+}
+
+PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int pagina, const FolhaImpressa& folha)
+{
+    return Prepara(trabalho, bordas, pagina, &folha.moldura, &folha);
+}
+
 void DesenhaPaginaImpressa(Canvas& canvas, const Moldura& moldura, const PaginaImpressa& impressa)
 {
     const ConfigPagina& config = impressa.config;
     if (!impressa.foto.isNull())
-        DesenhaFoto(canvas, RetanguloFiguraImpressa(moldura, impressa.pagina, impressa.posicao), impressa.foto,
-                    config.fotoAjuste);
+        DesenhaFoto(canvas,
+                    impressa.destinoFoto.width() > 0 ? impressa.destinoFoto
+                                                     : RetanguloFiguraImpressa(moldura, impressa.pagina, impressa.posicao),
+                    impressa.foto, config.fotoAjuste);
     else if (!impressa.figura.empty())
         canvas.stretchDraw(RetanguloFiguraImpressa(moldura, impressa.pagina, impressa.posicao), impressa.figura);
 
@@ -244,12 +284,27 @@ LadoImpresso PreparaLado(const IniFile& trabalho, const IniFile& bordas, int lad
     return impresso;
 }
 
+LadoImpresso PreparaLado(const IniFile& trabalho, const IniFile& bordas, int lado, const FolhaImpressa& folha)
+{
+    LadoImpresso impresso;
+    impresso.lado = lado;
+    for (const int pagina : PaginasDoLado(lado))
+        impresso.paginas.push_back(PreparaPagina(trabalho, bordas, pagina, folha));
+    return impresso;
+}
+
 void DesenhaLado(Canvas& canvas, const AreaImpressao& area, double aspecto, const LadoImpresso& lado)
 {
     const Moldura moldura = CalculaMoldura(area, aspecto);
-    DesenhaMarcas(canvas, MarcasDeCorte(moldura, area), LarguraMarca(area));
-    for (const PaginaImpressa& pagina : lado.paginas)
+    const auto marcas = MarcasDeCorte(moldura, area);
+    DesenhaMarcas(canvas, marcas, LarguraMarca(area));
+    bool sangra = false;
+    for (const PaginaImpressa& pagina : lado.paginas) {
         DesenhaPaginaImpressa(canvas, moldura, pagina);
+        sangra = sangra || (!pagina.foto.isNull() && pagina.destinoFoto.width() > 0);
+    }
+    if (sangra)
+        DesenhaMarcas(canvas, marcas, LarguraMarca(area));
 }
 
 bool VersoMeiaVolta(PrintSides lados, bool paisagem)
@@ -261,9 +316,11 @@ void ImprimeDoisLadosNumDocumento(Printer& impressora, const IniFile& trabalho, 
 {
     const bool meiaVolta = VersoMeiaVolta(impressora.sides(), impressora.landscape());
     const AreaImpressao area = CalculaArea(impressora.measures(), meiaVolta);
-    const Moldura moldura = CalculaMoldura(area, aspecto);
-    const LadoImpresso lado1 = PreparaLado(trabalho, bordas, 1, &moldura);
-    const LadoImpresso lado2 = PreparaLado(trabalho, bordas, 2, &moldura);
+    FolhaImpressa folha{area, CalculaMoldura(area, aspecto)};
+    if (impressora.printsToFile())
+        folha.escalaFoto = static_cast<double>(ResolucaoFotoPdf) / std::max(1, impressora.measures().dpi);
+    const LadoImpresso lado1 = PreparaLado(trabalho, bordas, 1, folha);
+    const LadoImpresso lado2 = PreparaLado(trabalho, bordas, 2, folha);
     impressora.setTitle(QString::fromUtf8(TituloImpressao));
     Canvas& canvas = impressora.beginDoc();
     DesenhaLado(canvas, area, aspecto, lado1);

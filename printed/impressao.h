@@ -114,6 +114,27 @@ LimitesTexto LimitesImpressos(const Moldura& moldura, int pagina, int tamanhoTex
 // 100 against the right or bottom one.
 Ponto OrigemImpressa(const Moldura& moldura, int pagina, const ConfigPagina& config, const AjusteTexto& ajuste);
 
+// The cover photo's rectangle. Filling its place (Preencher), the photo reaches the fold and the
+// card's top and right edges exactly and runs on SangriaMm beyond those two cut lines, under the
+// marks, so that a cut a little off the line shows no white edge; it never crosses the fold onto
+// the other panel, and its bottom is the picture rectangle's. Fitted whole (Ajustar), it keeps the
+// picture rectangle.
+inline constexpr double SangriaMm = 2;
+Rect RetanguloFotoImpressa(const Moldura& moldura, const AreaImpressao& area, int ajuste);
+
+// A photo in a PDF file is decoded at up to this many pixels per inch of paper, whatever the
+// resolution of the drawing: the drawing itself is vector, and a photo at the resolution of a
+// coarse drawing looks blocky. A printer's job keeps the printer's resolution.
+inline constexpr int ResolucaoFotoPdf = 300;
+
+// The sheet that a side is prepared for: its printable area, the card frame in it, and the pixels
+// per device pixel at which the cover photo is decoded (1: the device's resolution).
+struct FolhaImpressa {
+    AreaImpressao area;
+    Moldura moldura;
+    double escalaFoto = 1;
+};
+
 // A page ready to be drawn: its settings as the working file holds them (printing's defaults),
 // brought into the ranges of the editor's controls as the editor brings a page it loads, and
 // its picture loaded, or none when the entry number is not 1 … the number of files of the page's
@@ -126,6 +147,9 @@ struct PaginaImpressa {
     // A cover with a photo: the photo decoded for the cover's printed rectangle (up to its own
     // size), drawn in place of the clip-art; null when the photo's file has gone (no picture).
     QImage foto;
+    // Where the photo goes when the page was prepared for a sheet (RetanguloFotoImpressa); empty:
+    // the picture rectangle.
+    Rect destinoFoto;
 };
 
 // Reads the page from the working file and loads its picture from the program folder. Throws what
@@ -134,6 +158,8 @@ struct PaginaImpressa {
 // there is none (a check that it reads).
 PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int pagina,
                              const Moldura* moldura = nullptr);
+// The same for a sheet: the cover photo decoded for RetanguloFotoImpressa at the sheet's scale.
+PaginaImpressa PreparaPagina(const IniFile& trabalho, const IniFile& bordas, int pagina, const FolhaImpressa& folha);
 
 // The picture stretched into its rectangle, then the text fitted from 200 points down to 3, in its
 // font and colour, at its origin and alignment. Draws only: nothing here reads a file or throws.
@@ -151,8 +177,10 @@ struct LadoImpresso {
     std::vector<PaginaImpressa> paginas;
 };
 LadoImpresso PreparaLado(const IniFile& trabalho, const IniFile& bordas, int lado, const Moldura* moldura = nullptr);
+LadoImpresso PreparaLado(const IniFile& trabalho, const IniFile& bordas, int lado, const FolhaImpressa& folha);
 
-// The card frame worked out from the area, the ten marks, then the side's pages.
+// The card frame worked out from the area, the ten marks, then the side's pages; a photo that
+// bleeds under the marks has them drawn once more over it.
 void DesenhaLado(Canvas& canvas, const AreaImpressao& area, double aspecto, const LadoImpresso& lado);
 
 // The aspect ratio of the editor's preview: its height over its width.
@@ -177,7 +205,8 @@ bool VersoMeiaVolta(PrintSides lados, bool paisagem);
 // PDF file, a print preview, a printer that prints both sides, or a benchmark. For a printer (or
 // file) set to both sides, side 2 is placed as VersoMeiaVolta says, and the margins are worked out
 // for the sheet turned so. Both sides are prepared before the job begins, so an error leaves no
-// document behind. Throws what PreparaLado and Printer::beginDoc throw.
+// document behind. A cover photo is decoded at ResolucaoFotoPdf (up to its own size) for a file,
+// at the printer's resolution for a printer. Throws what PreparaLado and Printer::beginDoc throw.
 void ImprimeDoisLadosNumDocumento(Printer& impressora, const IniFile& trabalho, const IniFile& bordas,
                                   double aspecto = AspectoPreview);
 

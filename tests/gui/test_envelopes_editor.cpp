@@ -151,4 +151,36 @@ TEST_F(EnvelopesEditor, LabelsFromTheChosenLabelAndNothingWhenCancelled)
     EXPECT_EQ(perguntasRemetente, 1);
 }
 
+// The dialog names the contacts whose address would be cut on the size chosen, as the user picks it
+// (a name of 300 characters fits on a DL envelope, over several rows, not on a Letter label); the
+// message after printing names them again.
+TEST_F(EnvelopesEditor, TheDialogWarnsOfAddressesThatWillBeCut)
+{
+    std::string longo = "Bartolomeu";
+    while (longo.size() < 300)
+        longo += " Albuquerque Vasconcelos";
+    escolhidos = QList<Contato>{Pessoa(longo.c_str(), "Santos"), Pessoa("Ana", "Campinas")};
+    respostaRemetente.reset();
+    const QString nome = QString::fromStdString(longo);
+    respostaPedido = [&nome](DialogoEnvelopes& d) {
+        d.show();
+        EXPECT_FALSE(d.labelNaoCabem->isVisible()) << d.labelNaoCabem->text().toStdString();
+        d.radioCarta->click();
+        EXPECT_TRUE(d.labelNaoCabem->isVisible());
+        EXPECT_TRUE(d.labelNaoCabem->text().contains(nome));
+        EXPECT_FALSE(d.labelNaoCabem->text().contains(QStringLiteral("Ana")));
+        EXPECT_TRUE(d.labelNaoCabem->text().contains(QString::fromUtf8("não cabe na etiqueta")));
+        d.radioDL->click();
+        EXPECT_FALSE(d.labelNaoCabem->isVisible());
+        d.radioCarta->click();
+        return std::optional(d.pedido());
+    };
+    MessageRecorder mensagens;
+    ImprimeEnvelopesDoEditor(nullptr);
+    ASSERT_EQ(mensagens.messages.size(), 1u);
+    EXPECT_TRUE(mensagens.messages[0].text.contains(nome));
+    EXPECT_EQ(mensagens.messages[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+}
+
 } // namespace

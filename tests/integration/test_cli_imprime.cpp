@@ -3,6 +3,7 @@
 #include "tests/support/testutil.h"
 #include "tests/support/wmffixture.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <cstdio>
@@ -187,6 +188,28 @@ TEST_F(ImprimePdf, ErrorsGiveOneLineExitCodeOneAndNoFile)
     }
     EXPECT_EQ(roda({caminho("cartao.pcd")}).codigo, 2);
     EXPECT_EQ(roda({caminho("cartao.pcd"), caminho("saida.pdf"), "--copies", "2"}).codigo, 2);
+}
+
+// A card whose cover photo has gone from the program folder is not printed without it: the error
+// names the photo's file. With the photo back, the same card prints.
+TEST_F(ImprimePdf, ACoverPhotoThatHasGoneIsNamedAndNothingIsWritten)
+{
+    writeBytes(dir / "foto.pcd", "[0]\r\nImagem=0\r\nTexto=Natal\r\nFoto=fotos/sumiu.png\r\nFotoAjuste=0\r\n");
+    const Saida s = roda({caminho("foto.pcd"), caminho("saida.pdf")});
+    EXPECT_EQ(s.codigo, 1) << s.erro.toStdString();
+    const std::string esperado = (dir / "programa" / "fotos" / "sumiu.png").string();
+    EXPECT_TRUE(s.erro.startsWith("lumiral-cli print-pdf: ")) << s.erro.toStdString();
+    EXPECT_TRUE(s.erro.contains(QString::fromStdString(esperado))) << s.erro.toStdString();
+    EXPECT_EQ(s.erro.count('\n'), 1) << s.erro.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(dir / "saida.pdf"));
+
+    QImage foto(40, 30, QImage::Format_RGB32);
+    foto.fill(Qt::blue);
+    std::filesystem::create_directories(dir / "programa" / "fotos");
+    ASSERT_TRUE(foto.save(QString::fromStdString((dir / "programa" / "fotos" / "sumiu.png").string())));
+    const Saida ok = roda({caminho("foto.pcd"), caminho("saida.pdf")});
+    EXPECT_EQ(ok.codigo, 0) << ok.erro.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dir / "saida.pdf"));
 }
 
 // What the PDF is written over: a file is replaced (through a link, its target), anything else is

@@ -5,9 +5,11 @@
 
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 // Envelopes and label sheets read back from their PDF at 300 dpi, as a person checks a sheet: where
 // the ink is, page by page.
@@ -74,9 +76,58 @@ Contato Remetente()
     return Pessoa("Família Oliveira", "Avenida Brasil", "500", "", "Centro", "Curitiba", "PR", "80000-000");
 }
 
+// A word as poppler finds it in the PDF (pdftotext -bbox-layout): its page (from 0) and its box
+// in millimetres from the sheet's top-left corner.
+struct Palavra {
+    int pagina = 0;
+    QRectF caixa;
+    QString texto;
+};
+
+std::vector<Palavra> Palavras(const std::filesystem::path& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox-layout"), QString::fromStdString(pdf.string()),
+                                          QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString xml = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression marca(
+        QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<Palavra> palavras;
+    int pagina = -1;
+    constexpr double mm = 25.4 / 72;
+    for (auto it = marca.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0) == QLatin1String("<page ")) {
+            ++pagina;
+            continue;
+        }
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        const double x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
+        QString texto = m.captured(5);
+        texto.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        palavras.push_back({pagina, QRectF(QPointF(x0 * mm, y0 * mm), QPointF(x1 * mm, y1 * mm)), texto});
+    }
+    return palavras;
+}
+
+// The rows of words on a page, top to bottom, each row's words joined by spaces.
+QStringList Linhas(const std::vector<Palavra>& palavras, int pagina)
+{
+    std::map<long, QStringList> porLinha;
+    for (const Palavra& p : palavras)
+        if (p.pagina == pagina)
+            porLinha[std::lround(p.caixa.bottom() * 10)] << p.texto;
+    QStringList linhas;
+    for (const auto& [y, texto] : porLinha)
+        linhas << texto.join(u' ');
+    return linhas;
+}
+
 struct Folhas {
     ResultadoEnvelopes resultado;
     std::vector<QImage> paginas;
+    std::vector<Palavra> palavras;
     int jobs = 0;
 };
 
@@ -97,8 +148,10 @@ Folhas Imprime(const QList<Contato>& contatos, const std::optional<Contato>& rem
         f.resultado = ImprimeEnvelopes(impressora, contatos, remetente, pedido);
         f.jobs = impressora.jobsEnded();
     }
-    if (std::filesystem::exists(pdf))
+    if (std::filesystem::exists(pdf)) {
         f.paginas = paginasPdf(pdf, Dpi);
+        f.palavras = Palavras(pdf);
+    }
     return f;
 }
 
@@ -121,8 +174,9 @@ TEST(Envelopes, AddressLinesAsThePostReadsThem)
         EXPECT_EQ(LinhasEndereco(c.contato), c.linhas) << c.contato.nome.toStdString();
 }
 
-// Each envelope size: the sheet's size, the recipient's five lines inside the recipient's block in
-// the lower right part, the sender's inside the top left block, and no ink elsewhere.
+// Each envelope size: the sheet's size, the recipient's five lines inside the recipient's block right
+// of the centre line, the last one's letters standing 15 to 20 mm above the bottom edge (the band
+// below is the post's), the sender's inside the top left block, and no ink elsewhere.
 TEST(Envelopes, EachSizePlacesRecipientAndSender)
 {
     for (FormatoEnvelope formato : {FormatoEnvelope::DL, FormatoEnvelope::C5, FormatoEnvelope::C6}) {
@@ -138,17 +192,24 @@ TEST(Envelopes, EachSizePlacesRecipientAndSender)
 
         const QRect destino = Pixels(AreaDestinatario(formato));
         const QRect origem = Pixels(AreaRemetente(formato));
-        EXPECT_GT(destino.left(), pagina.width() * 0.35);
-        EXPECT_GT(destino.top(), pagina.height() * 0.4);
         EXPECT_LT(origem.right(), pagina.width() / 2);
         EXPECT_LT(origem.bottom(), pagina.height() / 2);
 
         const QRect tintaDestino = Tinta(pagina, destino);
         ASSERT_FALSE(tintaDestino.isEmpty());
-        // The block starts at the area's top left (a letter's side bearing and ascent apart).
-        EXPECT_NEAR(tintaDestino.left(), destino.left(), px(1.5));
-        EXPECT_NEAR(tintaDestino.top(), destino.top(), px(3));
+        EXPECT_GE(tintaDestino.left(), px(t.width() / 2)) << "at or right of the centre line";
+        EXPECT_LE(tintaDestino.left(), px(t.width() / 2 + 4));
+        // The last line's letters stand on a base line 15 to 20 mm above the bottom edge (its ink,
+        // the "–" aside, has no descender: "01234-567  São Paulo – SP").
+        EXPECT_GE(tintaDestino.bottom(), px(t.height() - 20)) << (t.height() - tintaDestino.bottom() * 25.4 / Dpi);
+        EXPECT_LE(tintaDestino.bottom(), px(t.height() - 15)) << (t.height() - tintaDestino.bottom() * 25.4 / Dpi);
         EXPECT_EQ(LinhasDeTexto(pagina, destino), 5);
+        // The same read from the PDF's text: the recipient's words right of the centre line.
+        for (const Palavra& w : f.palavras) {
+            if (w.caixa.top() > t.height() / 2) {
+                EXPECT_GE(w.caixa.left(), t.width() / 2) << w.texto.toStdString();
+            }
+        }
         const QRect tintaOrigem = Tinta(pagina, origem);
         ASSERT_FALSE(tintaOrigem.isEmpty());
         EXPECT_NEAR(tintaOrigem.left(), origem.left(), px(1.5));
@@ -185,37 +246,107 @@ TEST(Envelopes, OneEnvelopePerContactWithAnAddressInTheGivenOrder)
     EXPECT_TRUE(nada.paginas.empty());
 }
 
-// A line longer than its block is made smaller until it fits: its ink ends inside the block, it is
-// all there (as wide as the block nearly), and the lines that fit keep their size.
-TEST(Envelopes, LongLinesAreMadeSmallerNeverCut)
+// An address that does not fit across its block goes on over the next rows, broken between
+// words, at its full size when the rows fit in the height; smaller, never under 7 points, when they
+// do not; cut with "…" (and the contact reported) when even 7 points is not small enough. Read
+// from the PDF's text: every word inside the block, none shorter than a 7-point letter's cell
+// (ascent and descent: 1.1 × the size), and the whole name there when it was not cut.
+TEST(Envelopes, LongLinesWrapShrinkToSevenPointsAndAreCutWithAnEllipsis)
 {
-    Contato longo = Ana();
-    longo.nome = QStringLiteral("Maria das Graças Albuquerque Cavalcanti Wanderley de Figueiredo e Vasconcelos");
-    longo.endereco.logradouro = QStringLiteral("Avenida Presidente Juscelino Kubitschek de Oliveira");
+    const QString palavras60 = QStringLiteral("Maria das Graças Albuquerque Cavalcanti Wanderley Figueiredo");
+    QString palavras195;
+    while (palavras195.size() < 195)
+        palavras195 += QStringLiteral("Bartolomeu Albuquerque ");
+    palavras195 = palavras195.left(195).trimmed();
+    QString palavras1000;
+    while (palavras1000.size() < 1000)
+        palavras1000 += QStringLiteral("Vasconcelos Wanderley ");
+    palavras1000 = palavras1000.trimmed();
+    const QString rua = QStringLiteral("Avenida Presidente Juscelino Kubitschek de Oliveira");
 
-    PedidoEnvelopes envelope;
-    const QRect destino = Pixels(AreaDestinatario(FormatoEnvelope::DL));
-    const QImage normal = Imprime({Ana()}, std::nullopt, envelope).paginas.at(0);
-    const QImage pagina = Imprime({longo}, std::nullopt, envelope).paginas.at(0);
-    const QRect tinta = Tinta(pagina, pagina.rect());
-    EXPECT_TRUE(destino.contains(tinta)) << tinta.right() << " > " << destino.right();
-    EXPECT_GT(tinta.width(), destino.width() * 0.85);
-    EXPECT_EQ(LinhasDeTexto(pagina, destino), 5);
-    // The last line ("CEP  city – state") is drawn as on an envelope whose lines all fit.
-    const auto ultima = [&destino](const QImage& img) {
-        const QRect t = Tinta(img, destino);
-        return Tinta(img, QRect(destino.left(), t.bottom() - px(5), destino.width(), px(5) + 1));
+    const struct Caso {
+        std::optional<FormatoEnvelope> envelope;
+        FolhaEtiquetas folha;
+        QString nome;
+        QString logradouro;
+        int linhasMinimo;       // rows drawn, at least
+        double tamanhoMinimo;   // points: the smallest size seen must be at least this
+        bool cortado;
+        const char* porque;
+    } casos[] = {
+        {std::nullopt, FolhaEtiquetas::A4_3x7, palavras60, "Rua A", 5, 9.5, false,
+         "60 characters on a 38 mm label: over two rows at full size"},
+        {std::nullopt, FolhaEtiquetas::A4_3x7, palavras195, "Rua A", 8, 7, false,
+         "195 characters: over several rows, smaller, but whole"},
+        {std::nullopt, FolhaEtiquetas::Carta_3x10, palavras195, "Rua A", 6, 7, true,
+         "195 characters on a 25 mm label: 7 points and cut"},
+        {FormatoEnvelope::DL, FolhaEtiquetas::A4_3x7, palavras60 + " de Vasconcelos", rua, 7, 10.5, false,
+         "a long name and a long street on DL: two rows each at full size"},
+        {FormatoEnvelope::C6, FolhaEtiquetas::A4_3x7, palavras1000, rua, 10, 7, true,
+         "1000 characters on C6: 7 points and cut"},
     };
-    EXPECT_EQ(ultima(pagina).width(), ultima(normal).width());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.porque);
+        Contato contato = Ana();
+        contato.nome = c.nome;
+        contato.endereco.logradouro = c.logradouro;
+        PedidoEnvelopes pedido;
+        pedido.envelope = c.envelope;
+        pedido.etiquetas = c.folha;
+        const Folhas f = Imprime({contato}, std::nullopt, pedido);
+        ASSERT_EQ(f.resultado.impressos, 1);
+        const QRectF bloco = c.envelope ? AreaDestinatario(*c.envelope)
+                                        : RetanguloEtiqueta(Geometria(c.folha), 0).adjusted(3, 1.5, -3, -1.5);
+        ASSERT_FALSE(f.palavras.empty());
+        double menor = 1e9;
+        QStringList texto;
+        for (const Palavra& w : f.palavras) {
+            EXPECT_TRUE(bloco.adjusted(-0.05, -0.05, 0.05, 0.05).contains(w.caixa))
+                << w.texto.toStdString() << " at " << w.caixa.left() << ", " << w.caixa.top() << " mm";
+            menor = std::min(menor, w.caixa.height() * 72 / 25.4 / 1.1);
+            texto << w.texto;
+        }
+        EXPECT_GE(menor, c.tamanhoMinimo);
+        const QStringList linhas = Linhas(f.palavras, 0);
+        EXPECT_GE(linhas.size(), c.linhasMinimo) << linhas.join(u'|').toStdString();
+        // The CEP and the city stay the last row, whatever was cut.
+        EXPECT_EQ(linhas.last(), QString::fromUtf8("01234-567 São Paulo – SP"));
+        const QString tudo = texto.join(u' ');
+        EXPECT_EQ(tudo.contains(QString::fromUtf8("…")), c.cortado) << tudo.toStdString();
+        EXPECT_EQ(tudo.contains(c.nome.simplified()), !c.cortado);
+        EXPECT_EQ(f.resultado.cortados, c.cortado ? QStringList{c.nome} : QStringList{});
+        EXPECT_EQ(ContatosQueNaoCabem({contato}, std::nullopt, pedido), f.resultado.cortados)
+            << "the dialog warns of what printing cuts";
+    }
+}
 
+// Letters outside Windows-1252 are drawn on envelopes and labels as they are written.
+TEST(Envelopes, NamesInAnyScriptAreDrawnAsWritten)
+{
+    const QString nomes[] = {QString::fromUtf8("Nguyễn Thị Minh Khai"), QString::fromUtf8("Łukasz Żółkiewski"),
+                             QString::fromUtf8("王小明")};
+    QList<Contato> contatos;
+    for (const QString& nome : nomes)
+        contatos << Pessoa(nome, QString::fromUtf8("Phố Hàng Bạc"), "12", "", QString::fromUtf8("Śródmieście"),
+                           QString::fromUtf8("北京"), "", "100000");
+    Contato remetente = Remetente();
+    remetente.nome = QString::fromUtf8("Đỗ Thị Hương");
     PedidoEnvelopes etiquetas;
     etiquetas.envelope.reset();
-    etiquetas.etiquetas = FolhaEtiquetas::Carta_3x10;
-    const QImage folha = Imprime({longo}, std::nullopt, etiquetas).paginas.at(0);
-    const QRect etiqueta = Pixels(RetanguloEtiqueta(Geometria(FolhaEtiquetas::Carta_3x10), 0));
-    const QRect naEtiqueta = Tinta(folha, folha.rect());
-    EXPECT_TRUE(etiqueta.contains(naEtiqueta));
-    EXPECT_EQ(LinhasDeTexto(folha, etiqueta), 5);
+    for (const PedidoEnvelopes& pedido : {PedidoEnvelopes{}, etiquetas}) {
+        SCOPED_TRACE(pedido.envelope ? "envelopes" : "labels");
+        const Folhas f = Imprime(contatos, remetente, pedido);
+        QStringList texto;
+        for (const Palavra& w : f.palavras)
+            texto << w.texto;
+        const QString tudo = texto.join(u' ');
+        for (const QString& nome : nomes)
+            EXPECT_TRUE(tudo.contains(nome)) << tudo.toStdString();
+        for (const char* parte : {"Phố Hàng Bạc, 12", "Śródmieście", "100000 北京"})
+            EXPECT_TRUE(tudo.contains(QString::fromUtf8(parte))) << parte;
+        EXPECT_EQ(tudo.contains(QString::fromUtf8("Đỗ Thị Hương")), pedido.envelope.has_value());
+        EXPECT_FALSE(tudo.contains(u'?')) << tudo.toStdString();
+    }
 }
 
 // The label sheets: the common ready-cut layouts, the contacts along the rows from the chosen label,
@@ -362,6 +493,50 @@ TEST(EnvelopesCli, ContactsInTheBooksOrderAndTheOnesWithoutAddressNamed)
     const Execucao l = Cli(dir.path(), {entrada, saida, "--labels", "a4-3x7", "--start", "20"});
     EXPECT_EQ(l.codigo, 0) << l.erro.toStdString();
     EXPECT_EQ(l.saida, QStringLiteral("3 labels, 2 pages\n"));
+    // The formats in any letter case, as the paper of print-pdf.
+    const struct {
+        QStringList args;
+        const char* paginas;   // pdfinfo's page size
+        const char* saida;
+    } formatos[] = {
+        {{"--envelope", "dl"}, "624 x 312 pts", "3 envelopes, 3 pages\n"},
+        {{"--envelope", "c6"}, "459 x 323 pts", "3 envelopes, 3 pages\n"},
+        {{"--labels", "A4-3X7"}, "595 x 842 pts", "3 labels, 1 page\n"},
+        {{"--labels", "Letter-3x10"}, "612 x 792 pts", "3 labels, 1 page\n"},
+    };
+    for (const auto& f : formatos) {
+        const Execucao r = Cli(dir.path(), QStringList{entrada, saida} + f.args);
+        EXPECT_EQ(r.codigo, 0) << f.args.join(' ').toStdString() << ": " << r.erro.toStdString();
+        EXPECT_EQ(r.saida, QString::fromUtf8(f.saida)) << f.args.join(' ').toStdString();
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {saida});
+        info.waitForFinished(30000);
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QString::fromUtf8(f.paginas)))
+            << f.args.join(' ').toStdString();
+    }
+}
+
+// A contact whose address does not fit even at the smallest size is printed cut short, and named on
+// stderr; the others are not.
+TEST(EnvelopesCli, AnAddressCutShortIsNamed)
+{
+    TempDir dir;
+    std::string longo = "Bartolomeu";
+    while (longo.size() < 300)
+        longo += " Albuquerque Vasconcelos";
+    writeBytes(dir / "contatos.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + longo +
+                                         "\r\nADR:;;Rua B\\, 3;Recife;PE;50000-000;\r\nEND:VCARD\r\n"
+                                         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana Curta\r\n"
+                                         "ADR:;;Rua A\\, 2;Natal;RN;59000-000;\r\nEND:VCARD\r\n");
+    const Execucao e = Cli(dir.path(), {QString::fromStdString((dir / "contatos.vcf").string()),
+                                        QString::fromStdString((dir / "saida.pdf").string()), "--labels", "letter-3x10"});
+    ASSERT_EQ(e.codigo, 0) << e.erro.toStdString();
+    EXPECT_EQ(e.saida, QStringLiteral("2 labels, 1 page\n"));
+    const QStringList linhas = e.erro.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 1) << e.erro.toStdString();
+    EXPECT_TRUE(linhas[0].startsWith(QString::fromStdString("lumiral-cli envelopes: the address of " + longo + " does not fit on the label")))
+        << e.erro.toStdString();
+    EXPECT_TRUE(TextoDaPagina(dir / "saida.pdf", 1).contains(QString::fromUtf8("…")));
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 #include "tests/support/pdfpaginas.h"
 #include "tests/support/testutil.h"
 
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QPageSize>
 #include <QColor>
 #include <QImage>
 #include <QPrinter>
@@ -297,14 +300,16 @@ TEST_F(FotoCapa, APrintedCoverCarriesThePhoto)
     EXPECT_EQ(lado.paginas[0].foto.height(), (r.width() * 3 + 1) / 2);
     ImprimeDoisLadosNumDocumento(impressora, t, b);
 
-    // The embedded image: one image on page 1, of the cropped photo's size.
+    // The embedded image: one image on page 1, of the cropped photo's size: the photo's place with
+    // its bleed, at the printer's 300 dpi.
+    const Rect d = RetanguloFotoImpressa(moldura, area, Preencher);
     const QString lista = saida({QStringLiteral("-list"), QString::fromStdString(pdf.string())}, "pdfimages");
     const QStringList linhas = lista.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(linhas.size(), 3) << lista.toStdString();
     const QStringList campos = linhas[2].simplified().split(u' ');
     EXPECT_EQ(campos[0], "1") << "page";
-    EXPECT_EQ(campos[3].toInt(), r.width()) << lista.toStdString();
-    EXPECT_EQ(campos[4].toInt(), r.height()) << lista.toStdString();
+    EXPECT_NEAR(campos[3].toInt(), d.width(), 1) << lista.toStdString();
+    EXPECT_NEAR(campos[4].toInt(), d.height(), 1) << lista.toStdString();
     EXPECT_EQ(campos[2], "image") << "a photo, not a mask";
     EXPECT_EQ(campos[8], "jpeg") << "embedded as JPEG (DCT), not as a raw bitmap";
 
@@ -320,6 +325,157 @@ TEST_F(FotoCapa, APrintedCoverCarriesThePhoto)
     EXPECT_EQ(em(r.left + 30, r.top + 30) + em(r.right - 30, r.top + 30) + em(r.left + 30, r.bottom - 30) +
                   em(r.right - 30, r.bottom - 30),
               "BRYG");
+}
+
+// A card printed into a PDF the way lumiral-cli print-pdf makes it (A4, 10-point margins) at 'dpi'.
+struct PdfDaCapa {
+    std::filesystem::path arquivo;
+    AreaImpressao area;
+    Moldura moldura;
+    QPointF origem;   // device pixel (0, 0) on the page, points
+    int dpi = 0;
+    // A length in device pixels from the page's top-left corner, in pixels of a rendering at 'r' dpi.
+    double x(double pixels, int r) const { return (origem.x() / 72 + pixels / dpi) * r; }
+    double y(double pixels, int r) const { return (origem.y() / 72 + pixels / dpi) * r; }
+};
+
+PdfDaCapa ImprimeCapa(const std::filesystem::path& pasta, int dpi)
+{
+    PdfDaCapa r;
+    r.arquivo = pasta / ("capa-" + std::to_string(dpi) + ".pdf");
+    r.dpi = dpi;
+    QBuffer memoria;
+    memoria.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&memoria);
+    pdf.setResolution(dpi);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+    Printer impressora(pdf, memoria, QString::fromStdString(r.arquivo.string()));
+    r.area = CalculaArea(impressora.measures());
+    r.moldura = CalculaMoldura(r.area, AspectoPreview);
+    r.origem = pdf.pageLayout().paintRectPoints().topLeft();
+    ImprimeDoisLadosNumDocumento(impressora, IniFile(pasta / "TEMP.TMP"), IniFile(pasta / "bordas" / "BORDAS.INI"));
+    writeBytes(r.arquivo, memoria.data().toStdString());
+    return r;
+}
+
+// Part of the first page rendered at 'dpi' by poppler, its top-left corner at (x, y) of the rendering.
+QImage Recorte(const std::filesystem::path& pdf, int dpi, QRect parte)
+{
+    TempDir tmp;
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", "-aa", "no", "-aaVector", "no", "-x",
+             QString::number(parte.x()), "-y", QString::number(parte.y()), "-W", QString::number(parte.width()), "-H",
+             QString::number(parte.height()), "-png", QString::fromStdString(pdf.string()),
+             QString::fromStdString((tmp / "r").string())});
+    p.waitForFinished(60000);
+    return QImage(QString::fromStdString((tmp / "r.png").string())).convertToFormat(QImage::Format_RGB32);
+}
+
+bool Azul(const QImage& im, int x, int y)
+{
+    return im.valid(x, y) && cor(im, x, y) == "B";
+}
+
+// "Preencher" at any resolution of the drawing: the photo starts on the fold (not a pixel onto the
+// back cover's panel), covers the card's top and right edges and runs 2 mm beyond them with no white
+// gap anywhere; the marks stay on top. Read at 600 dpi, a pixel there being 0.04 mm.
+TEST_F(FotoCapa, AFillingPhotoReachesTheFoldAndBleedsBeyondTheCutLines)
+{
+    QImage azul(1800, 1500, QImage::Format_RGB32);
+    azul.fill(QColor(0, 0, 255));
+    arquivo("azul.png", codifica(azul, "PNG"));
+    writeBytes(dir / "TEMP.TMP", cartaoComFoto("fotos/azul.png", Preencher));
+    constexpr int R = 600;
+    const double mm = R / 25.4;
+    for (const int dpi : {72, 100, 300, 600}) {
+        SCOPED_TRACE(dpi);
+        const PdfDaCapa c = ImprimeCapa(dir.path(), dpi);
+        const Moldura& m = c.moldura;
+        const Rect figura = RetanguloFiguraImpressa(m, Capa, {});
+        const double dobra = c.x(m.dobra, R), direita = c.x(m.dobra + m.largura, R);
+        const double topo = c.y(m.topo, R), baseFoto = c.y(figura.bottom, R);
+        // The rendering from 5 mm left of the fold and 7 mm above the card to past the photo.
+        const QPoint canto(static_cast<int>(dobra - 5 * mm), static_cast<int>(topo - 7 * mm));
+        const QImage im = Recorte(c.arquivo, R, QRect(canto, QPoint(static_cast<int>(direita + 7 * mm),
+                                                                      static_cast<int>(baseFoto + 5 * mm))));
+        ASSERT_FALSE(im.isNull());
+        const auto px = [&](double v, int origem) { return static_cast<int>(std::lround(v)) - origem; };
+        // Half a device pixel of rounding, and a pixel of the rendering.
+        const double folga = 0.5 * R / dpi + 1.5;
+
+        // Across, 10 mm under the top edge: blue from the fold to 2 mm past the right edge, no gap.
+        const int linha = px(topo + 10 * mm, canto.y());
+        int primeiro = -1, ultimo = -1, brancos = 0;
+        for (int x = 0; x < im.width(); ++x)
+            if (Azul(im, x, linha)) {
+                if (primeiro < 0)
+                    primeiro = x;
+                ultimo = x;
+            }
+        for (int x = primeiro; x <= ultimo; ++x)
+            brancos += !Azul(im, x, linha);
+        EXPECT_NEAR(primeiro, px(dobra, canto.x()), 1.5) << "the photo starts on the fold";
+        EXPECT_NEAR(ultimo + 1, px(direita + 2 * mm, canto.x()), folga) << "2 mm past the right cut line";
+        EXPECT_EQ(brancos, 0);
+
+        // Down the middle of the panel: from 2 mm above the top edge to the picture's bottom.
+        const int coluna = px((dobra + direita) / 2, canto.x());
+        int acima = -1, abaixo = -1;
+        for (int y = 0; y < im.height(); ++y)
+            if (Azul(im, coluna, y)) {
+                if (acima < 0)
+                    acima = y;
+                abaixo = y;
+            }
+        EXPECT_NEAR(acima, px(topo - 2 * mm, canto.y()), folga) << "2 mm above the top cut line";
+        EXPECT_NEAR(abaixo + 1, px(baseFoto, canto.y()), folga);
+        for (int y = acima; y <= abaixo; ++y)
+            ASSERT_TRUE(Azul(im, coluna, y)) << "a white gap at " << y;
+
+        // The marks over the bleed: at the fold above the card and right of the top edge, 1 mm out.
+        EXPECT_LT(maisEscuro(im, px(dobra, canto.x()), px(topo - 1 * mm, canto.y()), 2), 80) << "fold mark";
+        EXPECT_LT(maisEscuro(im, px(direita + 1 * mm, canto.x()), px(topo, canto.y()), 2), 80) << "top-right mark";
+    }
+}
+
+// A photo goes into a PDF at 300 pixels per inch of paper whatever the drawing's resolution, or at
+// its own size when it has fewer pixels than that.
+TEST_F(FotoCapa, APhotoInAPdfIsEmbeddedAt300PpiOrItsOwnResolution)
+{
+    QImage grande(1800, 1500, QImage::Format_RGB32);
+    grande.fill(QColor(0, 0, 255));
+    arquivo("grande.png", codifica(grande, "PNG"));
+    QImage pequena(240, 200, QImage::Format_RGB32);
+    pequena.fill(QColor(0, 160, 0));
+    arquivo("pequena.png", codifica(pequena, "PNG"));
+    const struct {
+        const char* foto;
+        int dpi;
+        double ppiMin, ppiMax;
+    } casos[] = {
+        {"fotos/grande.png", 72, 295, 305},
+        {"fotos/grande.png", 150, 295, 305},
+        {"fotos/grande.png", 600, 295, 305},
+        {"fotos/grande.png", 1200, 295, 305},
+        {"fotos/pequena.png", 72, 40, 80},    // 200 pixels over about 93 mm
+        {"fotos/pequena.png", 600, 40, 80},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.foto) + " at " + std::to_string(c.dpi));
+        writeBytes(dir / "TEMP.TMP", cartaoComFoto(c.foto, Preencher));
+        const PdfDaCapa pdf = ImprimeCapa(dir.path(), c.dpi);
+        const QStringList linhas =
+            saida({QStringLiteral("-list"), QString::fromStdString(pdf.arquivo.string())}, "pdfimages")
+                .split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(linhas.size(), 3) << "one image";
+        const QStringList campos = linhas[2].simplified().split(u' ');
+        EXPECT_GE(campos[12].toDouble(), c.ppiMin) << linhas[2].toStdString();
+        EXPECT_LE(campos[12].toDouble(), c.ppiMax) << linhas[2].toStdString();
+        EXPECT_GE(campos[13].toDouble(), c.ppiMin) << linhas[2].toStdString();
+        EXPECT_LE(campos[13].toDouble(), c.ppiMax) << linhas[2].toStdString();
+    }
 }
 
 TEST_F(FotoCapa, APhotoThatHasGoneIsPrintedAsNoPicture)

@@ -21,6 +21,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <regex>
 #include <set>
 
@@ -317,3 +318,33 @@ TEST_F(ModelosDoPrograma, InternetModelsNamePicturesAndMelodiesThatExistAndLines
 }
 
 } // namespace
+
+// The snowman of "Para as crianças" (clip-art "Boneco de Neve"): the lower ball's shadow is a closed
+// ellipse on the ball's right side, not a pie wedge from the ball's centre. Drawn at 400 × 400, a
+// fifth of the drawing's units: ice-blue all along the lower half just inside the ellipse's edge
+// (left of the ball's centre too, where a wedge leaves white), white just outside its left end.
+// The upper half lies under the middle ball and the middle ball's shadow under the scarf.
+TEST(ModelosImpressos, TheSnowmansShadowIsAClosedEllipse)
+{
+    Picture figura;
+    figura.loadFromFile(std::filesystem::path(LUMIRAL_SOURCE_DIR) / "assets" / "cliparts" / "Boneco de Neve.wmf");
+    QImage imagem(400, 400, QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    {
+        ImageCanvas canvas(imagem);
+        canvas.stretchDraw(Rect{0, 0, 400, 400}, figura);
+    }
+    const auto ponto = [](double fator, int grau) {
+        constexpr double cx = 1130, cy = 1450, rx = 260, ry = 360;   // the shadow, in the drawing's units
+        const double a = grau * 3.14159265358979 / 180;
+        return QPoint(static_cast<int>(std::lround((cx + fator * rx * std::cos(a)) / 5)),
+                      static_cast<int>(std::lround((cy + fator * ry * std::sin(a)) / 5)));
+    };
+    for (int grau = 0; grau <= 180; grau += 15) {
+        const QColor c = imagem.pixelColor(ponto(0.85, grau));
+        EXPECT_TRUE(std::abs(c.red() - 0xC9) < 20 && std::abs(c.green() - 0xDE) < 20 && std::abs(c.blue() - 0xF2) < 20)
+            << grau << " degrees, inside: " << c.name().toStdString();
+    }
+    for (int grau = 150; grau <= 210; grau += 15)
+        EXPECT_GT(qGray(imagem.pixel(ponto(1.25, grau))), 245) << grau << " degrees, outside";
+}

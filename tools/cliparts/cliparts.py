@@ -193,10 +193,10 @@ def boneco_de_neve():
     d = new()
     snow_ground(d, 1000, 1800, 850, 130)
     d.circle(1000, 1450, 420, WHITE, rgb("7aa3c9"), OW)
-    d.pie(1000, 1450, 420, 420, -60, 60, ICE)  # shadow on the right
+    d.ell(1130, 1450, 260, 360, ICE)  # shadow on the right, a closed ellipse inside the ball
     d.circle(1000, 1450, 420, None, rgb("7aa3c9"), OW)
     d.circle(1000, 880, 300, WHITE, rgb("7aa3c9"), OW)
-    d.pie(1000, 880, 300, 300, -60, 60, ICE)
+    d.ell(1095, 880, 185, 255, ICE)
     d.circle(1000, 880, 300, None, rgb("7aa3c9"), OW)
     # arms
     d.lines([(720, 900), (420, 700), (330, 560)], DKBROWN, 30)
