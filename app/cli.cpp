@@ -201,7 +201,7 @@ const Comando kComandos[] = {
     {"render", "render PICTURE OUT.png [WIDTHxHEIGHT]",
      "draw a JPEG photo, metafile or bitmap stretched into a PNG (default: its own size)", 2, 3, Aplicacao::Grafica,
      renderPicture},
-    {"send", "send CARD.ICD [--server HOST[:PORT]] [--to ADDRESS ...]",
+    {"send", "send CARD.ICD [--server HOST[:PORT]] [--to ADDRESS|BOOK ...] [--resend-maybe]",
      "mail an internet card file as the editor's button does, or to each --to address", 1, kSemLimite,
      Aplicacao::Grafica, [](const Argumentos& args) { return NoModulo("send", args); }},
     {"render-wmf", "render-wmf IN.wmf OUT.png [WIDTHxHEIGHT]", "draw a metafile into a PNG on white", 2, 3,

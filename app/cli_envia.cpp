@@ -25,10 +25,38 @@
 
 namespace {
 
+// What the terminal shows of a text that may come from a file or a server: every control
+// character (C0, DEL, C1, and the Unicode line and paragraph separators) as "\xNN" or "\u{NNNN}",
+// and the backslash doubled, so that one line printed is one line read and no text can move the
+// cursor or forge another recipient's line.
+QString Visivel(const QString& texto)
+{
+    QString out;
+    out.reserve(texto.size());
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            out += QStringLiteral("\\x%1").arg(static_cast<int>(u), 2, 16, QLatin1Char('0'));
+        else if (u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\u{%1}").arg(static_cast<int>(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 void imprime(FILE* saida, const QString& texto)
 {
-    std::fprintf(saida, "%s\n", texto.toUtf8().constData());
+    std::fprintf(saida, "%s\n", Visivel(texto).toUtf8().constData());
     std::fflush(saida);
+}
+
+// A technical reason, indented in brackets, on stderr.
+void imprimeMotivo(const QString& motivo)
+{
+    imprime(stderr, QStringLiteral("  (") + motivo + u')');
 }
 
 // The password of a login, from the environment.
@@ -43,10 +71,13 @@ void SenhaDoAmbiente(SmtpClient& smtp, const ConfiguracaoEnvio& envio)
     smtp.password = senha;
 }
 
+inline constexpr const char* MensagemLivroSemEmail =
+    "Nenhum contato do arquivo %1 tem endereço de e-mail: o cartão não foi enviado a ninguém.";
+
 } // namespace
 
 int EnviaCartaoParaLista(const std::filesystem::path& arquivo, const std::vector<Destinatario>& destinatarios,
-                         const std::vector<std::string>& servidorArgumento)
+                         const std::vector<std::string>& servidorArgumento, bool reenviarTalvez)
 {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(arquivo, ec))
@@ -55,8 +86,7 @@ int EnviaCartaoParaLista(const std::filesystem::path& arquivo, const std::vector
         return 2;
     CartaoNet cartao = LeCartaoNet(arquivo);
     // The card's own recipient field does not count: the list replaces it.
-    cartao.destinatario = toCp1252(destinatarios.front().email);
-    if (const std::optional<Aviso> aviso = ConfereCampos(cartao)) {
+    if (const std::optional<Aviso> aviso = ConfereCampos(cartao, false)) {
         imprime(stderr, aviso->texto);
         return 1;
     }
@@ -67,11 +97,8 @@ int EnviaCartaoParaLista(const std::filesystem::path& arquivo, const std::vector
     ConfiguraCliente(smtp, envio);
     SenhaDoAmbiente(smtp, envio);
 
-    const std::vector<std::string> imagens = ListaImagens();
-    const std::filesystem::path pagina = ArquivoPaginaCartao();
-    GravaPaginaCartao(pagina, PaginaParaEnvio(cartao, imagens, ListaMusicas(), internet));
-    const MailMessage modelo = MensagemDoCartao(cartao, internet, pagina, imagens);
-    RegistroEnvios registro(ArquivoRegistroEnvios(arquivo), IdentidadeCartao(cartao));
+    const MailMessage modelo = PreparaEnvio(cartao, ListaImagens(), ListaMusicas(), internet, ArquivoPaginaCartao());
+    RegistroEnvios registro(ArquivoRegistroEnvios(arquivo), IdentidadeCartao(cartao), {IdentidadePorPosicoes(cartao)});
 
     // One line on stdout per recipient, in the list's order; the technical reason on stderr.
     auto linha = [](const ResultadoEnvio& r) {
@@ -79,15 +106,17 @@ int EnviaCartaoParaLista(const std::filesystem::path& arquivo, const std::vector
         switch (r.situacao) {
         case SituacaoEnvio::Enviado: texto += QString::fromUtf8(MensagemCartaoEnviado); break;
         case SituacaoEnvio::JaRecebido: texto += QStringLiteral("já recebeu este cartão; não foi enviado de novo."); break;
+        case SituacaoEnvio::TalvezEnviado: texto += QStringLiteral("talvez enviado: ") + r.mensagem; break;
         case SituacaoEnvio::Falhou:
         case SituacaoEnvio::NaoTentado: texto += r.mensagem; break;
         }
         imprime(stdout, texto);
         if (!r.motivo.empty())
-            std::fprintf(stderr, "  (%s: %s)\n", r.destinatario.email.toUtf8().constData(), r.motivo.c_str());
+            imprimeMotivo(r.destinatario.email + QStringLiteral(": ") + QString::fromStdString(r.motivo));
     };
     std::size_t impressos = 0;
     AcompanhamentoEnvio acompanha;
+    acompanha.reenviarTalvez = reenviarTalvez;
     acompanha.concluido = [&](const ResultadoEnvio& r) {
         linha(r);
         ++impressos;
@@ -96,18 +125,19 @@ int EnviaCartaoParaLista(const std::filesystem::path& arquivo, const std::vector
     // The recipients that the sending did not reach (a failed connect, a cancel) get theirs too.
     for (std::size_t i = impressos; i < resumo.resultados.size(); ++i)
         linha(resumo.resultados[i]);
-    return resumo.pendentes().empty() ? 0 : 1;
+    if (!resumo.talvez().empty())
+        imprime(stderr, QStringLiteral("Para reenviar aos \"talvez enviado\" (como a mesma mensagem), use --resend-maybe."));
+    return resumo.pendentes().empty() && resumo.talvez().empty() ? 0 : 1;
 }
 
 namespace {
 
-// "--to" names an address book when it names a .vcf or .csv file that is there.
+// "--to" names an address book when it names a file that is there (a .vcf, .vcard, .csv, or any
+// other name: the book's reader tells the kinds apart by their contents).
 bool EhArquivoDeContatos(const std::string& valor)
 {
-    const QString nome = QString::fromStdString(valor).toLower();
     std::error_code ec;
-    return (nome.endsWith(QStringLiteral(".vcf")) || nome.endsWith(QStringLiteral(".csv"))) &&
-           std::filesystem::is_regular_file(valor, ec);
+    return std::filesystem::is_regular_file(valor, ec);
 }
 
 } // namespace
@@ -117,25 +147,33 @@ int ComandoEnvia(const std::vector<std::string>& args)
     std::string arquivo;
     std::vector<std::string> servidorArgumento;
     std::vector<Destinatario> destinatarios;
+    std::vector<std::string> livrosSemEmail;   // address books in which no contact has an e-mail
     bool comLista = false;
+    bool reenviarTalvez = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--server" && i + 1 < args.size())
             servidorArgumento.push_back(args[++i]);
+        else if (args[i] == "--resend-maybe")
+            reenviarTalvez = true;
         else if (args[i] == "--to" && i + 1 < args.size()) {
             comLista = true;
             const std::string& valor = args[++i];
             if (EhArquivoDeContatos(valor)) {
                 // An address book (vCard, or a table with a header line): each contact with an e-mail.
                 const LeituraContatos leitura = LeArquivoContatos(valor);
+                const QString nomeLivro = QString::fromStdString(valor);
                 for (const QString& problema : leitura.problemas)
-                    imprime(stderr, QString::fromStdString(valor) + QStringLiteral(": ") + problema);
+                    imprime(stderr, nomeLivro + QStringLiteral(": ") + problema);
+                const std::size_t antes = destinatarios.size();
                 for (const Contato& contato : leitura.contatos) {
                     if (contato.emailPrincipal().isEmpty())
-                        imprime(stderr, QString::fromStdString(valor) + QStringLiteral(": ") + contato.nomeMostrado() +
-                                            QStringLiteral(" has no e-mail address: skipped"));
+                        imprime(stderr, nomeLivro + QStringLiteral(": ") + contato.nomeMostrado() +
+                                            QStringLiteral(" não tem endereço de e-mail; ficou de fora."));
                     else
                         destinatarios.push_back({contato.nomeMostrado(), contato.emailPrincipal()});
                 }
+                if (destinatarios.size() == antes)
+                    livrosSemEmail.push_back(valor);
             } else {
                 destinatarios.push_back(DestinatarioDoTexto(QString::fromStdString(valor)));
             }
@@ -146,16 +184,19 @@ int ComandoEnvia(const std::vector<std::string>& args)
     }
     if (arquivo.empty())
         return 2;
+    if (comLista && destinatarios.empty() && !livrosSemEmail.empty()) {
+        for (const std::string& livro : livrosSemEmail)
+            imprime(stderr, QString::fromUtf8(MensagemLivroSemEmail)
+                                .arg(QString::fromStdString(std::filesystem::absolute(livro).string())));
+        return 1;
+    }
     if (comLista)
-        return EnviaCartaoParaLista(arquivo, destinatarios, servidorArgumento);
+        return EnviaCartaoParaLista(arquivo, destinatarios, servidorArgumento, reenviarTalvez);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(arquivo, ec))
         throw Error(formatMessage("Cannot open file %s", std::filesystem::absolute(arquivo).string()));
 
-    const std::vector<std::string> imagens = ListaImagens();
-    const std::vector<std::string> musicas = ListaMusicas();
     CartaoNet cartao = LeCartaoNet(arquivo);
-    LocalizaArquivos(cartao, imagens, musicas);
     if (const std::optional<Aviso> aviso = ConfereCampos(cartao)) {
         imprime(stderr, aviso->texto);
         return 1;
@@ -166,19 +207,10 @@ int ComandoEnvia(const std::vector<std::string>& args)
 
     SmtpClient smtp;
     ConfiguraCliente(smtp, envio);
-    if (!envio.usuario.empty()) {
-        const char* senha = std::getenv(VariavelSenha);
-        if (!senha || !*senha)
-            throw Error(std::string("The mail server needs a password: put it in the environment variable ") +
-                        VariavelSenha);
-        smtp.password = senha;
-    }
+    SenhaDoAmbiente(smtp, envio);
 
-    const std::filesystem::path pagina = ArquivoPaginaCartao();
-    GravaPaginaCartao(pagina, PaginaParaEnvio(cartao, imagens, musicas, internet));
-
+    smtp.postMessage = PreparaEnvio(cartao, ListaImagens(), ListaMusicas(), internet, ArquivoPaginaCartao());
     imprime(stdout, QString::fromUtf8(StatusConectando));
-    smtp.postMessage = MensagemDoCartao(cartao, internet, pagina, ListaImagens());
     smtp.onConnect = [] { imprime(stdout, QString::fromUtf8(StatusConectado)); };
     smtp.onSendStart = [] { imprime(stdout, QString::fromUtf8(StatusEnviando)); };
 
@@ -186,7 +218,7 @@ int ComandoEnvia(const std::vector<std::string>& args)
     bool conectado = false;
     ExecutaEnvio(
         smtp, envio, envioFalhou, conectado, [](const Aviso& aviso) { imprime(stderr, aviso.texto); },
-        [](const std::string& motivo) { std::fprintf(stderr, "  (%s)\n", motivo.c_str()); });
+        [](const std::string& motivo) { imprimeMotivo(QString::fromStdString(motivo)); });
     if (envioFalhou)
         return 1;
     imprime(stdout, AvisoEnviado().texto);

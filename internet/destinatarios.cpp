@@ -1,4 +1,5 @@
 #include "internet/destinatarios.h"
+#include "platform/mail/smtp.h"
 
 namespace {
 
@@ -22,17 +23,7 @@ std::string CampoDestinatario(const Destinatario& d)
     return (nome + QStringLiteral(" <") + email + u'>').toStdString();
 }
 
-bool EnderecoValido(const QString& email)
-{
-    const QString e = email.trimmed();
-    const qsizetype arroba = e.lastIndexOf(u'@');
-    if (arroba <= 0 || arroba + 1 >= e.size())
-        return false;
-    for (const QChar c : e)
-        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || c == u'<' || c == u'>' || c == u',' || c == u';')
-            return false;
-    return true;
-}
+bool EnderecoValido(const QString& email) { return isAddrSpec(email.trimmed().toStdString()); }
 
 QString NomeParaMostrar(const Destinatario& d)
 {

@@ -17,8 +17,9 @@ struct Destinatario {
 // the field always names exactly this one address; the mail's composer quotes or encodes the rest.
 std::string CampoDestinatario(const Destinatario& d);
 
-// Whether the address can go into an envelope: one "@" with something on both sides, and no
-// blank, control character, "<", ">", "," or ";" (which would name another address).
+// Whether the address can go into an envelope: an addr-spec (isAddrSpec), so that no blank,
+// quote, control character, "<", ">", "," or ";" can name another address or add a parameter.
+// The sender's address is held to the same rule.
 bool EnderecoValido(const QString& email);
 
 // How the status window and the summary name 'd': the name, or the address when there is none.

@@ -2,6 +2,7 @@
 #include "platform/base/wipe.h"
 
 #include "internet/cartaoemail.h"
+#include "internet/destinatarios.h"
 #include "internet/listas.h"
 #include "internet/paginacartao.h"
 #include "internet/paginacompleta.h"
@@ -197,15 +198,37 @@ MailMessage MensagemDoCartao(const CartaoNet& cartao, const ConfiguracaoInternet
     return m;
 }
 
-std::optional<Aviso> ConfereCampos(const CartaoNet& cartao)
+std::optional<Aviso> ConfereCampos(const CartaoNet& cartao, bool comDestinatario)
 {
     if (fromCp1252(cartao.remetente) == u(PlaceholderRemetente))
         return Aviso{u(MensagemPreenchaRemetente), QStringLiteral("Erro"), MessageIcon::Error};
-    if (fromCp1252(cartao.destinatario) == u(PlaceholderDestinatario))
+    if (comDestinatario && fromCp1252(cartao.destinatario) == u(PlaceholderDestinatario))
         return Aviso{u(MensagemPreenchaDestinatario), QStringLiteral("Erro"), MessageIcon::Error};
-    if (hasLineBreakOrNul(cartao.nome) || hasLineBreakOrNul(cartao.remetente) || hasLineBreakOrNul(cartao.destinatario))
+    if (hasLineBreakOrNul(cartao.nome) || hasLineBreakOrNul(cartao.remetente) ||
+        (comDestinatario && hasLineBreakOrNul(cartao.destinatario)))
         return Aviso{u(MensagemCartaoNaoEnviado), QStringLiteral("Lumiral"), MessageIcon::Error};
+    const QString remetente = fromCp1252(cartao.remetente).trimmed();
+    if (remetente.isEmpty())
+        return Aviso{u(MensagemPreenchaRemetente), QStringLiteral("Erro"), MessageIcon::Error};
+    if (!EnderecoValido(remetente))
+        return Aviso{u(MensagemEnderecoInvalido).arg(remetente), QStringLiteral("Lumiral"), MessageIcon::Error};
+    if (!comDestinatario)
+        return std::nullopt;
+    const QString destinatario = DestinatarioDoTexto(fromCp1252(cartao.destinatario)).email;
+    if (destinatario.isEmpty())
+        return Aviso{u(MensagemPreenchaDestinatario), QStringLiteral("Erro"), MessageIcon::Error};
+    if (!EnderecoValido(destinatario))
+        return Aviso{u(MensagemEnderecoInvalido).arg(destinatario), QStringLiteral("Lumiral"), MessageIcon::Error};
     return std::nullopt;
+}
+
+MailMessage PreparaEnvio(CartaoNet& cartao, const std::vector<std::string>& listaImagens,
+                         const std::vector<std::string>& listaMusicas, const ConfiguracaoInternet& config,
+                         const std::filesystem::path& pagina)
+{
+    LocalizaArquivos(cartao, listaImagens, listaMusicas);
+    GravaPaginaCartao(pagina, PaginaParaEnvio(cartao, listaImagens, listaMusicas, config));
+    return MensagemDoCartao(cartao, config, pagina, listaImagens);
 }
 
 void ConfiguraCliente(SmtpClient& smtp, const ConfiguracaoEnvio& config)
@@ -235,6 +258,8 @@ Aviso AvisoDaFalha(const std::exception& falha, bool conectando, const std::stri
     const QString nome = QString::fromStdString(servidor);
     auto erro = [](const QString& texto) { return Aviso{texto, QStringLiteral("Lumiral"), MessageIcon::Error}; };
     const auto* smtp = dynamic_cast<const SmtpError*>(&falha);
+    if (smtp && smtp->maybeDelivered)
+        return erro(u(MensagemTalvezEnviado).arg(nome));
     switch (smtp ? smtp->fault() : SmtpFault::Failed) {
     case SmtpFault::LoginRefused: return erro(u(MensagemSenhaRecusada).arg(nome));
     case SmtpFault::Certificate: return erro(u(MensagemCertificadoInvalido).arg(nome));
@@ -244,6 +269,9 @@ Aviso AvisoDaFalha(const std::exception& falha, bool conectando, const std::stri
         return erro(u(MensagemEnderecoAcentuado).arg(nome, QString::fromStdString(smtp->address)));
     case SmtpFault::TooLarge:
         return erro(u(MensagemGrandeDemais).arg(nome, tamanho(smtp->size), tamanho(smtp->limit)));
+    case SmtpFault::RecipientRefused:
+        return erro(u(MensagemDestinatarioRecusado)
+                        .arg(nome, QString::fromStdString(smtp->address), QString::fromStdString(smtp->serverText)));
     case SmtpFault::Failed:
     case SmtpFault::Cancelled: break;
     }

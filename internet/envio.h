@@ -50,6 +50,16 @@ inline constexpr const char* MensagemRecusaTemporaria =
 inline constexpr const char* MensagemEnderecoAcentuado =
     "O servidor %1 não aceita endereços de e-mail com letras acentuadas, como \"%2\". "
     "O cartão não foi enviado.";
+// %2: the address, %3: the server's reply.
+inline constexpr const char* MensagemDestinatarioRecusado =
+    "O servidor %1 recusou o endereço \"%2\" e respondeu: %3. O cartão não foi enviado a esse endereço.";
+// The connection ended after the whole mail had gone and before the server confirmed it.
+inline constexpr const char* MensagemTalvezEnviado =
+    "A conexão com o servidor %1 terminou depois de o cartão ser transmitido inteiro, antes da confirmação: "
+    "ele talvez tenha sido enviado. Para que ninguém o receba duas vezes, ele não foi enviado de novo.";
+// %1: the address as typed (the sender's or a recipient's).
+inline constexpr const char* MensagemEnderecoInvalido =
+    "\"%1\" não é um endereço de e-mail válido (como nome@exemplo.com.br). O cartão não foi enviado.";
 // %2: the size of the mail, %3: the server's limit.
 inline constexpr const char* MensagemGrandeDemais =
     "O cartão é grande demais para o servidor %1: a mensagem tem %2, e o servidor aceita no máximo %3. "
@@ -160,8 +170,20 @@ MailMessage MensagemDoCartao(const CartaoNet& cartao, const ConfiguracaoInternet
 
 // The checks before anything is written: the two placeholders (caption "Erro"), then any CR, LF
 // or NUL in the name or the addresses, which could forge a header or a command and is refused
-// with the sending's own failure message. Nothing when the card may go.
-std::optional<Aviso> ConfereCampos(const CartaoNet& cartao);
+// with the sending's own failure message, then the sender's address and the recipient's (its
+// address when the field reads "Nome <address>"): empty, the field's placeholder message; else an
+// addr-spec (EnderecoValido), or MensagemEnderecoInvalido naming it. Without 'comDestinatario' (a list replaces the field, and
+// each of its addresses is checked on its own) the recipient field is not looked at. Nothing when
+// the card may go.
+std::optional<Aviso> ConfereCampos(const CartaoNet& cartao, bool comDestinatario = true);
+
+// What every sending does with the card before connecting, single or to a list, editor or
+// lumiral-cli: the picture and the melody found by their stored names (LocalizaArquivos, so a
+// picture added to the folder changes nothing), the page written to 'pagina', and the mail built
+// (MensagemDoCartao). 'cartao' is left resolved: its positions and names are the ones mailed.
+MailMessage PreparaEnvio(CartaoNet& cartao, const std::vector<std::string>& listaImagens,
+                         const std::vector<std::string>& listaMusicas, const ConfiguracaoInternet& config,
+                         const std::filesystem::path& pagina);
 
 // ---------------------------------------------------------------------------------------------
 // One sending
@@ -186,7 +208,9 @@ Aviso AvisoEnviado();
 // The message of a failure of the connect step (conectando) or of the send step: the step's own
 // text, unless the failure is one that the user can act on (a refused password, a certificate
 // that cannot be verified, no encryption, a temporary refusal, an address outside ASCII that the
-// server does not take, a card too large for the server). 'servidor' is the server as configured.
+// server does not take, a card too large for the server, a recipient that the server refused,
+// with its own words), or a mail whose fate is unknown (MensagemTalvezEnviado). 'servidor' is the
+// server as configured.
 Aviso AvisoDaFalha(const std::exception& falha, bool conectando, const std::string& servidor);
 
 // The client's fixed settings for the cards (HELO identification, time-out, events).

@@ -34,21 +34,28 @@ RespostaResumo DefineRespostaResumo(RespostaResumo resposta)
     return antes;
 }
 
-bool PerguntaResumo(QWidget* pai, const ResumoEnvio& resumo)
+EscolhaResumo PerguntaResumo(QWidget* pai, const ResumoEnvio& resumo)
 {
     const QString texto = TextoResumo(resumo);
     const bool podeTentar = !resumo.pendentes().empty();
+    const bool podeReenviar = !resumo.talvez().empty();
     if (respostaResumo())
-        return respostaResumo()(texto, podeTentar);
-    QMessageBox caixa(podeTentar ? QMessageBox::Warning : QMessageBox::Information, QStringLiteral("Lumiral"), texto,
-                      QMessageBox::NoButton, pai);
+        return respostaResumo()(texto, podeTentar, podeReenviar);
+    QMessageBox caixa(podeTentar || podeReenviar ? QMessageBox::Warning : QMessageBox::Information,
+                      QStringLiteral("Lumiral"), texto, QMessageBox::NoButton, pai);
     QPushButton* tentar = podeTentar ? caixa.addButton(QString::fromUtf8(TextoTentarDeNovo), QMessageBox::AcceptRole)
                                      : nullptr;
+    QPushButton* reenviar =
+        podeReenviar ? caixa.addButton(QString::fromUtf8(TextoReenviarTalvez), QMessageBox::ActionRole) : nullptr;
     QPushButton* ok = caixa.addButton(QMessageBox::Ok);
     caixa.setDefaultButton(ok);
     caixa.setEscapeButton(ok);
     caixa.exec();
-    return tentar && caixa.clickedButton() == tentar;
+    if (tentar && caixa.clickedButton() == tentar)
+        return EscolhaResumo::TentarDeNovo;
+    if (reenviar && caixa.clickedButton() == reenviar)
+        return EscolhaResumo::ReenviarTalvez;
+    return EscolhaResumo::Ok;
 }
 
 void EnviaCartaoParaLista(QWidget* editor, TformStatus& status, SmtpClient& smtp, const CartaoNet& cartaoEditor,
@@ -56,12 +63,12 @@ void EnviaCartaoParaLista(QWidget* editor, TformStatus& status, SmtpClient& smtp
                           const std::vector<std::string>& listaMusicas, const ConfiguracaoInternet& internet,
                           const ConfiguracaoEnvio& envio, const std::filesystem::path& arquivoRegistro)
 {
-    if (destinatarios.empty())
+    const MarcaEnvio marca;
+    if (destinatarios.empty() || !marca.unico())
         return;
     // The list replaces the recipient field: only the sender's checks apply.
     CartaoNet cartao = cartaoEditor;
-    cartao.destinatario = toCp1252(destinatarios.front().email);
-    if (const std::optional<Aviso> aviso = ConfereCampos(cartao)) {
+    if (const std::optional<Aviso> aviso = ConfereCampos(cartao, false)) {
         messageBox(editor, aviso->texto, aviso->titulo, aviso->icone);
         return;
     }
@@ -77,29 +84,27 @@ void EnviaCartaoParaLista(QWidget* editor, TformStatus& status, SmtpClient& smtp
 
     bool cancelar = false;
     status.labelStatus->setText(QString::fromUtf8(StatusPreparando));
-    status.DefineEditor(editor, [&smtp, &cancelar] {
+    const auto aoCancelar = [&smtp, &cancelar] {
         cancelar = true;
-        // A connect may wait for half a minute: that one stops at once. A mail under way ends.
-        if (!smtp.connected())
-            smtp.abort();
-    });
+        smtp.abort();   // the command under way ends at once
+    };
+    status.DefineEditor(editor, aoCancelar);
     editor->setEnabled(false);
     status.setEnabled(true);
     status.show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    const std::filesystem::path pagina = ArquivoPaginaCartao();
     MailMessage modelo;
     try {
-        GravaPaginaCartao(pagina, PaginaParaEnvio(cartao, listaImagens, listaMusicas, internet));
-        modelo = MensagemDoCartao(cartao, internet, pagina, listaImagens);
+        modelo = PreparaEnvio(cartao, listaImagens, listaMusicas, internet, ArquivoPaginaCartao());
     } catch (...) {
         status.close();
         throw;
     }
-    RegistroEnvios registro(arquivoRegistro, IdentidadeCartao(cartao));
+    RegistroEnvios registro(arquivoRegistro, IdentidadeCartao(cartao), {IdentidadePorPosicoes(cartao)});
 
     std::vector<Destinatario> lista = destinatarios;
+    bool reenviarTalvez = false;
     for (;;) {
         cancelar = false;
         status.labelStatus->setText(QString::fromUtf8(StatusConectando));
@@ -118,14 +123,18 @@ void EnviaCartaoParaLista(QWidget* editor, TformStatus& status, SmtpClient& smtp
             status.MostraProgresso(atual, total, NomeParaMostrar(d));
         };
         acompanha.cancelar = [&cancelar] { return cancelar; };
+        acompanha.reenviarTalvez = reenviarTalvez;
+        status.DefineEditor(editor, aoCancelar);
         const ResumoEnvio resumo = EnviaParaDestinatarios(smtp, envio, modelo, lista, &registro, acompanha);
         if (senha)
             ConcluiSenha(envio, keyring(), *senha, smtp.login());
         status.close();
         status.ModoUmDestinatario();
-        if (!PerguntaResumo(editor, resumo))
+        const EscolhaResumo escolha = PerguntaResumo(editor, resumo);
+        if (escolha == EscolhaResumo::Ok)
             break;
-        lista = resumo.pendentes();
+        reenviarTalvez = escolha == EscolhaResumo::ReenviarTalvez;
+        lista = reenviarTalvez ? resumo.talvez() : resumo.pendentes();
     }
     if (senha)
         wipeSecret(senha->resposta.password);

@@ -1,11 +1,16 @@
 #include "internet/enviovarios.h"
 
 #include "common/uteis.h"
+#include "platform/mail/mailmessage.h"
 #include "platform/base/errors.h"
 #include "platform/storage/files.h"
 
 #include <QCryptographicHash>
 #include <QStringList>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -23,51 +28,180 @@ bool identidadeValida(std::string_view id)
 // ---------------------------------------------------------------------------------------------
 // Who already got a card
 
-RegistroEnvios::RegistroEnvios(std::filesystem::path arquivo, std::string cartao)
+RegistroEnvios::RegistroEnvios(std::filesystem::path arquivo, std::string cartao, std::vector<std::string> antigas)
     : m_arquivo(std::move(arquivo)), m_cartao(std::move(cartao))
 {
-    std::ifstream in(m_arquivo, std::ios::binary);
-    std::string linha;
-    while (std::getline(in, linha)) {
+    antigas.push_back(m_cartao);
+    const std::string texto = readFileIfExists(m_arquivo).value_or(std::string());
+    std::size_t inicio = 0;
+    bool compactar = false;
+    // this card's addresses in the order of their last line
+    std::vector<std::string> ordem;
+    while (inicio < texto.size()) {
+        const std::size_t fim = texto.find('\n', inicio);
+        if (fim == std::string::npos) {
+            compactar = true;   // a line torn off by a crash while it was written: never whole
+            break;
+        }
+        std::string linha = texto.substr(inicio, fim - inicio);
+        inicio = fim + 1;
         if (!linha.empty() && linha.back() == '\r')
             linha.pop_back();
         const auto espaco = linha.find(' ');
-        if (espaco == std::string::npos || !identidadeValida(std::string_view(linha).substr(0, espaco)))
+        if (espaco == std::string::npos || !identidadeValida(std::string_view(linha).substr(0, espaco))) {
+            compactar = true;
             continue;
-        m_linhas.push_back(linha);
-        if (linha.compare(0, espaco, m_cartao) == 0)
-            m_enviados.insert(linha.substr(espaco + 1));
+        }
+        const std::string id = linha.substr(0, espaco);
+        if (std::find(antigas.begin(), antigas.end(), id) == antigas.end()) {
+            m_outras.push_back(linha);
+            continue;
+        }
+        std::istringstream campos(linha.substr(espaco + 1));
+        std::string endereco, marca, mid;
+        campos >> endereco >> marca >> mid;
+        if (endereco.empty() || (!marca.empty() && (marca != "talvez" || mid.empty()))) {
+            compactar = true;
+            continue;
+        }
+        if (id != m_cartao || m_enviados.count(endereco) || m_talvez.count(endereco))
+            compactar = true;   // an older identity, or an address that a later line settles
+        if (marca.empty()) {
+            m_enviados.insert(endereco);
+            m_talvez.erase(endereco);
+        } else if (!m_enviados.count(endereco)) {
+            m_talvez[endereco] = mid;
+        }
+        ordem.push_back(endereco);
+    }
+    for (const std::string& endereco : ordem)
+        poeNaOrdem(endereco);
+    if (compactar) {
+        try {
+            compacta();
+        } catch (const std::exception&) {
+            // Read as it is; the next write appends after a line break of its own.
+            m_quebraAntes = !texto.empty() && texto.back() != '\n';
+        }
     }
 }
 
+RegistroEnvios::~RegistroEnvios()
+{
+    if (m_diario >= 0)
+        ::close(m_diario);
+}
+
 bool RegistroEnvios::jaRecebeu(const QString& email) const { return m_enviados.count(chave(email)) > 0; }
+
+std::string RegistroEnvios::talvez(const QString& email) const
+{
+    const auto i = m_talvez.find(chave(email));
+    return i == m_talvez.end() ? std::string() : i->second;
+}
 
 void RegistroEnvios::anota(const QString& email)
 {
     const std::string endereco = chave(email);
     if (!m_enviados.insert(endereco).second)
         return;
-    m_linhas.push_back(m_cartao + " " + endereco);
-    std::string texto;
-    for (const std::string& l : m_linhas)
-        texto += l + "\n";
-    writeFileAtomically(m_arquivo, texto);
+    m_talvez.erase(endereco);
+    poeNaOrdem(endereco);
+    acrescenta(m_cartao + " " + endereco);
 }
 
-std::string IdentidadeCartao(const CartaoNet& cartao)
+void RegistroEnvios::anotaTalvez(const QString& email, const std::string& messageId)
 {
-    // Each field with its length before it, so that no two cards give the same bytes.
+    const std::string endereco = chave(email);
+    if (m_enviados.count(endereco) || messageId.empty() || messageId.find_first_of(" \t\r\n") != std::string::npos)
+        return;
+    m_talvez[endereco] = messageId;
+    poeNaOrdem(endereco);
+    acrescenta(m_cartao + " " + endereco + " talvez " + messageId);
+}
+
+void RegistroEnvios::poeNaOrdem(const std::string& endereco)
+{
+    if (m_naOrdem.insert(endereco).second)
+        m_ordem.push_back(endereco);
+}
+
+void RegistroEnvios::acrescenta(const std::string& linha)
+{
+    const auto falha = [&] {
+        return Error(formatMessage("Unable to write to %s", std::filesystem::absolute(m_arquivo).string()));
+    };
+    if (m_diario < 0) {
+        m_diario = ::open(m_arquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (m_diario < 0)
+            throw falha();
+    }
+    const std::string bytes = (m_quebraAntes ? "\n" : "") + linha + "\n";
+    std::size_t feito = 0;
+    while (feito < bytes.size()) {
+        const ssize_t n = ::write(m_diario, bytes.data() + feito, bytes.size() - feito);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw falha();
+        feito += static_cast<std::size_t>(n);
+    }
+    // The line is on the disk before the next mail goes: a crash never forgets a mail sent.
+    if (::fdatasync(m_diario) != 0)
+        throw falha();
+    m_quebraAntes = false;
+}
+
+void RegistroEnvios::compacta()
+{
+    std::string texto;
+    for (const std::string& l : m_outras)
+        texto += l + "\n";
+    for (const std::string& endereco : m_ordem) {
+        if (m_enviados.count(endereco))
+            texto += m_cartao + " " + endereco + "\n";
+        else if (const auto t = m_talvez.find(endereco); t != m_talvez.end())
+            texto += m_cartao + " " + endereco + " talvez " + t->second + "\n";
+    }
+    if (m_diario >= 0) {
+        ::close(m_diario);
+        m_diario = -1;
+    }
+    writeFileAtomically(m_arquivo, texto);
+    m_quebraAntes = false;
+}
+
+namespace {
+
+// Each field with its length before it, so that no two cards give the same bytes.
+std::string identidade(const CartaoNet& cartao, const std::string& imagem, const std::string& musica)
+{
     std::string dados;
     auto campo = [&](const std::string& valor) { dados += std::to_string(valor.size()) + ":" + valor + ";"; };
     campo(std::to_string(cartao.texto.size()));
     for (const std::string& linha : cartao.texto)
         campo(linha);
     campo(std::to_string(cartao.corTexto));
-    campo(std::to_string(cartao.musica));
-    campo(std::to_string(cartao.imagem));
+    campo(musica);
+    campo(imagem);
     campo(cartao.nome);
     campo(cartao.remetente);
     return QCryptographicHash::hash(QByteArray::fromStdString(dados), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+} // namespace
+
+std::string IdentidadeCartao(const CartaoNet& cartao)
+{
+    // A name cannot be taken for a position: names hold a dot and an extension.
+    const std::string imagem = cartao.arquivoImagem.empty() ? "#" + std::to_string(cartao.imagem) : cartao.arquivoImagem;
+    const std::string musica = cartao.arquivoMusica.empty() ? "#" + std::to_string(cartao.musica) : cartao.arquivoMusica;
+    return identidade(cartao, "name:" + imagem, "name:" + musica);
+}
+
+std::string IdentidadePorPosicoes(const CartaoNet& cartao)
+{
+    return identidade(cartao, std::to_string(cartao.imagem), std::to_string(cartao.musica));
 }
 
 std::filesystem::path ArquivoRegistroEnvios(const std::filesystem::path& cartao)
@@ -90,6 +224,15 @@ int ResumoEnvio::enviados() const
     return n;
 }
 
+std::vector<Destinatario> ResumoEnvio::talvez() const
+{
+    std::vector<Destinatario> lista;
+    for (const ResultadoEnvio& r : resultados)
+        if (r.situacao == SituacaoEnvio::TalvezEnviado)
+            lista.push_back(r.destinatario);
+    return lista;
+}
+
 std::vector<Destinatario> ResumoEnvio::pendentes() const
 {
     std::vector<Destinatario> lista;
@@ -110,9 +253,19 @@ ResumoEnvio EnviaParaDestinatarios(SmtpClient& smtp, const ConfiguracaoEnvio& co
     std::set<std::string> nestaLista;   // the same address twice in the list gets one mail
     bool usada = false;                 // the connection has carried a transaction
     bool parou = false;
+    auto cancelado = [&] {
+        if (acompanha.cancelar && acompanha.cancelar())
+            resumo.cancelado = true;
+        return resumo.cancelado;
+    };
 
     smtp.onConnect = acompanha.conectado;
     smtp.onSendStart = nullptr;
+    // One greeting for the whole connection: EHLO when any address of the list needs SMTPUTF8.
+    smtp.extensionsNeeded = static_cast<bool>(firstNonAsciiAddress(modelo));
+    for (const Destinatario& d : destinatarios)
+        for (const QChar c : d.email)
+            smtp.extensionsNeeded = smtp.extensionsNeeded || c.unicode() >= 0x80;
 
     // Connects; on failure every recipient from 'desde' on that is still untried gets the
     // step's message, and the sending stops.
@@ -126,15 +279,14 @@ ResumoEnvio EnviaParaDestinatarios(SmtpClient& smtp, const ConfiguracaoEnvio& co
             return true;
         } catch (const std::exception& e) {
             const auto* erro = dynamic_cast<const SmtpError*>(&e);
-            const bool cancelado = (erro && erro->fault() == SmtpFault::Cancelled) ||
-                                   (acompanha.cancelar && acompanha.cancelar());
-            resumo.cancelado = resumo.cancelado || cancelado;
+            const bool cancelou = (erro && erro->fault() == SmtpFault::Cancelled) || cancelado();
+            resumo.cancelado = resumo.cancelado || cancelou;
             const QString mensagem = AvisoDaFalha(e, true, config.servidor).texto;
             for (std::size_t k = desde; k < resumo.resultados.size(); ++k) {
                 ResultadoEnvio& r = resumo.resultados[k];
                 if (r.situacao != SituacaoEnvio::NaoTentado)
                     continue;
-                if (!cancelado) {
+                if (!cancelou) {
                     r.situacao = SituacaoEnvio::Falhou;
                     r.mensagem = mensagem;
                     r.motivo = e.what();
@@ -144,34 +296,55 @@ ResumoEnvio EnviaParaDestinatarios(SmtpClient& smtp, const ConfiguracaoEnvio& co
             return false;
         }
     };
+    auto anota = [&](ResultadoEnvio& resultado, const std::function<void()>& escreve) {
+        if (!registro)
+            return;
+        try {
+            escreve();
+        } catch (const std::exception& e) {
+            resultado.motivo = e.what();
+        }
+    };
 
     for (std::size_t i = 0; i < destinatarios.size() && !parou; ++i) {
-        if (acompanha.cancelar && acompanha.cancelar()) {
-            resumo.cancelado = true;
+        if (cancelado())
             break;
-        }
         const Destinatario& d = destinatarios[i];
         ResultadoEnvio& resultado = resumo.resultados[i];
         const std::string endereco = chave(d.email);
+        const std::string idAnterior = registro ? registro->talvez(d.email) : std::string();
         if ((registro && registro->jaRecebeu(d.email)) || nestaLista.count(endereco)) {
             resultado.situacao = SituacaoEnvio::JaRecebido;
             resultado.mensagem.clear();
+        } else if (!idAnterior.empty() && !acompanha.reenviarTalvez) {
+            resultado.situacao = SituacaoEnvio::TalvezEnviado;
+            resultado.mensagem = QString::fromUtf8(MensagemJaTalvez);
         } else if (!EnderecoValido(d.email)) {
             resultado.situacao = SituacaoEnvio::Falhou;
-            resultado.mensagem = QString::fromUtf8(MensagemCartaoNaoEnviado);
-            resultado.motivo = "Not an e-mail address: " + d.email.toStdString();
+            resultado.mensagem = QString::fromUtf8(MensagemEnderecoInvalido).arg(d.email.trimmed());
+            resultado.motivo = "Not an e-mail address";
         } else {
             if (acompanha.enviando)
                 acompanha.enviando(static_cast<int>(i) + 1, total, d);
             smtp.postMessage = modelo;
             smtp.postMessage.toAddress = {CampoDestinatario(d)};
+            // A resending of a mail that may have arrived goes as the same message.
+            smtp.messageId = idAnterior;
             for (int tentativa = 0; tentativa < 2; ++tentativa) {
+                if (cancelado()) {
+                    parou = true;
+                    break;
+                }
                 if (usada && smtp.connected()) {
                     try {
                         smtp.reset();
                     } catch (const std::exception&) {
                         // The connection is dropped; it is opened again below.
                     }
+                }
+                if (cancelado()) {
+                    parou = true;
+                    break;
                 }
                 if (!smtp.connected() && !conecta(i))
                     break;
@@ -182,38 +355,44 @@ ResumoEnvio EnviaParaDestinatarios(SmtpClient& smtp, const ConfiguracaoEnvio& co
                     resultado.mensagem.clear();
                     resultado.motivo.clear();
                     nestaLista.insert(endereco);
-                    if (registro) {
-                        try {
-                            registro->anota(d.email);
-                        } catch (const std::exception& e) {
-                            resultado.motivo = e.what();
-                        }
-                    }
+                    anota(resultado, [&] { registro->anota(d.email); });
                     break;
                 } catch (const std::exception& e) {
                     const auto* erro = dynamic_cast<const SmtpError*>(&e);
-                    if (erro && erro->fault() == SmtpFault::Cancelled) {
+                    if (erro && erro->maybeDelivered) {
+                        // The server may have it: never again on its own.
+                        resultado.situacao = SituacaoEnvio::TalvezEnviado;
+                        resultado.mensagem = AvisoDaFalha(e, false, config.servidor).texto;
+                        resultado.motivo = e.what();
+                        nestaLista.insert(endereco);
+                        anota(resultado, [&] { registro->anotaTalvez(d.email, smtp.lastMessageId()); });
+                        if (erro->fault() == SmtpFault::Cancelled)
+                            resumo.cancelado = true;
+                        break;
+                    }
+                    if ((erro && erro->fault() == SmtpFault::Cancelled) || cancelado()) {
                         resumo.cancelado = true;
                         parou = true;
-                        resultado.situacao = SituacaoEnvio::Falhou;
-                        resultado.mensagem = QString::fromUtf8(MensagemCartaoNaoEnviado);
-                        resultado.motivo = e.what();
+                        resultado.situacao = SituacaoEnvio::NaoTentado;
+                        resultado.mensagem = QString::fromUtf8(MensagemEnvioCancelado);
+                        resultado.motivo.clear();
                         break;
                     }
                     resultado.situacao = SituacaoEnvio::Falhou;
                     resultado.mensagem = AvisoDaFalha(e, false, config.servidor).texto;
                     resultado.motivo = e.what();
                     // A refusal keeps the connection: this recipient is done. A lost connection
-                    // may have cut the mail off: once more on a new one.
+                    // cut the mail off before its end: once more on a new one.
                     if (smtp.connected())
                         break;
                 }
             }
+            smtp.messageId.clear();
         }
         if (acompanha.concluido)
             acompanha.concluido(resultado);
     }
-    if (smtp.connected()) {
+    if (smtp.connected() && !resumo.cancelado) {
         try {
             smtp.disconnect();
         } catch (const std::exception&) {
@@ -222,6 +401,7 @@ ResumoEnvio EnviaParaDestinatarios(SmtpClient& smtp, const ConfiguracaoEnvio& co
     }
     smtp.abort();   // nothing left open, whatever happened above
     smtp.clearPassword();
+    smtp.extensionsNeeded = false;
     return resumo;
 }
 
@@ -243,18 +423,22 @@ QString TextoResumo(const ResumoEnvio& resumo)
     else
         partes << QStringLiteral("Cartão enviado a %1 de %2 destinatários.").arg(enviados).arg(total);
 
-    QStringList ja, falhas, naoTentados, receberam;
+    QStringList ja, falhas, naoTentados, receberam, talvez;
     for (const ResultadoEnvio& r : resumo.resultados) {
         const QString nome = NomeParaMostrar(r.destinatario);
         switch (r.situacao) {
         case SituacaoEnvio::Enviado: receberam << nome; break;
         case SituacaoEnvio::JaRecebido: ja << nome; break;
+        case SituacaoEnvio::TalvezEnviado: talvez << QStringLiteral("• %1: %2").arg(nome, r.mensagem); break;
         case SituacaoEnvio::Falhou: falhas << QStringLiteral("• %1: %2").arg(nome, r.mensagem); break;
         case SituacaoEnvio::NaoTentado: naoTentados << nome; break;
         }
     }
     if (!ja.isEmpty())
         partes << QStringLiteral("Já tinham recebido este cartão, e não o receberam de novo: %1.").arg(ja.join(QStringLiteral(", ")));
+    if (!talvez.isEmpty())
+        partes << QStringLiteral("Talvez enviado (sem confirmação do servidor; não foi enviado de novo):\n") +
+                      talvez.join(u'\n');
     if (!falhas.isEmpty())
         partes << QStringLiteral("Não foi enviado a:\n") + falhas.join(u'\n');
     if (resumo.cancelado) {

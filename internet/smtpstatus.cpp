@@ -20,6 +20,20 @@
 
 TformStatus* formStatus = nullptr;
 
+namespace {
+bool emCurso = false;
+}
+
+bool EnvioEmCurso() { return emCurso; }
+
+MarcaEnvio::MarcaEnvio() : m_unico(!emCurso) { emCurso = true; }
+
+MarcaEnvio::~MarcaEnvio()
+{
+    if (m_unico)
+        emCurso = false;
+}
+
 TformStatus::TformStatus(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
@@ -80,13 +94,22 @@ void TformStatus::DefineEditor(QWidget* editorEnvio, std::function<void()> cance
 
 void TformStatus::Button1Click()
 {
-    if (aoCancelar)
-        aoCancelar();
-    close();
+    if (!aoCancelar) {
+        close();
+        return;
+    }
+    // The sending ends inside its own wait and closes this window then: the editor stays disabled
+    // until nothing of the sending is left.
+    labelStatus->setText(QString::fromUtf8(StatusCancelando));
+    Button1->setEnabled(false);
+    const std::function<void()> cancela = aoCancelar;
+    cancela();
 }
 
 void TformStatus::FormClose()
 {
+    aoCancelar = nullptr;
+    Button1->setEnabled(true);
     if (editor)
         editor->setEnabled(true);
 }
@@ -106,12 +129,15 @@ void TformStatus::showEvent(QShowEvent* event)
 
 void TformStatus::reject() {}
 
-void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const CartaoNet& cartao,
+void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const CartaoNet& cartaoEditor,
                  const std::vector<std::string>& listaImagens, const std::vector<std::string>& listaMusicas,
                  const ConfiguracaoInternet& internet, const ConfiguracaoEnvio& envio, bool& envioFalhou,
                  bool& conectado)
 {
-    if (const std::optional<Aviso> aviso = ConfereCampos(cartao)) {
+    const MarcaEnvio marca;
+    if (!marca.unico())
+        return;
+    if (const std::optional<Aviso> aviso = ConfereCampos(cartaoEditor)) {
         messageBox(editor, aviso->texto, aviso->titulo, aviso->icone);
         return;
     }
@@ -140,9 +166,9 @@ void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const C
     // Paint it now; the user's input (a click on "Cancelar") waits for the sending's own waits.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    const std::filesystem::path pagina = ArquivoPaginaCartao();
+    CartaoNet cartao = cartaoEditor;
     try {
-        GravaPaginaCartao(pagina, PaginaParaEnvio(cartao, listaImagens, listaMusicas, internet));
+        smtp.postMessage = PreparaEnvio(cartao, listaImagens, listaMusicas, internet, ArquivoPaginaCartao());
     } catch (...) {
         smtp.clearPassword();
         status.close();   // enables the editor again
@@ -150,7 +176,6 @@ void EnviaCartao(QWidget* editor, TformStatus& status, SmtpClient& smtp, const C
     }
     status.labelStatus->setText(QString::fromUtf8(StatusConectando));
 
-    smtp.postMessage = MensagemDoCartao(cartao, internet, pagina, listaImagens);
     smtp.onConnect = [&status] { status.labelStatus->setText(QString::fromUtf8(StatusConectado)); };
     smtp.onSendStart = [&status] { status.labelStatus->setText(QString::fromUtf8(StatusEnviando)); };
 

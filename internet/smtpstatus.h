@@ -30,8 +30,10 @@ public:
     // Back to the window of one recipient: no bar, 266 by 56.
     void ModoUmDestinatario();
 
-    // The editor that every closing enables again, and what "Cancelar" does before closing
-    // (abort the client and set the editor's flags).
+    // The editor that every closing enables again, and what "Cancelar" does (abort the client and
+    // set the editor's flags). From then on the window belongs to the sending: "Cancelar" does not
+    // close it (it says "Cancelando o envio..." and greys itself out), the sending closes it when
+    // it has ended, and only then is the editor enabled again.
     void DefineEditor(QWidget* editor, std::function<void()> aoCancelar);
 
     void Button1Click();
@@ -49,6 +51,25 @@ private:
 };
 
 extern TformStatus* formStatus;
+
+inline constexpr const char* StatusCancelando = "Cancelando o envio...";
+
+// Whether a sending (EnviaCartao, EnviaCartaoParaLista) is under way: a second one never starts
+// while one runs.
+bool EnvioEmCurso();
+
+// Marks a sending under way for its lifetime; unico() is false when one already was.
+class MarcaEnvio {
+public:
+    MarcaEnvio();
+    ~MarcaEnvio();
+    MarcaEnvio(const MarcaEnvio&) = delete;
+    MarcaEnvio& operator=(const MarcaEnvio&) = delete;
+    bool unico() const { return m_unico; }
+
+private:
+    bool m_unico;
+};
 
 // buttonEnviaClick of the internet editor, once the card has been read from its controls: the
 // checks, the status window shown and the editor disabled, the page, the connect / send / disconnect

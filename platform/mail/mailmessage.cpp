@@ -140,11 +140,12 @@ std::string encodeWords(std::string_view utf8, std::size_t used)
 }
 
 // A display name as a header phrase starting at column 'used': plain ASCII words as they are
-// (quoted when they hold specials), folded at blanks; anything else, or a word too long for a
-// line, becomes encoded words.
+// (quoted when they hold specials), folded at blanks; anything else, a name holding "=?", or a
+// word too long for a line, becomes encoded words.
 std::string displayName(std::string_view name, std::size_t used)
 {
-    if (!isAscii(name))
+    // A name that looks like an encoded word would be decoded by the mail programs: encode it.
+    if (!isAscii(name) || name.find("=?") != std::string_view::npos)
         return encodeWords(name, used);
     const std::string_view specials = "()<>[]:;@\\,.\"";
     std::string phrase(name);

@@ -4,6 +4,8 @@
 #include "platform/mail/smtpreply.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QRandomGenerator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -13,11 +15,45 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Server names
+
+namespace {
+
+std::string randomHex(int words)
+{
+    std::string out;
+    char buf[9];
+    for (int i = 0; i < words; ++i) {
+        std::snprintf(buf, sizeof buf, "%08x", QRandomGenerator::system()->generate());
+        out += buf;
+    }
+    return out;
+}
+
+// "<milliseconds>.<random>@<the sender's domain>", or "lumiral.localdomain" when the domain is
+// not plain ASCII letters, digits, hyphens and dots.
+std::string freshMessageId(std::string_view sender)
+{
+    std::string domain = "lumiral.localdomain";
+    const auto at = sender.rfind('@');
+    if (at != std::string_view::npos && at + 1 < sender.size()) {
+        const std::string_view d = sender.substr(at + 1);
+        const bool plain = d.size() <= 253 && d.front() != '.' && d.back() != '.' &&
+                           std::all_of(d.begin(), d.end(), [](char c) {
+                               return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+                           });
+        if (plain)
+            domain = std::string(d);
+    }
+    return std::to_string(QDateTime::currentMSecsSinceEpoch()) + "." + randomHex(2) + "@" + domain;
+}
+
+} // namespace
 
 SmtpServer parseSmtpServer(std::string_view text, std::uint16_t defaultPort)
 {
@@ -67,6 +103,48 @@ SmtpServer parseSmtpServer(std::string_view text, std::uint16_t defaultPort)
         server.port = static_cast<std::uint16_t>(value);
     }
     return server;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Addresses
+
+namespace {
+
+// A character of an atom (RFC 5322 atext), or a byte of a letter outside ASCII (RFC 6531).
+bool isAtomChar(unsigned char c)
+{
+    if (c >= 0x80 || std::isalnum(c))
+        return true;
+    return std::string_view("!#$%&'*+-/=?^_`{|}~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Words of atom characters joined by single dots, none empty.
+bool isDotAtom(std::string_view text)
+{
+    if (text.empty() || text.front() == '.' || text.back() == '.' || text.find("..") != std::string_view::npos)
+        return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == '.' || isAtomChar(static_cast<unsigned char>(c)); });
+}
+
+} // namespace
+
+bool isAddrSpec(std::string_view address)
+{
+    const auto at = address.rfind('@');
+    if (at == std::string_view::npos)
+        return false;
+    const std::string_view local = address.substr(0, at);
+    const std::string_view domain = address.substr(at + 1);
+    if (!isDotAtom(local))
+        return false;
+    if (domain.size() >= 3 && domain.front() == '[' && domain.back() == ']') {
+        const std::string_view inside = domain.substr(1, domain.size() - 2);
+        return std::all_of(inside.begin(), inside.end(), [](char c) {
+            return c > ' ' && c < 0x7F && c != '[' && c != ']' && c != '\\';
+        });
+    }
+    return isDotAtom(domain);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,6 +227,8 @@ struct SmtpClient::Impl {
     bool busy = false;
     bool aborted = false;
     bool session = false;                     // greeted and ready for mail
+    qint64 handedOver = 0;                    // our bytes that the connection has taken (bytesWritten)
+    std::string lastMessageId;
     SmtpLogin login = SmtpLogin::NotTried;
 
     // Marks one operation: no second one may start inside it.
@@ -429,6 +509,8 @@ struct SmtpClient::Impl {
             throw Error("No mail server is set");
         socketError.clear();
         socket = std::make_unique<QSslSocket>();
+        handedOver = 0;
+        QObject::connect(socket.get(), &QIODevice::bytesWritten, socket.get(), [this](qint64 n) { handedOver += n; });
         QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, socket.get(), [this](QAbstractSocket::SocketError) {
             if (socketError.empty())
                 socketError = socket->errorString().toStdString();
@@ -485,7 +567,7 @@ struct SmtpClient::Impl {
             if (q.security == SmtpSecurity::None) {
                 // Plain mail keeps the old HELO; only an address outside ASCII needs to know
                 // whether the server takes SMTPUTF8.
-                if (!firstNonAsciiAddress(q.postMessage) || !ehlo(true))
+                if (!(q.extensionsNeeded || firstNonAsciiAddress(q.postMessage)) || !ehlo(true))
                     helo();
             } else {
                 ehlo();
@@ -517,10 +599,17 @@ struct SmtpClient::Impl {
         const std::string sender = envelopeAddress(q.postMessage.fromAddress);
         if (sender.empty())
             throw SmtpError(SmtpFault::Failed, "The mail has no sender address");
+        if (!isAddrSpec(sender))
+            throw SmtpError(SmtpFault::Failed, "The sender is not an e-mail address");
         std::vector<std::string> recipients;
-        for (const std::string& to : q.postMessage.toAddress)
-            if (const std::string address = envelopeAddress(to); !address.empty())
-                recipients.push_back(address);
+        for (const std::string& to : q.postMessage.toAddress) {
+            const std::string address = envelopeAddress(to);
+            if (address.empty())
+                continue;
+            if (!isAddrSpec(address))
+                throw SmtpError(SmtpFault::Failed, "A recipient is not an e-mail address");
+            recipients.push_back(address);
+        }
         if (recipients.empty())
             throw SmtpError(SmtpFault::Failed, "The mail has no recipient");
         // Raw 8-bit addresses go only to a server that said it takes them.
@@ -531,7 +620,9 @@ struct SmtpClient::Impl {
             e.address = *international;
             throw e;
         }
-        const std::string message = composeMessage(q.postMessage);
+        lastMessageId = q.messageId.empty() ? freshMessageId(sender) : q.messageId;
+        const std::string message =
+            composeMessage(q.postMessage, QDateTime::currentDateTime(), lastMessageId, "=_Lumiral_" + randomHex(3));
         if (const std::uint64_t limit = sizeLimit(); limit > 0 && message.size() > limit) {
             SmtpError e(SmtpFault::TooLarge, "The message has " + std::to_string(message.size()) +
                                                  " octets; the mail server takes at most " + std::to_string(limit));
@@ -557,13 +648,35 @@ struct SmtpClient::Impl {
         expect(250);
         for (const std::string& r : recipients) {
             command("RCPT TO:<" + r + ">");
-            expect(250, 251);
+            const SmtpReply reply = readReply(q.replyTimeOut);
+            if (reply.code == 250 || reply.code == 251)
+                continue;
+            if (reply.code < 500)
+                throw refusal("The mail server refused: ", reply);
+            SmtpError e(SmtpFault::RecipientRefused, "The mail server refused the recipient: " + printable(reply));
+            e.address = r;
+            e.serverText = printable(reply);
+            throw e;
         }
         command("DATA");
         expect(354);
+        // The count of our bytes that the connection will have taken once the final "." is out.
+        const qint64 allOut = handedOver + socket->bytesToWrite() + static_cast<qint64>(data.size());
         write(data);
-        expect(250, 0, true);
+        try {
+            expect(250, 0, true);
+        } catch (SmtpError& e) {
+            // A reply of the server (a refusal) says the mail was not taken, and so does a
+            // connection that failed before it had taken our final ".". Anything else leaves it
+            // open whether the server has the mail (a delayed acknowledgement, or a server that
+            // read it all and then fell silent, look alike from here).
+            if (!connectedNow() && handedOver >= allOut)
+                e.maybeDelivered = true;
+            throw;
+        }
     }
+
+    bool connectedNow() const { return session && socket && socket->state() == QAbstractSocket::ConnectedState; }
 
     void reset()
     {
@@ -622,6 +735,7 @@ void SmtpClient::reset() { d->reset(); }
 void SmtpClient::disconnect() { d->disconnect(); }
 void SmtpClient::abort() { d->abort(); }
 bool SmtpClient::busy() const { return d->busy; }
+const std::string& SmtpClient::lastMessageId() const { return d->lastMessageId; }
 
 SmtpResolver setSmtpResolver(SmtpResolver r)
 {

@@ -48,7 +48,14 @@ enum class SmtpFault {
     NoEncryption,     // STARTTLS was asked for and the server does not offer it
     AddressNotAscii,  // an address holds letters outside ASCII and the server does not take SMTPUTF8
     TooLarge,         // the message exceeds the SIZE limit that the server announced
+    RecipientRefused, // the server refused a recipient for good (a 5xx reply to RCPT TO)
 };
+
+// Whether 'address' (UTF-8) is an addr-spec that an envelope can carry: a local part and a
+// domain, each made of dot-separated words of letters, digits and !#$%&'*+-/=?^_`{|}~ (and
+// letters outside ASCII), or a domain literal "[...]" after the "@". No blank, quote, bracket or
+// control character anywhere: such an address could add a parameter or a command.
+bool isAddrSpec(std::string_view address);
 
 // What the client throws. what() is the technical reason (English, never empty, never a secret).
 class SmtpError : public Error {
@@ -56,7 +63,12 @@ public:
     SmtpError(SmtpFault fault, const std::string& message) : Error(message), m_fault(fault) {}
     SmtpFault fault() const { return m_fault; }
 
-    std::string address;          // AddressNotAscii: the address concerned
+    // sendMail: the whole message and its final "." were written and the connection ended (or was
+    // cancelled, or garbled) before the server's reply. The server may have taken the mail:
+    // sending it again could deliver it twice.
+    bool maybeDelivered = false;
+    std::string address;          // AddressNotAscii, RecipientRefused: the address concerned
+    std::string serverText;       // RecipientRefused: the server's reply, printable ASCII
     std::uint64_t size = 0;       // TooLarge: the message's size and the server's limit, in octets
     std::uint64_t limit = 0;
 
@@ -102,15 +114,22 @@ public:
     std::string password;         // kept in memory only; cleared by clearPassword()
 
     MailMessage postMessage;
+    // The Message-ID (without angle brackets) that sendMail gives the mail: empty for a fresh
+    // one; given to send a mail again as the same message, so that mail programs fold the copies.
+    std::string messageId;
+    // Some message of the connection needs an extension (an address outside ASCII): connect()
+    // greets with EHLO even when postMessage itself is plain.
+    bool extensionsNeeded = false;
 
     std::function<void()> onConnect;     // the connection is ready (before connect() returns)
     std::function<void()> onSendStart;   // the transmission of the message begins
 
     // Finds the host, connects, reads the greeting and introduces itself (and with TLS settles
     // the encryption and logs in). Any connection still open is dropped first.
-    // Without TLS the greeting is HELO, unless an address of postMessage holds letters outside
-    // ASCII: then EHLO asks whether the server takes SMTPUTF8 (a server that refuses EHLO gets
-    // HELO, and sendMail then refuses the address).
+    // Without TLS the greeting is HELO, unless extensionsNeeded is set or an address of
+    // postMessage holds letters outside ASCII: then EHLO asks whether the server takes SMTPUTF8
+    // (a server that refuses EHLO with a 5xx reply gets HELO, and sendMail then refuses the
+    // address).
     void connect();
 
     // Sends postMessage: MAIL FROM, one RCPT TO for each recipient, DATA. Needs a connection,
@@ -118,8 +137,13 @@ public:
     // garbled or silent connection is dropped.
     // Before MAIL FROM, and with the connection kept: an address outside ASCII without SMTPUTF8
     // on the server (AddressNotAscii), or a message larger than the server's SIZE (TooLarge).
-    // Returns only when the server has taken the message (250 to its end).
+    // Returns only when the server has taken the message (250 to its end). A failure after the
+    // final "." reached the connection, other than a reply of the server, has maybeDelivered set.
+    // The sender and every recipient must be addr-specs (isAddrSpec).
     void sendMail();
+
+    // The Message-ID of the last mail that sendMail composed (without angle brackets).
+    const std::string& lastMessageId() const;
 
     // RSET: ends the transaction that a refusal may have left open, so that the next sendMail on
     // the same connection starts clean. Needs a connection; a refusal or a silent server drops it

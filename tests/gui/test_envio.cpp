@@ -139,14 +139,17 @@ TEST_F(Envio, EveryFaultGivesTheMessageOfItsStepAndNeverSuccess)
         {"lixo", "", {NaoLocalizado}},                                 // not an SMTP server
         {"mudo", "", {NaoLocalizado}},                                 // never answers: bounded wait
         {"recusa-mail", "", {NaoEnviado}},
-        {"recusa-rcpt", "", {NaoEnviado}},
+        {"recusa-rcpt", "", {}},                                       // see below: the server's words
         {"recusa-data", "", {NaoEnviado}},
         {"recusa-mensagem", "", {NaoEnviado}},
         {"cai-no-data", "", {NaoEnviado}},                             // dropped in the middle of DATA
         {"trava-mail", "", {NaoEnviado}},                              // stops answering while sending
     };
-    // A page large enough that the connection drops while it is still going out.
-    card.texto.assign(3000, std::string(300, 'x'));
+    // A page large enough that the connection drops while it is still going out: more than the
+    // system's buffers of a connection take (4 MiB by default), so that the final "." never left
+    // and the mail surely did not arrive.
+    card.texto.assign(8000, std::string(300, 'x'));
+    smtp.replyTimeOut = 5000;   // the server's reply to a mail this large, on a busy machine
     for (const auto& caso : casos) {
         SCOPED_TRACE(std::string(caso.cenario) + caso.servidor);
         caixas.messages.clear();
@@ -158,7 +161,12 @@ TEST_F(Envio, EveryFaultGivesTheMessageOfItsStepAndNeverSuccess)
             endereco = servidor->endereco();
         }
         envia(endereco);
-        EXPECT_EQ(textos(), caso.mensagens);
+        if (std::string(caso.cenario) == "recusa-rcpt")
+            EXPECT_EQ(textos(), std::vector<QString>{QString::fromUtf8(MensagemDestinatarioRecusado)
+                                                         .arg(QString::fromStdString(endereco), u"maria@example.com"_qs,
+                                                              u"550 recusado"_qs)});
+        else
+            EXPECT_EQ(textos(), caso.mensagens);
         for (const auto& m : caixas.messages) {
             EXPECT_EQ(m.caption, QStringLiteral("Lumiral"));
             EXPECT_EQ(m.icon, MessageIcon::Error);
@@ -340,7 +348,10 @@ TEST_F(Envio, TheStatusWindowComesUpBeforeThePageIsBuilt)
     status.removeEventFilter(&espia);
 }
 
-TEST_F(Envio, CancelarClosesTheWindowAtOnceAndTheInterruptedStepShowsItsMessage)
+// "Cancelar" aborts the step under way; the status window stays, greyed and saying so, and the
+// editor disabled, until the sending has ended. A mail that the server had whole when the cancel
+// came may have arrived, and says so.
+TEST_F(Envio, CancelarEndsTheStepAndTheEditorComesBackWhenTheSendingHasEnded)
 {
     const struct {
         const char* cenario;
@@ -349,7 +360,7 @@ TEST_F(Envio, CancelarClosesTheWindowAtOnceAndTheInterruptedStepShowsItsMessage)
     } casos[] = {
         {"mudo", StatusConectando, NaoLocalizado},        // while connecting, the server silent
         {"trava-mail", StatusEnviando, NaoEnviado},       // while sending
-        {"trava-fim", StatusEnviando, NaoEnviado},        // the server hangs after the message
+        {"trava-fim", StatusEnviando, QString()},         // the server hangs after the message: maybe sent
     };
     smtp.replyTimeOut = 30000;   // only the cancel ends these
     for (const auto& caso : casos) {
@@ -372,9 +383,12 @@ TEST_F(Envio, CancelarClosesTheWindowAtOnceAndTheInterruptedStepShowsItsMessage)
             EXPECT_FALSE(editor.isEnabled());
             EXPECT_EQ(status.labelStatus->text(), QString::fromUtf8(caso.statusAoCancelar));
             QTest::mouseClick(status.Button1, Qt::LeftButton);
-            // At once, while the sending is still inside the client:
-            EXPECT_FALSE(status.isVisible());
-            EXPECT_TRUE(editor.isEnabled());
+            // At once, while the sending is still inside the client: the window stays until the
+            // sending has ended, and the editor waits for it.
+            EXPECT_TRUE(status.isVisible());
+            EXPECT_EQ(status.labelStatus->text(), QString::fromUtf8(StatusCancelando));
+            EXPECT_FALSE(status.Button1->isEnabled());
+            EXPECT_FALSE(editor.isEnabled());
             EXPECT_TRUE(envioFalhou);
             EXPECT_FALSE(conectado);
             conferido = true;
@@ -385,7 +399,11 @@ TEST_F(Envio, CancelarClosesTheWindowAtOnceAndTheInterruptedStepShowsItsMessage)
         envia(servidor.endereco());
         EXPECT_TRUE(conferido);
         EXPECT_LT(relogio.elapsed(), 20000);   // the cancel, not the reply time, ended it
-        EXPECT_EQ(textos(), std::vector<QString>{caso.mensagem});
+        const QString esperada = caso.mensagem.isNull()
+                                     ? QString::fromUtf8(MensagemTalvezEnviado).arg(QString::fromStdString(servidor.endereco()))
+                                     : caso.mensagem;
+        EXPECT_EQ(textos(), std::vector<QString>{esperada});
+        EXPECT_TRUE(status.Button1->isEnabled()) << "ready for the next sending";
         EXPECT_EQ(servidor.log().find("QUIT"), std::string::npos) << "no leave-taking after a cancel";
         EXPECT_TRUE(std::filesystem::exists(ArquivoPaginaCartao()));
         confereFim();
@@ -540,6 +558,12 @@ TEST_F(Envio, CheckedFieldsStopBeforeAnythingIsWrittenOrSent)
         {"Ana", "a@example.com", "E-mail de quem vai receber o cart\xe3o", QString::fromUtf8(MensagemPreenchaDestinatario),
          QStringLiteral("Erro")},
         {"Ana\r\nBcc: c@example.com", "a@example.com", "b@example.com", NaoEnviado, QStringLiteral("Lumiral")},
+        {"Ana", "", "b@example.com", QString::fromUtf8(MensagemPreenchaRemetente), QStringLiteral("Erro")},
+        // The sender is held to the recipients' rule, with the same message, before anything goes.
+        {"Ana", "a@example.com> BODY=8BITMIME", "b@example.com",
+         QString::fromUtf8(MensagemEnderecoInvalido).arg(u"a@example.com> BODY=8BITMIME"_qs), QStringLiteral("Lumiral")},
+        {"Ana", "a@example.com", "b @example.com", QString::fromUtf8(MensagemEnderecoInvalido).arg(u"b @example.com"_qs),
+         QStringLiteral("Lumiral")},
     };
     for (const auto& caso : casos) {
         caixas.messages.clear();
@@ -566,12 +590,6 @@ TEST_F(Envio, FieldsThatPassTheCheckReachTheServerAsTheyAre)
     envia(servidor.endereco());
     EXPECT_EQ(textos(), std::vector<QString>{Enviado});
     EXPECT_NE(servidor.message().find("From: Seu Nome <joao@example.com>\r\n"), std::string::npos);
-
-    // An empty sender passes the check, and the sending step fails.
-    caixas.messages.clear();
-    card.remetente.clear();
-    envia(servidor.endereco());
-    EXPECT_EQ(textos(), std::vector<QString>{NaoEnviado});
     confereFim();
 }
 

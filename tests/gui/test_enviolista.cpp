@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -110,11 +112,44 @@ TEST(RegistroEnvios, KeepsOtherCardsLinesIgnoresDamageAndSurvivesAReopen)
     for (auto muda : std::vector<std::function<void(CartaoNet&)>>{
              [](CartaoNet& c) { c.texto = {"Feliz", "Natal"}; }, [](CartaoNet& c) { c.texto = {"Feliz Natal", ""}; },
              [](CartaoNet& c) { c.corTexto = 1; }, [](CartaoNet& c) { c.imagem = 2; },
-             [](CartaoNet& c) { c.musica = 2; }, [](CartaoNet& c) { c.nome = "x"; }}) {
+             [](CartaoNet& c) { c.musica = 2; }, [](CartaoNet& c) { c.nome = "x"; },
+             [](CartaoNet& c) { c.remetente = "y@x.org"; }, [](CartaoNet& c) { c.arquivoImagem = "Sinos.jpg"; },
+             [](CartaoNet& c) { c.arquivoMusica = "Noite.mid"; }}) {
         CartaoNet editado = cartao;
         muda(editado);
         EXPECT_NE(IdentidadeCartao(editado), id);
     }
+}
+
+// A card is what it shows: a picture added to the folder moves the positions of the others, and
+// the same card (the same names) stays the same card, so nobody gets it twice. A record written
+// when the identity followed the positions still counts.
+TEST(RegistroEnvios, TheCardIsKnownByTheNamesOfItsPictureAndMelodyNotTheirPositions)
+{
+    CartaoNet cartao;
+    cartao.texto = {"Feliz Natal"};
+    cartao.imagem = 3;
+    cartao.musica = 2;
+    cartao.arquivoImagem = "Sinos de Natal.jpg";
+    cartao.arquivoMusica = "Noite Feliz.mid";
+    CartaoNet depoisDeUmaFoto = cartao;
+    depoisDeUmaFoto.imagem = 4;
+    EXPECT_EQ(IdentidadeCartao(depoisDeUmaFoto), IdentidadeCartao(cartao));
+    CartaoNet outraImagem = cartao;
+    outraImagem.arquivoImagem = "Presentes.jpg";
+    EXPECT_NE(IdentidadeCartao(outraImagem), IdentidadeCartao(cartao));
+    CartaoNet semNome = cartao;
+    semNome.arquivoImagem.clear();
+    EXPECT_NE(IdentidadeCartao(semNome), IdentidadeCartao(cartao));
+
+    TempDir pasta;
+    const std::filesystem::path arquivo = pasta.path() / "c.icd.enviados";
+    writeBytes(arquivo, IdentidadePorPosicoes(cartao) + " bia@x.org\n");
+    EXPECT_FALSE(RegistroEnvios(arquivo, IdentidadeCartao(cartao)).jaRecebeu(u"bia@x.org"_qs));
+    EXPECT_TRUE(RegistroEnvios(arquivo, IdentidadeCartao(cartao), {IdentidadePorPosicoes(cartao)}).jaRecebeu(u"bia@x.org"_qs));
+    // Reopened, the record has taken the line over under the card's identity of today.
+    EXPECT_EQ(readBytes(arquivo), IdentidadeCartao(cartao) + " bia@x.org\n");
+    EXPECT_TRUE(RegistroEnvios(arquivo, IdentidadeCartao(cartao)).jaRecebeu(u"bia@x.org"_qs));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -127,9 +162,14 @@ protected:
         DefinePastaPrograma(pasta.path());
         ImagemArvore(pasta.path());
         smtp.replyTimeOut = 5000;
-        antes = DefineRespostaResumo([this](const QString& texto, bool podeTentar) {
+        antes = DefineRespostaResumo([this](const QString& texto, bool podeTentar, bool podeReenviar) {
             resumos.push_back({texto, podeTentar});
-            return respostas.empty() ? false : (respostas.erase(respostas.begin()), true);
+            reenvios.push_back(podeReenviar);
+            if (respostas.empty())
+                return EscolhaResumo::Ok;
+            const EscolhaResumo escolha = respostas.front();
+            respostas.erase(respostas.begin());
+            return escolha;
         });
     }
     void TearDown() override { DefineRespostaResumo(antes); }
@@ -145,44 +185,132 @@ protected:
     TempDir pasta;
     RespostaResumo antes;
     std::vector<std::pair<QString, bool>> resumos;
-    std::vector<bool> respostas;   // true: "Tentar de novo" once per entry
+    std::vector<bool> reenvios;                // whether each summary offered the resending
+    std::vector<EscolhaResumo> respostas;      // the answers to the summaries, in turn (then OK)
 };
 
-TEST_F(EnvioLista, CancelDuringAMailLetsItEndAndStopsThere)
+// "Cancelar" ends the sending where it is: the command under way is aborted, nothing is connected
+// or sent after it, and the summary says exactly who has the card. Pressed between two mails, the
+// next one never starts; pressed while the server sits on a whole mail, that mail's fate is
+// unknown ("talvez enviado") and it is not sent again.
+TEST_F(EnvioLista, CancelEndsTheSendingWhereItIs)
+{
+    const struct {
+        bool aoFimDaMensagem;   // else as the 4th mail begins
+        const char* porque;
+    } casos[] = {{false, "between two mails"}, {true, "while the server has the 4th mail and says nothing"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.porque);
+        SmtpLista servidor({}, {}, {"davi@example.com"});
+        bool cancelar = false;
+        auto cancela = [&] {
+            cancelar = true;
+            smtp.abort();
+        };
+        AcompanhamentoEnvio acompanha;
+        acompanha.enviando = [&](int atual, int, const Destinatario&) {
+            if (atual == 4 && !caso.aoFimDaMensagem)
+                cancela();
+        };
+        acompanha.cancelar = [&] { return cancelar; };
+        QTimer espera;
+        QObject::connect(&espera, &QTimer::timeout, [&] {
+            if (caso.aoFimDaMensagem && !cancelar && !servidor.linhas("MAIL davi").empty())
+                cancela();
+        });
+        espera.start(20);
+        ConfiguraCliente(smtp, config(servidor));
+        smtp.replyTimeOut = 30000;   // only the cancel ends the wait
+        const ResumoEnvio r = EnviaParaDestinatarios(smtp, config(servidor), modelo(), Doze(), nullptr, acompanha);
+        EXPECT_TRUE(r.cancelado);
+        EXPECT_EQ(r.enviados(), 3);
+        EXPECT_EQ(r.resultados[3].situacao, caso.aoFimDaMensagem ? SituacaoEnvio::TalvezEnviado : SituacaoEnvio::NaoTentado);
+        EXPECT_EQ(r.pendentes().size(), caso.aoFimDaMensagem ? 8u : 9u);
+        EXPECT_EQ(servidor.linhas("HELO").size(), 1u) << "never connected again after the cancel";
+        EXPECT_EQ(servidor.linhas("RCPT").size(), caso.aoFimDaMensagem ? 4u : 3u) << "nothing more was sent";
+        const QString texto = TextoResumo(r);
+        EXPECT_NE(texto.indexOf(u"Envio cancelado. Receberam o cartão: Ana Souza, Bruno, Cecília."_qs), -1)
+            << texto.toStdString();
+        EXPECT_EQ(texto.indexOf(u"Talvez enviado"_qs) != -1, caso.aoFimDaMensagem) << texto.toStdString();
+        EXPECT_FALSE(smtp.connected());
+    }
+}
+
+// The server drops the connection after the final "." of Cecília's mail, before its reply: the
+// mail may have arrived, so it is never sent again on its own, neither on a new connection nor in
+// the next sending of the list; the record says "talvez". Only when the user asks does it go
+// again, as the same message (the same Message-ID).
+TEST_F(EnvioLista, AMailOfUnknownFateIsNeverSentTwiceOnItsOwn)
+{
+    SmtpLista servidor({}, {"cecilia@example.com"});
+    const std::filesystem::path arquivo = pasta.path() / "enviados.txt";
+    const std::string id = IdentidadeCartao(card);
+    auto envia = [&](bool reenviarTalvez) {
+        RegistroEnvios registro(arquivo, id);
+        AcompanhamentoEnvio acompanha;
+        acompanha.reenviarTalvez = reenviarTalvez;
+        ConfiguraCliente(smtp, config(servidor));
+        smtp.replyTimeOut = 5000;
+        return EnviaParaDestinatarios(smtp, config(servidor), modelo(), Doze(), &registro, acompanha);
+    };
+    ResumoEnvio r = envia(false);
+    EXPECT_EQ(r.enviados(), 11);
+    EXPECT_EQ(r.resultados[2].situacao, SituacaoEnvio::TalvezEnviado);
+    EXPECT_EQ(r.resultados[2].mensagem, QString::fromUtf8(MensagemTalvezEnviado).arg(QString::fromStdString(servidor.endereco())));
+    EXPECT_TRUE(r.pendentes().empty()) << "\"Tentar de novo\" would not send it";
+    EXPECT_EQ(r.talvez(), (std::vector<Destinatario>{Doze()[2]}));
+    EXPECT_EQ(servidor.linhas("MAIL cecilia").size(), 1u);
+    EXPECT_EQ(servidor.linhas("HELO").size(), 2u) << "the others went on a new connection";
+    const std::vector<std::string> ids = servidor.linhas("ID cecilia@example.com ");
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_NE(readBytes(arquivo).find("cecilia@example.com talvez "), std::string::npos) << readBytes(arquivo);
+    EXPECT_NE(TextoResumo(r).indexOf(u"Talvez enviado"_qs), -1);
+
+    r = envia(false);
+    EXPECT_EQ(r.enviados(), 0);
+    EXPECT_EQ(r.resultados[2].situacao, SituacaoEnvio::TalvezEnviado);
+    EXPECT_EQ(servidor.linhas("MAIL cecilia").size(), 1u) << "not in the next sending of the list either";
+
+    r = envia(true);   // the user asked
+    EXPECT_EQ(r.enviados(), 1);
+    EXPECT_EQ(r.resultados[2].situacao, SituacaoEnvio::Enviado);
+    const std::vector<std::string> depois = servidor.linhas("ID cecilia@example.com ");
+    ASSERT_EQ(depois.size(), 2u);
+    EXPECT_EQ(depois[1], ids[0]) << "the same Message-ID";
+    EXPECT_EQ(servidor.linhas("MAIL").size(), 13u);
+
+    r = envia(true);
+    EXPECT_EQ(r.enviados(), 0) << "confirmed now: never again";
+}
+
+// One greeting serves the whole list: an address with an accent after ASCII ones goes through a
+// server that takes SMTPUTF8.
+TEST_F(EnvioLista, AnAccentedAddressLaterInTheListIsTaken)
 {
     SmtpLista servidor;
-    bool cancelar = false;
-    std::vector<int> iniciados;
-    AcompanhamentoEnvio acompanha;
-    acompanha.enviando = [&](int atual, int, const Destinatario&) {
-        iniciados.push_back(atual);
-        if (atual == 4)
-            cancelar = true;   // "Cancelar" pressed while the 4th mail goes
-    };
-    acompanha.cancelar = [&] { return cancelar; };
+    std::vector<Destinatario> lista = Doze();
+    lista.insert(lista.begin() + 2, {u"João"_qs, u"joão@example.com"_qs});
     ConfiguraCliente(smtp, config(servidor));
-    const ResumoEnvio r = EnviaParaDestinatarios(smtp, config(servidor), modelo(), Doze(), nullptr, acompanha);
-    EXPECT_TRUE(r.cancelado);
-    EXPECT_EQ(iniciados, (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(r.enviados(), 4);
-    EXPECT_EQ(servidor.linhas("MAIL").size(), 4u);
-    EXPECT_EQ(r.pendentes().size(), 8u);
-    EXPECT_NE(TextoResumo(r).indexOf(u"Envio cancelado. Receberam o cartão: Ana Souza, Bruno, Cecília, Davi."_qs), -1)
-        << TextoResumo(r).toStdString();
-    EXPECT_FALSE(smtp.connected());
+    const ResumoEnvio r = EnviaParaDestinatarios(smtp, config(servidor), modelo(), lista, nullptr);
+    EXPECT_EQ(r.enviados(), 13) << TextoResumo(r).toStdString();
+    EXPECT_EQ(servidor.linhas("EHLO").size(), 1u);
+    EXPECT_EQ(servidor.linhas("MAIL joão@example.com").size(), 1u);
 }
 
 TEST_F(EnvioLista, TheEditorsListOneRefusedSummaryAndRetryOnlyTheFailed)
 {
     SmtpLista servidor({"davi@example.com"});
-    respostas = {true};   // "Tentar de novo" in the first summary, OK in the second
+    respostas = {EscolhaResumo::TentarDeNovo};   // in the first summary, OK in the second
     const std::filesystem::path registro = pasta.path() / "enviados.txt";
     EnviaCartaoParaLista(&editor, status, smtp, card, Doze(), {"Arvore"}, {"Nenhuma"}, PadraoConfiguracaoInternet(),
                          config(servidor), registro);
 
     ASSERT_EQ(resumos.size(), 2u);
+    // The refusal says that the server refused that address, in the server's own words.
     EXPECT_TRUE(resumos[0].first.startsWith(u"Cartão enviado a 11 de 12 destinatários.\n\nNão foi enviado a:\n• Davi: "_qs +
-                                            QString::fromUtf8(MensagemCartaoNaoEnviado)))
+                                            QString::fromUtf8(MensagemDestinatarioRecusado)
+                                                .arg(QString::fromStdString(servidor.endereco()),
+                                                     u"davi@example.com"_qs, u"550 5.1.1 caixa inexistente"_qs)))
         << resumos[0].first.toStdString();
     EXPECT_TRUE(resumos[0].second);
     EXPECT_TRUE(resumos[1].first.startsWith(u"Cartão enviado a 0 de 1 destinatários."_qs)) << "only Davi again";
@@ -212,6 +340,55 @@ TEST_F(EnvioLista, TheEditorsListOneRefusedSummaryAndRetryOnlyTheFailed)
     EXPECT_EQ(servidor.linhas("MAIL").size(), 11u);
     ASSERT_EQ(resumos.size(), 1u);
     EXPECT_NE(resumos[0].first.indexOf(u"Já tinham recebido este cartão"_qs), -1);
+}
+
+// "Cancelar" in the editor's sending: the status window stays (greyed, "Cancelando o envio...")
+// and the editor disabled until the sending has really ended; a second sending asked for while one
+// runs does nothing at all.
+TEST_F(EnvioLista, TheEditorComesBackOnlyWhenTheCancelledSendingHasEnded)
+{
+    SmtpLista servidor({}, {}, {"davi@example.com"});
+    smtp.replyTimeOut = 30000;   // only the cancel ends the wait on Davi's mail
+    const std::filesystem::path registro = pasta.path() / "enviados.txt";
+    bool cancelado = false;
+    QTimer espera;
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        if (cancelado || servidor.linhas("MAIL davi").empty())
+            return;
+        cancelado = true;
+        EXPECT_TRUE(status.isVisible());
+        EXPECT_FALSE(editor.isEnabled());
+        // "Enviar o cartão" again, by whatever way it could be reached: nothing starts.
+        EnviaCartaoParaLista(&editor, status, smtp, card, Doze(), {"Arvore"}, {"Nenhuma"}, PadraoConfiguracaoInternet(),
+                             config(servidor), registro);
+        EnviaCartao(&editor, status, smtp, card, {"Arvore"}, {"Nenhuma"}, PadraoConfiguracaoInternet(), config(servidor),
+                    envioFalhou, conectado);
+        EXPECT_TRUE(resumos.empty());
+        QTest::mouseClick(status.Button1, Qt::LeftButton);
+        // The sending is still inside the client's wait here.
+        EXPECT_TRUE(status.isVisible());
+        EXPECT_EQ(status.labelStatus->text(), QString::fromUtf8(StatusCancelando));
+        EXPECT_FALSE(status.Button1->isEnabled());
+        EXPECT_FALSE(editor.isEnabled());
+    });
+    espera.start(20);
+    MessageRecorder mensagens;
+    EnviaCartaoParaLista(&editor, status, smtp, card, Doze(), {"Arvore"}, {"Nenhuma"}, PadraoConfiguracaoInternet(),
+                         config(servidor), registro);
+    espera.stop();
+    EXPECT_TRUE(cancelado);
+    EXPECT_TRUE(mensagens.messages.empty()) << "the single sending asked for during the list said nothing";
+    EXPECT_FALSE(status.isVisible());
+    EXPECT_TRUE(editor.isEnabled());
+    EXPECT_TRUE(status.Button1->isEnabled());
+    EXPECT_EQ(servidor.linhas("HELO").size(), 1u) << "one connection: no second sending, no reconnect";
+    EXPECT_EQ(servidor.linhas("RCPT").size(), 4u);
+    ASSERT_EQ(resumos.size(), 1u);
+    EXPECT_NE(resumos[0].first.indexOf(u"Envio cancelado. Receberam o cartão: Ana Souza, Bruno, Cecília."_qs), -1)
+        << resumos[0].first.toStdString();
+    EXPECT_NE(resumos[0].first.indexOf(u"Talvez enviado"_qs), -1) << resumos[0].first.toStdString();
+    EXPECT_TRUE(reenvios[0]);
+    EXPECT_NE(readBytes(registro).find("davi@example.com talvez "), std::string::npos);
 }
 
 TEST_F(EnvioLista, TheProgressLineFitsItsLabel)

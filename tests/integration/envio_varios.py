@@ -7,11 +7,19 @@
   the two get their step's message, the exit status is 1, one stdout line per recipient;
 - each message has To: its own recipient (the name as display name, RFC 2047 when it has
   accents) and holds no other recipient's address anywhere; each envelope has one recipient;
-- the server closes the connection in the middle of a message and again between two messages:
-  the client connects again and the cut-off recipient is delivered once;
+- the server closes the connection after the whole of a message (before its reply) and again
+  between two messages: the client connects again; the first mail's fate is unknown, so it is
+  "talvez enviado" and never sent again on its own; the one cut off before its end goes once;
+- the address refused at RCPT shows that the server refused it, in the server's own words;
 - sending again after the server stops refusing reaches only those two (the record beside the
-  card), exit 0; a third time sends nothing; an edited card goes to everyone again;
-- today's command line without --to still sends to the card's own recipient.
+  card), exit 1 while one mail is "talvez enviado"; --resend-maybe sends that one as the same
+  message (the same Message-ID), exit 0; a third time sends nothing; an edited card goes to
+  everyone again;
+- today's command line without --to still sends to the card's own recipient;
+- the card's picture is found by its stored name (ImagemArquivo): after a picture is added to the
+  folder the list mails the same picture, and the record still knows who got the card;
+- an address book in which no contact has an e-mail (whatever its file name) says so, exit 1;
+- control characters in an address are echoed escaped, never as a line of their own.
 With KEEP-DIR, the messages of the first sending are written there as N.eml.
 """
 import email
@@ -47,7 +55,7 @@ class Recusas:
     def __init__(self, recusa_rcpt=(), recusa_data=(), cai_no_data=None, cai_depois=None):
         self.recusa_rcpt, self.recusa_data = set(recusa_rcpt), set(recusa_data)
         self.cai_no_data, self.cai_depois = cai_no_data, cai_depois
-        self.envelopes, self.saudacoes, self.datas = [], 0, 0
+        self.envelopes, self.saudacoes, self.datas, self.ids = [], 0, 0, {}
         self.cai_no_proximo = False
 
     async def handle_HELO(self, server, session, envelope, hostname):
@@ -68,6 +76,8 @@ class Recusas:
 
     async def handle_DATA(self, server, session, envelope):
         self.datas += 1
+        msg = email.message_from_bytes(envelope.original_content)
+        self.ids.setdefault(envelope.rcpt_tos[0], []).append(msg["Message-ID"])
         if self.datas == self.cai_no_data:
             server.transport.close()
             return "421 fechando"
@@ -102,8 +112,9 @@ def cartao(pasta, texto="Feliz Natal!"):
     return path
 
 
-def envia(pasta, servidor, destinos):
-    args = [CLI, "--folder", pasta, "send", os.path.join(pasta, "card.icd"), "--server", "127.0.0.1:%d" % servidor.porta]
+def envia(pasta, servidor, destinos, mais=(), card="card.icd"):
+    args = [CLI, "--folder", pasta, "send", os.path.join(pasta, card), "--server", "127.0.0.1:%d" % servidor.porta]
+    args += list(mais)
     for nome, endereco in destinos:
         args += ["--to", ("%s <%s>" % (nome, endereco)) if nome else endereco]
     return subprocess.run(args, capture_output=True, text=True, timeout=180)
@@ -128,7 +139,9 @@ def main():
         todos = [e for _, e in PESSOAS]
         aceitos = [e for e in todos if e not in (RECUSADO_RCPT, RECUSADO_DATA)]
 
-        # 1. A dozen, two refused, the connection cut in the 3rd message and after the 7th taken.
+        # 1. A dozen, two refused, the connection cut after the whole 3rd message (before its
+        # reply) and when the mail after the 7th taken begins.
+        talvez = todos[2]
         with servidor_com_recusas([RECUSADO_RCPT], [RECUSADO_DATA], cai_no_data=3, cai_depois=7) as s:
             r = envia(pasta, s, PESSOAS)
         print(r.stdout, r.stderr, sep="\n")
@@ -136,9 +149,16 @@ def main():
         check(len(r.stdout.splitlines()) == 12, "one line per recipient: %r" % r.stdout)
         check([l.split(": ")[0] for l in r.stdout.splitlines()] == todos, "the lines in the list's order")
         res = linhas(r)
-        check(all(res[e] == ENVIADO for e in aceitos), "the others were sent: %r" % res)
-        check(res[RECUSADO_RCPT] == NAO_ENVIADO and res[RECUSADO_DATA] == NAO_ENVIADO,
-              "the refused get the step's message: %r" % res)
+        check(all(res[e] == ENVIADO for e in aceitos if e != talvez), "the others were sent: %r" % res)
+        check(res[talvez].startswith("talvez enviado: ") and "--resend-maybe" in r.stderr,
+              "the mail cut off after its end is 'talvez enviado': %r" % res[talvez])
+        check(len(s.ids.get(talvez, [])) == 1, "and it was not sent again: %r" % s.ids.get(talvez))
+        primeiro_id = s.ids.get(talvez, [None])[0]
+        check("recusou o endereço \"%s\"" % RECUSADO_RCPT in res[RECUSADO_RCPT] and
+              "550 5.1.1 caixa inexistente" in res[RECUSADO_RCPT],
+              "the address refused at RCPT, in the server's own words: %r" % res[RECUSADO_RCPT])
+        check(res[RECUSADO_DATA] == NAO_ENVIADO, "the message refused gets the step's message: %r" % res)
+        aceitos = [e for e in aceitos if e != talvez]
         check(sorted(recebidos(s)) == sorted(aceitos), "delivered once each: %r" % recebidos(s))
         check(s.handler.saudacoes == 3, "one connection, opened again twice (not %d greetings)" % s.handler.saudacoes)
         nomes = dict((e, n) for n, e in PESSOAS)
@@ -163,12 +183,21 @@ def main():
         registro = os.path.join(pasta, "card.icd.enviados")
         check(os.path.isfile(registro), "the record beside the card")
 
-        # 2. Again, the server refusing nobody: only the two who did not get it.
+        # 2. Again, the server refusing nobody: only the two who did not get it; the one whose mail
+        # may have arrived is left alone until the user asks.
         with servidor_com_recusas() as s:
             r = envia(pasta, s, PESSOAS)
-        check(r.returncode == 0, "exit 0 once everyone has it: %s" % r.stdout)
+        check(r.returncode == 1, "exit 1 while a mail is 'talvez enviado': %s" % r.stdout)
         check(sorted(recebidos(s)) == sorted([RECUSADO_RCPT, RECUSADO_DATA]), "only the failed: %r" % recebidos(s))
-        check(sum(1 for v in linhas(r).values() if v.startswith("já recebeu")) == 10, "ten already had it")
+        check(sum(1 for v in linhas(r).values() if v.startswith("já recebeu")) == 9, "nine already had it")
+        check(linhas(r)[talvez].startswith("talvez enviado: "), "still 'talvez enviado': %r" % linhas(r)[talvez])
+
+        # 2b. Asked to: that one goes again, as the same message.
+        with servidor_com_recusas() as s:
+            r = envia(pasta, s, PESSOAS, ["--resend-maybe"])
+        check(r.returncode == 0, "exit 0 once everyone has it: %s" % r.stdout)
+        check(recebidos(s) == [talvez], "only the 'talvez enviado': %r" % recebidos(s))
+        check(s.ids.get(talvez) == [primeiro_id], "with the same Message-ID: %r, %r" % (s.ids.get(talvez), primeiro_id))
 
         # 3. A third time, and the same address twice in one list: nobody gets it again.
         with servidor_com_recusas() as s:
@@ -209,10 +238,58 @@ def main():
             r = subprocess.run([CLI, "--folder", pasta, "send", os.path.join(pasta, "card.icd"), "--server",
                                 "127.0.0.1:%d" % s.porta, "--to", livro], capture_output=True, text=True, timeout=120)
         check(r.returncode == 0 and sorted(recebidos(s)) == ["olivia@example.com", "quiteria@example.com"] and
-              "Paulo Sem Email has no e-mail address" in r.stderr,
+              "Paulo Sem Email não tem endereço de e-mail" in r.stderr,
               "an address book as --to: %r %r %r" % (recebidos(s), r.stdout, r.stderr))
         para = [m.get("To", "") for m in (email.message_from_bytes(e.original_content) for e in s.envelopes)]
         check(any("olivia@example.com" in t and "=?" in t for t in para), "the contact's name in To: %r" % para)
+
+        # 8. A book in which nobody has an e-mail, under a name that is not .vcf: read as a book,
+        # and said so (exit 1, not the usage line's 2).
+        sem = os.path.join(base, "lista.vcard")
+        with open(sem, "w", encoding="utf-8") as f:
+            f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Paulo Sem Email\r\nTEL:+55 84 1234-5678\r\nEND:VCARD\r\n")
+        with servidor_com_recusas() as s:
+            r = envia(pasta, s, [], ["--to", sem])
+        check(r.returncode == 1 and "Nenhum contato do arquivo" in r.stderr and sem in r.stderr and recebidos(s) == [],
+              "a book without e-mail: %d %r" % (r.returncode, r.stderr))
+
+        # 9. A line break in an address is echoed escaped: one line per recipient, whatever it holds.
+        with servidor_com_recusas() as s:
+            r = envia(pasta, s, [("", "eva@example.com\nforjada@example.com: " + ENVIADO)])
+        check(r.returncode == 1 and len(r.stdout.splitlines()) == 1 and "\\x0a" in r.stdout and recebidos(s) == [],
+              "an address with a line break: %r" % r.stdout)
+
+        # 10. The picture by its stored name: a card showing "Sinos de Natal.jpg"; then a picture
+        # that sorts first is added, and the list gets the same picture, and the record still knows
+        # who got the card.
+        nomes_img = sorted(os.listdir(os.path.join(pasta, "netimg")))
+        sinos = "Sinos de Natal.jpg"
+        with open(os.path.join(pasta, "sinos.icd"), "wb") as f:
+            f.write(("[NETCARD]\r\nCorTexto=255\r\nTexto=Paz!\r\nMusica=0\r\nImagem=%d\r\nNome=João\r\n"
+                     "Remetente=joao@example.com\r\nDestinatario=maria@example.com\r\nImagemArquivo=%s\r\n"
+                     % (nomes_img.index(sinos), sinos)).encode("cp1252"))
+        with open(os.path.join(pasta, "netimg", sinos), "rb") as f:
+            sinos_bytes = f.read()
+
+        def imagem_do_email(env):
+            msg = email.message_from_bytes(env.original_content, policy=email.policy.default)
+            partes = [p for p in msg.walk() if p.get_content_maintype() == "image"]
+            return partes[0].get_payload(decode=True) if partes else b""
+
+        def mesma_imagem(a, b):
+            # The picture's coded data (from its start of scan on), whatever metadata went before.
+            return a[a.find(b"\xff\xda"):] == b[b.find(b"\xff\xda"):] and b"\xff\xda" in a
+
+        with servidor_com_recusas() as s:
+            r = envia(pasta, s, PESSOAS[:1], card="sinos.icd")
+        check(r.returncode == 0 and len(s.envelopes) == 1 and mesma_imagem(imagem_do_email(s.envelopes[0]), sinos_bytes),
+              "the named picture goes: %r" % r.stdout)
+        shutil.copy(os.path.join(pasta, "netimg", "Presentes.jpg"), os.path.join(pasta, "netimg", "000 Nova.jpg"))
+        with servidor_com_recusas() as s:
+            r = envia(pasta, s, PESSOAS[:2], card="sinos.icd")
+        check(r.returncode == 0 and recebidos(s) == [todos[1]], "after a picture was added, only the new one: %r" % recebidos(s))
+        check(len(s.envelopes) == 1 and mesma_imagem(imagem_do_email(s.envelopes[0]), sinos_bytes),
+              "the same picture after a picture was added")
     finally:
         shutil.rmtree(base, ignore_errors=True)
     return resultado()

@@ -17,6 +17,7 @@ and:
   sem-ehlo          knows only HELO (502 to EHLO)
   limite            EHLO offers SIZE 50000, 8BITMIME and SMTPUTF8
   cai-no-quit       takes the message, then closes the connection on QUIT without a word
+  cai-no-fim        reads the whole message and its final ".", then closes without a reply
   mudo-no-quit      takes the message, then never answers QUIT
   adia-saudacao, adia-helo, adia-mail, adia-rcpt, adia-mensagem
                     a temporary refusal (421 or 45x) at that step
@@ -132,16 +133,23 @@ def serve(conn):
                     conn.recv(100)
                     conn.shutdown(socket.SHUT_RDWR)
                     return
-                while not buf.endswith(b"\r\n.\r\n") and b"\r\n.\r\n" not in buf:
-                    chunk = conn.recv(65536)
+                # Looks for the end in what came last only: a large message stays quick.
+                parts, window = [buf], buf
+                while b"\r\n.\r\n" not in window:
+                    chunk = conn.recv(1 << 20)
                     if not chunk:
                         return
-                    buf += chunk
+                    parts.append(chunk)
+                    window = window[-4:] + chunk
+                buf = b"".join(parts)
                 end = buf.index(b"\r\n.\r\n") + 5
                 data, buf = buf[:end], buf[end:]
                 log("<message>")
                 if scenario == "trava-fim":
                     return hang()
+                if scenario == "cai-no-fim":
+                    conn.shutdown(socket.SHUT_RDWR)
+                    return
                 if scenario == "adia-mensagem":
                     send(conn, "452 4.3.1 sem espaco agora\r\n")
                     continue

@@ -1,11 +1,15 @@
 #!/usr/bin/python3
 """aiosmtpd on 127.0.0.1 for the tests of a card sent to a list.
 
-    smtp_lista.py LOG [REFUSED-ADDRESS ...]
+    smtp_lista.py LOG [REFUSED-ADDRESS | --cai-no-fim=ADDRESS | --trava=ADDRESS ...]
 
-Prints its port on the first line of stdout and serves until stdin closes. Refuses (550) RCPT TO
-for each REFUSED-ADDRESS. Appends one line to LOG per event: "HELO", "RCPT <address>" for every
-RCPT (taken or refused), "MAIL <address>" for every message stored, with its To: header after a tab.
+Prints its port on the first line of stdout and serves until stdin closes. Takes SMTPUTF8.
+Refuses (550) RCPT TO for each REFUSED-ADDRESS. For a --cai-no-fim address it reads the whole
+message and its final "." the first time, then drops the connection without a reply (the mail
+stays unknown to the client); for a --trava address it never answers the end of the message.
+Appends one line to LOG per event: "HELO" (or "EHLO"), "RCPT <address>" for every RCPT (taken or
+refused), "MAIL <address>" for every message stored or dropped after its end, with its To: header
+after a tab, and "ID <address> <Message-ID>" after it.
 """
 import email
 import email.policy
@@ -14,7 +18,12 @@ import sys
 
 from aiosmtpd.controller import Controller
 
-log_path, refused = sys.argv[1], set(sys.argv[2:])
+import asyncio
+
+log_path = sys.argv[1]
+refused = {a for a in sys.argv[2:] if not a.startswith("--")}
+drop_at_end = {a.split("=", 1)[1] for a in sys.argv[2:] if a.startswith("--cai-no-fim=")}
+hang_at_end = {a.split("=", 1)[1] for a in sys.argv[2:] if a.startswith("--trava=")}
 
 
 def log(line):
@@ -28,6 +37,11 @@ class Handler:
         session.host_name = hostname
         return "250 teste.invalid"
 
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        log("EHLO")
+        session.host_name = hostname
+        return responses
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         log("RCPT " + address)
         if address in refused:
@@ -37,14 +51,22 @@ class Handler:
 
     async def handle_DATA(self, server, session, envelope):
         msg = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
-        log("MAIL %s\t%s" % (",".join(envelope.rcpt_tos), msg["To"]))
+        para = ",".join(envelope.rcpt_tos)
+        log("MAIL %s\t%s" % (para, msg["To"]))
+        log("ID %s %s" % (para, msg["Message-ID"]))
+        if para in drop_at_end:
+            drop_at_end.discard(para)
+            server.transport.abort()
+            return None
+        if para in hang_at_end:
+            await asyncio.sleep(3600)
         return "250 OK"
 
 
 with socket.socket() as s:
     s.bind(("127.0.0.1", 0))
     port = s.getsockname()[1]
-controller = Controller(Handler(), hostname="127.0.0.1", port=port)
+controller = Controller(Handler(), hostname="127.0.0.1", port=port, enable_SMTPUTF8=True)
 controller.start()
 print(port, flush=True)
 sys.stdin.read()

@@ -22,6 +22,12 @@ CartaoNet cartao(std::string nome, std::string remetente, std::string destinatar
 const QString Erro = QStringLiteral("Erro");
 const QString Lumiral = QStringLiteral("Lumiral");
 
+Aviso invalido(const char* endereco)
+{
+    return Aviso{QString::fromUtf8(MensagemEnderecoInvalido).arg(QString::fromUtf8(endereco)), Lumiral,
+                 MessageIcon::Error};
+}
+
 TEST(ConfereCampos, PlaceholdersExactlyAndLineBreaksAreRefused)
 {
     const std::string remetenteOk = "ana@example.com";
@@ -37,9 +43,21 @@ TEST(ConfereCampos, PlaceholdersExactlyAndLineBreaksAreRefused)
          Aviso{QString::fromUtf8(MensagemPreenchaDestinatario), Erro, MessageIcon::Error}, "recipient placeholder"},
         {cartao("Ana", "Seu e-mail", "E-mail de quem vai receber o cart\xe3o"),
          Aviso{QString::fromUtf8(MensagemPreenchaRemetente), Erro, MessageIcon::Error}, "the sender is checked first"},
-        {cartao("Ana", "seu e-mail", destinoOk), std::nullopt, "letter case differs"},
-        {cartao("Ana", "Seu e-mail ", destinoOk), std::nullopt, "a trailing blank"},
-        {cartao("Ana", "", ""), std::nullopt, "empty fields pass; the client refuses them"},
+        {cartao("Ana", "seu e-mail", destinoOk), invalido("seu e-mail"), "letter case differs: not an address"},
+        {cartao("Ana", "", destinoOk), Aviso{QString::fromUtf8(MensagemPreenchaRemetente), Erro, MessageIcon::Error},
+         "an empty sender"},
+        {cartao("Ana", remetenteOk, " "), Aviso{QString::fromUtf8(MensagemPreenchaDestinatario), Erro, MessageIcon::Error},
+         "an empty recipient"},
+        // The sender is held to the recipients' rule (an addr-spec), with the same message.
+        {cartao("Ana", "ana@example.org> BODY=8BITMIME", destinoOk), invalido("ana@example.org> BODY=8BITMIME"),
+         "a parameter forged into MAIL FROM"},
+        {cartao("Ana", "ana silva@example.org", destinoOk), invalido("ana silva@example.org"), "a blank in the sender"},
+        {cartao("Ana", "\"ana\"@example.org", destinoOk), invalido("\"ana\"@example.org"), "quotes in the sender"},
+        {cartao("Ana", " ana@example.org ", destinoOk), std::nullopt, "blanks around are trimmed"},
+        {cartao("Ana", remetenteOk, "bia@@example.org"), invalido("bia@@example.org"), "the recipient likewise"},
+        {cartao("Ana", remetenteOk, "Bia <bia@example.org>"), std::nullopt, "a recipient with its name"},
+        {cartao("Ana", remetenteOk, "Bia <bia@example.org NOTIFY=NEVER>"), invalido("bia@example.org NOTIFY=NEVER"),
+         "a parameter forged into RCPT TO"},
         {cartao("Seu Nome", remetenteOk, destinoOk), std::nullopt, "the name's placeholder is a name"},
         {cartao("Ana\r\nBcc: x@example.com", remetenteOk, destinoOk),
          Aviso{QString::fromUtf8(MensagemCartaoNaoEnviado), Lumiral, MessageIcon::Error}, "header forged in the name"},
@@ -50,6 +68,28 @@ TEST(ConfereCampos, PlaceholdersExactlyAndLineBreaksAreRefused)
     };
     for (const auto& caso : casos)
         EXPECT_EQ(ConfereCampos(caso.cartao), caso.aviso) << caso.porque;
+    // A list replaces the recipient field: only the sender counts.
+    EXPECT_EQ(ConfereCampos(cartao("Ana", remetenteOk, "E-mail de quem vai receber o cart\xe3o"), false), std::nullopt);
+    EXPECT_EQ(ConfereCampos(cartao("Ana", "a b@x.org", "x"), false), invalido("a b@x.org"));
+}
+
+// What the user reads when the server refused a recipient (its own words, the address) or when a
+// mail's fate is unknown.
+TEST(AvisoDaFalha, ARefusedAddressAndAMailThatMayHaveArrived)
+{
+    SmtpError recusa(SmtpFault::RecipientRefused, "refused");
+    recusa.address = "bia@example.org";
+    recusa.serverText = "550 5.1.1 user unknown";
+    EXPECT_EQ(AvisoDaFalha(recusa, false, "smtp.example.org").texto,
+              u"O servidor smtp.example.org recusou o endereço \"bia@example.org\" e respondeu: 550 5.1.1 user unknown. "
+              "O cartão não foi enviado a esse endereço."_qs);
+    SmtpError talvez(SmtpFault::Failed, "closed");
+    talvez.maybeDelivered = true;
+    EXPECT_EQ(AvisoDaFalha(talvez, false, "smtp.example.org").texto,
+              QString::fromUtf8(MensagemTalvezEnviado).arg(u"smtp.example.org"_qs));
+    SmtpError cancelado(SmtpFault::Cancelled, "cancelled");
+    cancelado.maybeDelivered = true;
+    EXPECT_EQ(AvisoDaFalha(cancelado, false, "s").texto, QString::fromUtf8(MensagemTalvezEnviado).arg(u"s"_qs));
 }
 
 TEST(ConfiguracaoEnvio, KeysOfTheEnvioSection)

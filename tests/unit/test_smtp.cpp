@@ -828,3 +828,194 @@ TEST(SmtpClient, TheLoginIsAcceptedRefusedOrNotTried)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Never twice, and nothing forged into the envelope
+
+// After the final "." of a mail has gone, only a reply of the server says what became of it: a
+// connection that ends (or stays silent, or is cancelled) before that reply leaves the mail
+// possibly delivered, and the caller must not send it again on its own. Before the ".", or with a
+// reply, it surely was not.
+TEST(SmtpClient, AMailWithoutAReplyToItsEndMayHaveBeenDelivered)
+{
+    const struct {
+        const char* cenario;
+        bool talvez;
+        SmtpFault fault;
+    } casos[] = {
+        {"cai-no-fim", true, SmtpFault::Failed},         // closed after the "."
+        {"trava-fim", true, SmtpFault::Failed},          // silent after the "." until the reply time
+        {"recusa-mensagem", false, SmtpFault::Failed},   // 554 to the end: not taken
+        {"adia-mensagem", false, SmtpFault::Temporary},  // 452 to the end: not taken
+        {"trava-mail", false, SmtpFault::Failed},        // silent before any data
+        {"recusa-data", false, SmtpFault::Failed},
+    };
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.cenario);
+        SmtpFalso server(caso.cenario);
+        SmtpClient smtp;
+        prepare(smtp, server, dir / "p");
+        smtp.replyTimeOut = 800;
+        smtp.connect();
+        try {
+            smtp.sendMail();
+            ADD_FAILURE() << "sent";
+        } catch (const SmtpError& e) {
+            EXPECT_EQ(e.maybeDelivered, caso.talvez) << e.what();
+            EXPECT_EQ(e.fault(), caso.fault) << e.what();
+        }
+        smtp.abort();
+    }
+
+    // A cancel while the server has the whole mail and has not answered: the same doubt.
+    SmtpFalso server("trava-fim");
+    SmtpClient smtp;
+    prepare(smtp, server, dir / "p");
+    smtp.replyTimeOut = 20000;
+    smtp.connect();
+    QTimer cancela;
+    QObject::connect(&cancela, &QTimer::timeout, [&] {
+        if (server.log().find("<message>") != std::string::npos)
+            smtp.abort();
+    });
+    cancela.start(20);
+    try {
+        smtp.sendMail();
+        ADD_FAILURE() << "sent";
+    } catch (const SmtpError& e) {
+        EXPECT_EQ(e.fault(), SmtpFault::Cancelled) << e.what();
+        EXPECT_TRUE(e.maybeDelivered);
+    }
+}
+
+TEST(SmtpClient, ARefusedRecipientCarriesTheServersOwnWords)
+{
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    SmtpFalso server("recusa-rcpt");
+    SmtpClient smtp;
+    prepare(smtp, server, dir / "p");
+    smtp.connect();
+    try {
+        smtp.sendMail();
+        ADD_FAILURE() << "sent";
+    } catch (const SmtpError& e) {
+        EXPECT_EQ(e.fault(), SmtpFault::RecipientRefused) << e.what();
+        EXPECT_EQ(e.address, "maria@example.com");
+        EXPECT_EQ(e.serverText, "550 recusado");
+        EXPECT_FALSE(e.maybeDelivered);
+    }
+    EXPECT_TRUE(smtp.connected());
+    smtp.disconnect();
+}
+
+TEST(SmtpClient, TheEnvelopeTakesOnlyAddrSpecs)
+{
+    for (const char* bom : {"ana@example.org", "a.b+c-d_e@sub.example.org", "o'brien@x.ie", "jo\xc3\xa3o@exemplo.com.br",
+                            "ana@[192.0.2.1]", "x!#$%&*/=?^`{|}~@x.org"})
+        EXPECT_TRUE(isAddrSpec(bom)) << bom;
+    for (const char* mau : {"", "ana", "@x.org", "ana@", "ana@example.org> BODY=8BITMIME", "ana silva@x.org",
+                            "\"ana\"@x.org", "<ana@x.org>", "ana@x.org,b@y.org", "ana@x..org", ".ana@x.org",
+                            "ana.@x.org", "ana@x.org.", "ana@x(org)", "a@b@c.org", "ana@x.org\r\nRCPT TO:<b@y.org>",
+                            "ana\t@x.org", "ana@[1.2.3.4"})
+        EXPECT_FALSE(isAddrSpec(mau)) << mau;
+
+    // The client itself never puts anything else into MAIL FROM or RCPT TO.
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    for (const bool remetente : {true, false}) {
+        SCOPED_TRACE(remetente ? "sender" : "recipient");
+        SmtpFalso server("ok");
+        SmtpClient smtp;
+        prepare(smtp, server, dir / "p");
+        if (remetente)
+            smtp.postMessage.fromAddress = "ana@example.org> BODY=8BITMIME";
+        else
+            smtp.postMessage.toAddress = {"Bia <bia@x.org NOTIFY=NEVER>"};
+        smtp.connect();
+        EXPECT_THROW(smtp.sendMail(), SmtpError);
+        smtp.disconnect();
+        EXPECT_EQ(server.log().find("MAIL"), std::string::npos) << server.log();
+    }
+}
+
+// A mail sent again after its fate was unknown goes as the same message (mail programs fold the
+// copies); any other mail gets a fresh Message-ID.
+TEST(SmtpClient, AGivenMessageIdIsTheMailsOwn)
+{
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    SmtpFalso server("ok");
+    SmtpClient smtp;
+    prepare(smtp, server, dir / "p");
+    smtp.connect();
+    smtp.sendMail();
+    const std::string primeiro = smtp.lastMessageId();
+    EXPECT_NE(server.message().find("Message-ID: <" + primeiro + ">\r\n"), std::string::npos);
+    EXPECT_NE(primeiro.find("@example.com"), std::string::npos) << primeiro;
+    smtp.sendMail();
+    EXPECT_NE(smtp.lastMessageId(), primeiro);
+    smtp.messageId = primeiro;
+    smtp.sendMail();
+    EXPECT_EQ(smtp.lastMessageId(), primeiro);
+    EXPECT_NE(server.message().find("Message-ID: <" + primeiro + ">\r\n"), std::string::npos);
+    smtp.disconnect();
+}
+
+// The greeting serves every mail of the connection: EHLO whenever one of them needs an extension,
+// even when the first is plain ASCII; HELO only after a server refused EHLO.
+TEST(SmtpClient, EhloWhenAnyMailOfTheConnectionNeedsIt)
+{
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    const std::string joao = "jo\xc3\xa3o@exemplo.com.br";
+    {
+        SmtpFalso server("limite");
+        SmtpClient smtp;
+        prepare(smtp, server, dir / "p");
+        smtp.postMessage.toAddress = {"ana@example.com"};
+        smtp.extensionsNeeded = true;
+        smtp.connect();
+        smtp.sendMail();
+        smtp.postMessage.toAddress = {joao};
+        smtp.reset();
+        smtp.sendMail();   // would be refused after a HELO
+        smtp.disconnect();
+        EXPECT_EQ(server.log().rfind("EHLO [127.0.0.1]\n", 0), 0u) << server.log();
+        EXPECT_NE(server.log().find("RCPT TO:<" + joao + ">"), std::string::npos) << server.log();
+    }
+    SmtpFalso server("sem-ehlo");
+    SmtpClient smtp;
+    prepare(smtp, server, dir / "p");
+    smtp.extensionsNeeded = true;
+    smtp.connect();
+    smtp.sendMail();
+    smtp.disconnect();
+    EXPECT_EQ(server.log().rfind("EHLO [127.0.0.1]\nHELO [127.0.0.1]\nMAIL", 0), 0u) << server.log();
+}
+
+// A display name that reads like an encoded word would be decoded into something else by the mail
+// programs: it goes encoded itself, so that it decodes to the very text that was typed.
+TEST(MailMessage, ANameThatLooksLikeAnEncodedWordIsEncoded)
+{
+    TempDir dir;
+    writeBytes(dir / "p", "x");
+    const std::string falso = "=?UTF-8?B?PHNjcmlwdD4=?=";
+    for (const std::string& nome : {falso, "Ana " + falso, std::string("x=?y")}) {
+        SCOPED_TRACE(nome);
+        MailMessage m = sampleMessage(dir / "p");
+        m.toAddress = {nome + " <ana@example.com>"};
+        m.fromName = nome;
+        const std::string text = composeMessage(m, QDateTime::currentDateTime(), "1.2@example.com", "=_B");
+        const std::string cabecalho = text.substr(0, text.find("\r\n\r\n"));
+        for (const char* campo : {"\r\nTo: ", "From: "}) {
+            const auto inicio = cabecalho.find(campo);
+            ASSERT_NE(inicio, std::string::npos) << campo;
+            const std::string linha = cabecalho.substr(inicio, cabecalho.find('<', inicio) - inicio);
+            EXPECT_EQ(linha.find(nome), std::string::npos) << "raw in " << linha;
+            EXPECT_EQ(decodeWords(linha), nome) << linha;
+        }
+    }
+}
