@@ -71,7 +71,7 @@ void HistoricoCartao::FechaDigitacao()
     if (!m_digitando)
         return;
     m_digitando = false;
-    if (!CapturaDiferente())
+    if (!Mudou())
         return;
     m_pilha.push(NovoPasso(QStringLiteral("Digitação"), 0));
     emit cartaoMudou();
@@ -82,10 +82,21 @@ void HistoricoCartao::Registra(const QString& descricao, int origem)
     if (Suspensa())
         return;
     FechaDigitacao();
-    if (!CapturaDiferente())
+    if (!Mudou())
         return;
     m_pilha.push(NovoPasso(descricao, origem));
     emit cartaoMudou();
+}
+
+// A card that cannot be taken (its working file cannot be read) makes no step: the change's own
+// handler has reported the problem, and a step comes with the next change that can be taken.
+bool HistoricoCartao::Mudou()
+{
+    try {
+        return CapturaDiferente();
+    } catch (...) {
+        return false;
+    }
 }
 
 bool HistoricoCartao::Alterado()

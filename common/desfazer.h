@@ -86,6 +86,7 @@ protected:
     virtual void Recomeca() = 0;
 
 private:
+    bool Mudou();
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void MenuDoTexto(QWidget* caixa, const QPoint& onde);
 

@@ -764,8 +764,8 @@ void TformInet::LigaEdicao()
     historico->LigaTexto(memoTexto);
     for (QLineEdit* campo : {editNome, editRemetente, editDestinatario})
         historico->LigaTexto(campo);
-    connect(historico, &HistoricoCartao::cartaoMudou, this, [this] { guarded(this, [this] { GuardaTrabalho(); }); });
-    connect(historico, &HistoricoCartao::alteradoMudou, this, [this] { guarded(this, [this] { GuardaTrabalho(); }); });
+    connect(historico, &HistoricoCartao::cartaoMudou, this, &TformInet::GuardaTrabalho);
+    connect(historico, &HistoricoCartao::alteradoMudou, this, &TformInet::GuardaTrabalho);
 
     // Each change is recorded once its handler (connected before) has made it.
     const auto registra = [this](const char* descricao, int origem) {
@@ -787,25 +787,31 @@ void TformInet::LigaEdicao()
     atalhos.historico = historico;
     LigaAtalhos(this, atalhos);
 
-    guarded(this, [this] { recuperar = CartaoNaoGravado(IniFile(ArquivoTrabalhoNet())); });
+    try {
+        recuperar = CartaoNaoGravado(IniFile(ArquivoTrabalhoNet()));
+    } catch (...) {
+    }
 }
 
 // The working file follows the card while it has changes that were not saved; the mark tells the
-// next start whether there is anything to recover.
-void TformInet::GuardaTrabalho()
+// next start whether there is anything to recover. Only a safety net: a program folder that cannot
+// be written leaves the editor working as before, without a box at every change.
+void TformInet::GuardaTrabalho() noexcept
 {
-    IniFile trabalho(ArquivoTrabalhoNet());
-    const bool alterado = !historico->pilha().isClean();
-    if (alterado)
-        GravaCartaoNet(trabalho.fileName(), Cartao());
-    MarcaNaoGravado(trabalho, alterado);
+    try {
+        IniFile trabalho(ArquivoTrabalhoNet());
+        const bool alterado = !historico->pilha().isClean();
+        if (alterado)
+            GravaCartaoNet(trabalho.fileName(), Cartao());
+        MarcaNaoGravado(trabalho, alterado);
+    } catch (...) {
+    }
 }
 
 void TformInet::ComecaHistorico(bool alterado)
 {
     historico->Inicia(alterado);
-    IniFile trabalho(ArquivoTrabalhoNet());
-    MarcaNaoGravado(trabalho, alterado);
+    GuardaTrabalho();
 }
 
 // After a run that ended without saving a changed card (a crash, a power cut), the first showing

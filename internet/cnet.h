@@ -140,7 +140,7 @@ private:
     bool Grava();
     bool RecuperaCartao();
     void ComecaHistorico(bool alterado = false);
-    void GuardaTrabalho();
+    void GuardaTrabalho() noexcept;
     HistoricoCartao* historico = nullptr;
     bool recuperar = false;
 

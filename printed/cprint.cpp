@@ -390,8 +390,6 @@ void TformImpresso::comboEditaAreaChange()
 
 void TformImpresso::comboEditaAreaEnter()
 {
-    // The words typed on this page are a step of their own before another page is chosen.
-    historico->FechaDigitacao();
     if (timerUpdate->isEnabled())
         RedesenhaAgora();
 }
@@ -821,11 +819,14 @@ void TformImpresso::LigaEdicao()
     });
     historico = h;
     historico->LigaTexto(memoTexto);
+    // The mark follows the card. A working file that cannot be written has its error told by the
+    // redraw already; the mark then only fails with it.
     connect(historico, &HistoricoCartao::alteradoMudou, this, [this](bool alterado) {
-        guarded(this, [this, alterado] {
+        try {
             if (iniTrabalho)
                 MarcaNaoGravado(*iniTrabalho, alterado);
-        });
+        } catch (...) {
+        }
     });
 
     // Each change is recorded once its handler (connected before) has stored it.
@@ -855,8 +856,11 @@ void TformImpresso::LigaEdicao()
 void TformImpresso::ComecaHistorico(bool alterado)
 {
     historico->Inicia(alterado);
-    if (iniTrabalho)
-        MarcaNaoGravado(*iniTrabalho, alterado);
+    try {
+        if (iniTrabalho)
+            MarcaNaoGravado(*iniTrabalho, alterado);
+    } catch (...) {
+    }
 }
 
 // After a run that ended without saving a changed card (a crash, a power cut), the first showing

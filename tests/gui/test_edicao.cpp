@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -399,6 +400,50 @@ TEST_P(Edicao, F1ShowsTheShortcuts)
     const bool impresso = GetParam() == Tipo::Impresso;
     EXPECT_EQ(pagina.contains("Ctrl+P"), impresso);
     EXPECT_EQ(pagina.contains("Ctrl+Enter ou Ctrl+E"), !impresso);
+}
+
+// Each shortcut presses its button, also with the focus in the text box; the buttons' own work
+// is held back here (sending, printing), only the press is counted.
+TEST_F(Pasta, ShortcutsPressTheirButtons)
+{
+    auto impresso = std::make_unique<TformImpresso>();
+    auto internet = std::make_unique<TformInet>(nullptr, QStringList{"lumiral"}, [] { return MidiPlayer::inMemory(); });
+    const struct {
+        QDialog* janela;
+        QPlainTextEdit* texto;
+        QPushButton* botao;
+        QKeySequence tecla;
+    } casos[] = {
+        {impresso.get(), impresso->memoTexto, impresso->buttonNovo, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {impresso.get(), impresso->memoTexto, impresso->buttonAbrir, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {impresso.get(), impresso->memoTexto, impresso->buttonSalvemOCartao, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {impresso.get(), impresso->memoTexto, impresso->buttonImprime, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {internet.get(), internet->memoTexto, internet->buttonNovo, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {internet.get(), internet->memoTexto, internet->buttonAbrir, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {internet.get(), internet->memoTexto, internet->buttonSalvemOCartao, QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {internet.get(), internet->memoTexto, internet->buttonEnvia, QKeySequence(Qt::CTRL | Qt::Key_Return)},
+        {internet.get(), internet->memoTexto, internet->buttonEnvia, QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+        {internet.get(), internet->memoTexto, internet->buttonEnvia, QKeySequence(Qt::CTRL | Qt::Key_E)},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tecla.toString().toStdString() + " in " + caso.janela->windowTitle().toStdString());
+        if (!caso.janela->isVisible()) {
+            caso.janela->show();
+            caso.janela->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(caso.janela));
+        }
+        QObject::disconnect(caso.botao, &QPushButton::clicked, caso.janela, nullptr);
+        QSignalSpy apertos(caso.botao, &QPushButton::clicked);
+        const QString antes = caso.texto->toPlainText();
+        caso.texto->setFocus();
+        QTest::keySequence(caso.texto, caso.tecla);
+        EXPECT_EQ(apertos.count(), 1);
+        EXPECT_EQ(caso.texto->toPlainText(), antes);
+        if (caso.janela == impresso.get() && caso.botao == impresso->buttonImprime) {
+            impresso->hide();
+        }
+    }
+    EXPECT_TRUE(mensagens.questions.empty());
 }
 
 // ---------------------------------------------------------------------------------------------

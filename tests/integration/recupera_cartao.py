@@ -51,14 +51,17 @@ cartao = os.path.join(work, "Primeiro.PCD")
 with open(cartao, "wb") as f:
     f.write(b"[0]\r\nTexto=Primeiro\r\n")
 
-# The X server, on a display it picks itself.
-leitura, escrita = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(escrita), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                        pass_fds=(escrita,), stderr=subprocess.DEVNULL)
+# The X server, on a display that no other is using.
+numero = 100 + os.getpid() % 400
+while os.path.exists("/tmp/.X%d-lock" % numero) or os.path.exists("/tmp/.X11-unix/X%d" % numero):
+    numero += 1
+display = ":%d" % numero
+xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 processes.append(xvfb)
-os.close(escrita)
-display = ":" + os.read(leitura, 16).decode().strip()
-os.close(leitura)
+if not wait_for(lambda: os.path.exists("/tmp/.X11-unix/X%d" % numero), 20):
+    print("FAILED: Xvfb did not start")
+    sys.exit(1)
 env = dict(os.environ, QT_QPA_PLATFORM="xcb", DISPLAY=display, LUMIRAL_PASTA=pasta, XDG_RUNTIME_DIR=runtime,
            LC_ALL="C.UTF-8")
 env.pop("WAYLAND_DISPLAY", None)
@@ -87,7 +90,7 @@ def screenshot(name):
 
 
 def start():
-    p = subprocess.Popen([lumiral, cartao], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p = subprocess.Popen([lumiral, cartao], env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "lumiral.log"), "ab"))
     processes.append(p)
     return p
 
@@ -131,6 +134,8 @@ finally:
                 p.wait(5)
             except subprocess.TimeoutExpired:
                 p.kill()
+    if failures and os.path.exists(os.path.join(work, "lumiral.log")):
+        print(open(os.path.join(work, "lumiral.log"), errors="replace").read())
     shutil.rmtree(work, ignore_errors=True)
 
 sys.exit(1 if failures else 0)
