@@ -1,8 +1,11 @@
 #include "internet/cnet.h"
 
+#include "common/atalhos.h"
+#include "common/desfazer.h"
 #include "common/dialogofoto.h"
 #include "common/editores.h"
 #include "common/galeria.h"
+#include "common/perguntas.h"
 #include "common/uteis.h"
 #include "contacts/catalogo.h"
 #include "internet/configuracao.h"
@@ -14,6 +17,7 @@
 #include "internet/smtpstatus.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/errors.h"
+#include "platform/storage/inifile.h"
 #include "platform/drawing/fonts.h"
 #include "platform/drawing/imagecanvas.h"
 #include "platform/mail/smtp.h"
@@ -26,6 +30,7 @@
 #include "platform/ui/timer.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -318,6 +323,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     mediaTimer->onTimer = [this] { mediaTimerTimer(); };
 
     guarded(this, [this] { FormCreate(); });
+    LigaEdicao();
 }
 
 TformInet::~TformInet()
@@ -368,11 +374,15 @@ void TformInet::FormCreate()
 
 void TformInet::shown()
 {
-    buttonNovoClick();
+    if (!RecuperaCartao())
+        NovoCartao();
     if (cartaoAoMostrar) {
         const std::filesystem::path arquivo = std::move(*cartaoAoMostrar);
         cartaoAoMostrar.reset();
+        if (!PodeDeixarCartao(this, *historico, [this] { return Grava(); }))
+            return;
         AbreCartao(arquivo);
+        ComecaHistorico();
     }
 }
 
@@ -383,8 +393,8 @@ void TformInet::AbreAoMostrar(const std::filesystem::path& arquivo)
 
 void TformInet::buttonSairClick()
 {
-    FechaTocador();
-    close();
+    if (close())
+        FechaTocador();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -400,6 +410,14 @@ void TformInet::DefineCorTexto(int cor)
 
 void TformInet::buttonNovoClick()
 {
+    if (!PodeDeixarCartao(this, *historico, [this] { return Grava(); }))
+        return;
+    NovoCartao();
+}
+
+void TformInet::NovoCartao()
+{
+    const HistoricoCartao::Suspenso suspenso(*historico);
     memoTexto->clear();
     memoTexto->setPlainText(QString::fromUtf8(TextoNovoCartao));
 
@@ -416,6 +434,7 @@ void TformInet::buttonNovoClick()
 
     comboImagemChange();
     comboMusicaChange();
+    ComecaHistorico();
 }
 
 CartaoNet TformInet::Cartao() const
@@ -455,18 +474,29 @@ void TformInet::buttonCorTextoTituloClick()
 
 void TformInet::buttonSalvemOCartaoClick()
 {
+    Grava();
+}
+
+// Saving asks before it replaces a card file; true when the card was saved.
+bool TformInet::Grava()
+{
     const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Save, pastaDialogos));
-    if (!arquivo)
-        return;
+    if (!arquivo || !PodeSubstituir(this, *arquivo, QStringLiteral("Salvar Cartão")))
+        return false;
     GravaCartaoNet(std::filesystem::path(arquivo->toStdString()), Cartao());
+    historico->Gravado();
+    return true;
 }
 
 void TformInet::buttonAbrirClick()
 {
+    if (!PodeDeixarCartao(this, *historico, [this] { return Grava(); }))
+        return;
     const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Open, pastaDialogos));
     if (!arquivo)
         return;
     AbreCartao(std::filesystem::path(arquivo->toStdString()));
+    ComecaHistorico();
 }
 
 void TformInet::buttonModelosClick()
@@ -475,8 +505,10 @@ void TformInet::buttonModelosClick()
         this, TipoModelo::Internet,
         [this](const Modelo& m) { return MiniaturaNet(m.arquivo, listaImagens); }, TamanhoMiniaturaNet());
     // Only read: saving asks for a file of its own.
-    if (modelo)
-        AbreCartao(modelo->arquivo);
+    if (!modelo || !PodeDeixarCartao(this, *historico, [this] { return Grava(); }))
+        return;
+    AbreCartao(modelo->arquivo);
+    historico->Registra(QStringLiteral("Modelo"));
 }
 
 // The photo is saved among the pictures, which are listed again; the new picture is selected and
@@ -505,6 +537,7 @@ void TformInet::AbreCartao(const std::filesystem::path& arquivo)
 {
     CartaoNet cartao = LeCartaoNet(arquivo);
     LocalizaArquivos(cartao, listaImagens, listaMusicas);
+    const HistoricoCartao::Suspenso suspenso(*historico);
     MostraCartao(cartao);
     comboMusicaChange();
     comboImagemChange();
@@ -646,4 +679,169 @@ void TformInet::DefineDestinatarios(const QList<Contato>& contatos)
         mostra(contatos.first().emailPrincipal());
     else if (tinhaLista)
         mostra(destinatarioAntesDaLista);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Keeping the card: undo and redo, the working file, the questions, shortcuts
+
+namespace {
+
+// The card for undo and redo, as the controls hold it: the text as typed (not as wrapped), the
+// picture by its name (adding a photo lists the pictures anew), the recipients from the address
+// book with the field's text from before them.
+struct EstadoNet {
+    QString texto;
+    int cor = 0;
+    int musica = -1;
+    QString imagem;
+    QString nome;
+    QString remetente;
+    QString destinatario;
+    QList<Contato> destinatarios;
+    QString destinatarioAntesDaLista;
+    bool operator==(const EstadoNet&) const = default;
+};
+
+enum Origem { OrigemImagem = 1, OrigemMusica, OrigemCor };
+
+// The working file of the internet card, beside the printed card's: the card being edited, kept
+// at every step so that a crash does not lose it.
+std::filesystem::path ArquivoTrabalhoNet()
+{
+    return ArquivoPrograma("TEMPNET.TMP");
+}
+
+void PoeCampo(QLineEdit* campo, const QString& texto)
+{
+    if (campo->text() == texto)
+        return;
+    campo->setMaxLength(std::max<int>(TformInet::MaximoCampo, static_cast<int>(texto.size())));
+    campo->setText(texto);
+}
+
+} // namespace
+
+void TformInet::LigaEdicao()
+{
+    const auto captura = [this] {
+        EstadoNet estado;
+        estado.texto = memoTexto->toPlainText();
+        estado.cor = corTexto;
+        estado.musica = comboMusica->currentIndex();
+        estado.imagem = comboImagem->currentIndex() < 0 ? QString() : comboImagem->currentText();
+        estado.nome = editNome->text();
+        estado.remetente = editRemetente->text();
+        estado.destinatario = editDestinatario->text();
+        estado.destinatarios = listaDestinatarios;
+        estado.destinatarioAntesDaLista = destinatarioAntesDaLista;
+        return estado;
+    };
+    const auto restaura = [this](const EstadoNet& cartao, const EstadoNet&) {
+        DefineCorTexto(cartao.cor);
+        const bool outraMusica = comboMusica->currentIndex() != cartao.musica;
+        const int imagem = cartao.imagem.isEmpty() ? -1 : comboImagem->findText(cartao.imagem, Qt::MatchExactly);
+        const bool outraImagem = comboImagem->currentIndex() != imagem;
+        comboMusica->setCurrentIndex(cartao.musica < comboMusica->count() ? cartao.musica : -1);
+        comboImagem->setCurrentIndex(imagem);
+        PoeCampo(editNome, cartao.nome);
+        PoeCampo(editRemetente, cartao.remetente);
+        listaDestinatarios = cartao.destinatarios;
+        destinatarioAntesDaLista = cartao.destinatarioAntesDaLista;
+        editDestinatario->setReadOnly(listaDestinatarios.size() > 1);
+        PoeCampo(editDestinatario, cartao.destinatario);
+        if (memoTexto->toPlainText() != cartao.texto) {
+            memoTexto->setPlainText(cartao.texto);
+            memoTexto->moveCursor(QTextCursor::End);
+        }
+        if (outraImagem)
+            comboImagemChange();
+        if (outraMusica)
+            comboMusicaChange();
+    };
+    historico = new ::Historico<EstadoNet>(this, captura, [this, restaura](const EstadoNet& c, const EstadoNet& o) {
+        guarded(this, [&] { restaura(c, o); });
+    });
+    historico->LigaTexto(memoTexto);
+    for (QLineEdit* campo : {editNome, editRemetente, editDestinatario})
+        historico->LigaTexto(campo);
+    connect(historico, &HistoricoCartao::cartaoMudou, this, &TformInet::GuardaTrabalho);
+    connect(historico, &HistoricoCartao::alteradoMudou, this, &TformInet::GuardaTrabalho);
+
+    // Each change is recorded once its handler (connected before) has made it.
+    const auto registra = [this](const char* descricao, int origem) {
+        return [this, descricao, origem] {
+            guarded(this, [this, descricao, origem] { historico->Registra(QString::fromUtf8(descricao), origem); });
+        };
+    };
+    connect(comboImagem, &QComboBox::activated, this, registra("Imagem", OrigemImagem));
+    connect(comboMusica, &QComboBox::activated, this, registra("Música", OrigemMusica));
+    connect(buttonCorTextoTitulo, &QPushButton::clicked, this, registra("Cor do texto", OrigemCor));
+    connect(buttonAdicionaFoto, &QPushButton::clicked, this, registra("Foto", 0));
+    connect(buttonDestinatarios, &QPushButton::clicked, this, registra("Destinatários", 0));
+
+    AtalhosEditor atalhos;
+    atalhos.novo = buttonNovo;
+    atalhos.abrir = buttonAbrir;
+    atalhos.gravar = buttonSalvemOCartao;
+    atalhos.enviar = buttonEnvia;
+    atalhos.historico = historico;
+    LigaAtalhos(this, atalhos);
+
+    try {
+        recuperar = CartaoNaoGravado(IniFile(ArquivoTrabalhoNet()));
+    } catch (...) {
+    }
+}
+
+// The working file follows the card while it has changes that were not saved; the mark tells the
+// next start whether there is anything to recover. Only a safety net: a program folder that cannot
+// be written leaves the editor working as before, without a box at every change.
+void TformInet::GuardaTrabalho() noexcept
+{
+    try {
+        IniFile trabalho(ArquivoTrabalhoNet());
+        const bool alterado = !historico->pilha().isClean();
+        if (alterado)
+            GravaCartaoNet(trabalho.fileName(), Cartao());
+        MarcaNaoGravado(trabalho, alterado);
+    } catch (...) {
+    }
+}
+
+void TformInet::ComecaHistorico(bool alterado)
+{
+    historico->Inicia(alterado);
+    GuardaTrabalho();
+}
+
+// After a run that ended without saving a changed card (a crash, a power cut), the first showing
+// asks whether to go on with that card. True when it was taken up.
+bool TformInet::RecuperaCartao()
+{
+    if (!recuperar)
+        return false;
+    recuperar = false;
+    if (!PerguntaRecuperar(this))
+        return false;
+    AbreCartao(ArquivoTrabalhoNet());
+    ComecaHistorico(true);
+    return true;
+}
+
+void TformInet::closeEvent(QCloseEvent* event)
+{
+    bool sai = false;
+    guarded(this, [this, &sai] { sai = PodeDeixarCartao(this, *historico, [this] { return Grava(); }); });
+    if (!sai) {
+        event->ignore();
+        return;
+    }
+    // Saved or given up: nothing is left to recover. A mark that cannot be written only makes the
+    // next start ask once more.
+    try {
+        IniFile trabalho(ArquivoTrabalhoNet());
+        MarcaNaoGravado(trabalho, false);
+    } catch (...) {
+    }
+    ModalWindow::closeEvent(event);
 }

@@ -18,7 +18,9 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class HistoricoCartao;
 class ImageBox;
+class QCloseEvent;
 class MidiPlayer;
 class SmtpClient;
 class Timer;
@@ -118,6 +120,8 @@ public:
     SmtpClient& NMSMTP() const { return *nmsmtp; }
     // The player, or null when none could be made.
     MidiPlayer* MediaPlayer() const { return mediaPlayer.get(); }
+    // The card's undo and redo, and whether it changed since it was started, opened or saved.
+    HistoricoCartao& Historico() const { return *historico; }
     // The two lists as built at creation.
     const std::vector<std::string>& ListaImagens() const { return listaImagens; }
     const std::vector<std::string>& ListaMusicas() const { return listaMusicas; }
@@ -125,8 +129,21 @@ public:
 protected:
     // Each showing starts a new card.
     void shown() override;
+    // Leaving the editor asks first when the card has changes that were not saved.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Keeping the card: undo, the working file that a crash leaves to recover, the questions
+    // before the card could be lost, the shortcuts.
+    void LigaEdicao();
+    void NovoCartao();
+    bool Grava();
+    bool RecuperaCartao();
+    void ComecaHistorico(bool alterado = false);
+    void GuardaTrabalho() noexcept;
+    HistoricoCartao* historico = nullptr;
+    bool recuperar = false;
+
     void MostraCartao(const CartaoNet& cartao);
     void AbreCartao(const std::filesystem::path& arquivo);
     void DefineCorTexto(int cor);

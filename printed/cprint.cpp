@@ -1,6 +1,9 @@
 #include "printed/cprint.h"
 
+#include "common/atalhos.h"
+#include "common/desfazer.h"
 #include "common/editores.h"
+#include "common/perguntas.h"
 #include "common/galeria.h"
 #include "common/uteis.h"
 #include "platform/base/cp1252.h"
@@ -26,6 +29,7 @@
 #include "printed/preparofiguras.h"
 #include "printed/visualizaimpressao.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -43,6 +47,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <array>
 
 TformImpresso* formImpresso = nullptr;
 
@@ -246,6 +251,7 @@ TformImpresso::TformImpresso(QWidget* parent)
         bar->installEventFilter(this);
 
     guarded(this, [this] { FormCreate(); });
+    LigaEdicao();
 }
 
 TformImpresso::~TformImpresso() = default;
@@ -271,7 +277,10 @@ void TformImpresso::FormCreate()
     iniTrabalho = std::make_unique<IniFile>(ArquivoPrograma("TEMP.TMP"));
     iniBordas = std::make_unique<IniFile>(ArquivoPrograma("BORDAS\\BORDAS.INI"));
     figura = std::make_unique<Picture>();
-    LimpaCartao(*iniTrabalho);
+    // A card that an earlier run changed and did not save stays until the first showing asks.
+    recuperar = CartaoNaoGravado(*iniTrabalho);
+    if (!recuperar)
+        LimpaCartao(*iniTrabalho);
 }
 
 void TformImpresso::shown()
@@ -279,13 +288,17 @@ void TformImpresso::shown()
     if (iniBordas)
         preparoFiguras->Inicia(imageWorkPlace->size(), imageWorkPlace->pixelRatio(), imageWorkPlace->image().format(),
                                *iniBordas);
-    buttonNovoClick();
+    if (!RecuperaCartao())
+        NovoCartao();
     if (cartaoAoMostrar) {
         const std::filesystem::path arquivo = std::move(*cartaoAoMostrar);
         cartaoAoMostrar.reset();
+        if (!PodeDeixarCartao(this, *historico, [this] { return Grava(); }))
+            return;
         CopiaCartao(arquivo);
         comboEditaArea->setCurrentIndex(Capa);
         comboEditaAreaChange();
+        ComecaHistorico();
     }
 }
 
@@ -383,9 +396,17 @@ void TformImpresso::comboEditaAreaEnter()
 
 void TformImpresso::buttonNovoClick()
 {
+    if (!PodeDeixarCartao(this, *historico, [this] { return Grava(); }))
+        return;
+    NovoCartao();
+}
+
+void TformImpresso::NovoCartao()
+{
     LimpaCartao(*iniTrabalho);
     comboEditaArea->setCurrentIndex(Capa);
     comboEditaAreaChange();
+    ComecaHistorico();
 }
 
 namespace {
@@ -409,25 +430,38 @@ FileDialogSettings DialogoCartao(FileDialogSettings::Mode modo, const QString& p
 
 void TformImpresso::buttonSalvemOCartaoClick()
 {
+    Grava();
+}
+
+// Saving asks before it replaces a card file; true when the card was saved.
+bool TformImpresso::Grava()
+{
     RedesenhaAgora();
     const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Save, pastaDialogos));
-    if (!arquivo)
-        return;
+    if (!arquivo || !PodeSubstituir(this, *arquivo, QString::fromUtf8("Salvar Cartão")))
+        return false;
     iniCartao = std::make_unique<IniFile>(std::filesystem::path(arquivo->toStdString()));
     struct Fecha {
         std::unique_ptr<IniFile>& ini;
         ~Fecha() { ini.reset(); }
     } fecha{iniCartao};
     CopiaPaginas(*iniTrabalho, *iniCartao);
+    historico->Gravado();
+    return true;
 }
 
 void TformImpresso::buttonAbrirClick()
 {
     RedesenhaAgora();
-    if (const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Open, pastaDialogos)))
+    if (!PodeDeixarCartao(this, *historico, [this] { return Grava(); }))
+        return;
+    const auto arquivo = runFileDialog(this, DialogoCartao(FileDialogSettings::Mode::Open, pastaDialogos));
+    if (arquivo)
         CopiaCartao(std::filesystem::path(arquivo->toStdString()));
     comboEditaArea->setCurrentIndex(Capa);
     comboEditaAreaChange();
+    if (arquivo)
+        ComecaHistorico();
 }
 
 void TformImpresso::buttonModelosClick()
@@ -439,12 +473,13 @@ void TformImpresso::buttonModelosClick()
     const auto modelo = EscolheModelo(
         this, TipoModelo::Impresso, [fontes](const Modelo& m) { return MiniaturaImpressa(m.arquivo, fontes); },
         TamanhoMiniaturaImpressa());
-    if (!modelo)
+    if (!modelo || !PodeDeixarCartao(this, *historico, [this] { return Grava(); }))
         return;
     // Only read: the working file takes the model's pages, and saving asks for a file of its own.
     CopiaCartao(modelo->arquivo);
     comboEditaArea->setCurrentIndex(Capa);
     comboEditaAreaChange();
+    historico->Registra(QStringLiteral("Modelo"));
 }
 
 // The card file's three page sections replace the working file's; a card that cannot be read
@@ -722,4 +757,141 @@ void TformImpresso::buttonImprimeVisualizaClick()
     const double aspecto = static_cast<double>(imageWorkPlace->height()) / imageWorkPlace->width();
     if (VisualizaImpressao(this, *iniTrabalho, *iniBordas, aspecto))
         buttonImprimeClick();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Keeping the card: undo and redo, the questions before it could be lost, shortcuts
+
+namespace {
+
+// The card for undo and redo: the three page sections of the working file as they stand, and the
+// page shown (not part of the card: an undo shows the page where the change was made).
+struct EstadoImpresso {
+    std::array<std::vector<IniFile::Pair>, NumeroPaginas> paginas;
+    int pagina = Capa;
+    bool operator==(const EstadoImpresso& outro) const { return paginas == outro.paginas; }
+};
+
+// The controls that make steps of their own, for joining a control's changes that follow quickly.
+enum Origem { OrigemTamanho = 1, OrigemHorizontal, OrigemVertical, OrigemFonte, OrigemAlinhamento, OrigemFigura,
+              OrigemAjuste, OrigemCor };
+
+} // namespace
+
+void TformImpresso::LigaEdicao()
+{
+    const auto captura = [this] {
+        EstadoImpresso estado;
+        estado.pagina = comboEditaArea->currentIndex();
+        if (!iniTrabalho)
+            return estado;
+        // Typed text waits for the redraw timer to be stored: the step takes it now. A store that
+        // fails leaves the text to a later step (the redraw reports the error).
+        if (redesenhoPendente && estado.pagina >= 0 && estado.pagina < NumeroPaginas) {
+            try {
+                GravaPagina(*iniTrabalho, estado.pagina, PaginaDosControles());
+            } catch (...) {
+            }
+        }
+        const IniFile::Snapshot leitura(*iniTrabalho);
+        for (int pagina = 0; pagina < NumeroPaginas; ++pagina)
+            estado.paginas[static_cast<std::size_t>(pagina)] = iniTrabalho->readSectionValues(SecaoPagina(pagina));
+        return estado;
+    };
+    const auto restaura = [this](const EstadoImpresso& cartao, const EstadoImpresso& onde) {
+        {
+            IniFile::Batch escrita(*iniTrabalho);
+            for (int pagina = 0; pagina < NumeroPaginas; ++pagina) {
+                const std::string secao = SecaoPagina(pagina);
+                iniTrabalho->eraseSection(secao);
+                for (const auto& [chave, valor] : cartao.paginas[static_cast<std::size_t>(pagina)])
+                    iniTrabalho->writeString(secao, chave, valor);
+            }
+            escrita.commit();
+        }
+        escolhaFoto->Esquece();
+        comboEditaArea->setCurrentIndex(onde.pagina >= 0 && onde.pagina < NumeroPaginas ? onde.pagina : Capa);
+        comboEditaAreaChange();
+        memoTexto->moveCursor(QTextCursor::End);
+    };
+    auto* h = new ::Historico<EstadoImpresso>(this, captura, [this, restaura](const EstadoImpresso& c, const EstadoImpresso& o) {
+        guarded(this, [&] { restaura(c, o); });
+    });
+    historico = h;
+    historico->LigaTexto(memoTexto);
+    // The mark follows the card. A working file that cannot be written has its error told by the
+    // redraw already; the mark then only fails with it.
+    connect(historico, &HistoricoCartao::alteradoMudou, this, [this](bool alterado) {
+        try {
+            if (iniTrabalho)
+                MarcaNaoGravado(*iniTrabalho, alterado);
+        } catch (...) {
+        }
+    });
+
+    // Each change is recorded once its handler (connected before) has stored it.
+    const auto registra = [this](const char* descricao, int origem) {
+        return [this, descricao, origem] {
+            guarded(this, [this, descricao, origem] { historico->Registra(QString::fromUtf8(descricao), origem); });
+        };
+    };
+    connect(comboFonte, &QComboBox::activated, this, registra("Fonte", OrigemFonte));
+    connect(comboAlinhaTexto, &QComboBox::activated, this, registra("Alinhamento", OrigemAlinhamento));
+    connect(ComboBordaImagem, &QComboBox::activated, this, registra("Figura", OrigemFigura));
+    connect(escolhaFoto->comboAjusteFoto, &QComboBox::activated, this, registra("Ajuste da foto", OrigemAjuste));
+    connect(buttonCorTextoTitulo, &QPushButton::clicked, this, registra("Cor do texto", OrigemCor));
+    connect(scrollTamanho, &QScrollBar::valueChanged, this, registra("Tamanho do texto", OrigemTamanho));
+    connect(scrollHorizontal, &QScrollBar::valueChanged, this, registra("Posicionamento horizontal", OrigemHorizontal));
+    connect(scrollVertical, &QScrollBar::valueChanged, this, registra("Posicionamento vertical", OrigemVertical));
+
+    AtalhosEditor atalhos;
+    atalhos.novo = buttonNovo;
+    atalhos.abrir = buttonAbrir;
+    atalhos.gravar = buttonSalvemOCartao;
+    atalhos.imprimir = buttonImprime;
+    atalhos.historico = historico;
+    LigaAtalhos(this, atalhos);
+}
+
+void TformImpresso::ComecaHistorico(bool alterado)
+{
+    historico->Inicia(alterado);
+    try {
+        if (iniTrabalho)
+            MarcaNaoGravado(*iniTrabalho, alterado);
+    } catch (...) {
+    }
+}
+
+// After a run that ended without saving a changed card (a crash, a power cut), the first showing
+// asks whether to go on with that card. True when it was taken up.
+bool TformImpresso::RecuperaCartao()
+{
+    if (!recuperar || !iniTrabalho)
+        return false;
+    recuperar = false;
+    if (!PerguntaRecuperar(this))
+        return false;
+    comboEditaArea->setCurrentIndex(Capa);
+    comboEditaAreaChange();
+    ComecaHistorico(true);
+    return true;
+}
+
+void TformImpresso::closeEvent(QCloseEvent* event)
+{
+    bool sai = false;
+    guarded(this, [this, &sai] { sai = PodeDeixarCartao(this, *historico, [this] { return Grava(); }); });
+    if (!sai) {
+        event->ignore();
+        return;
+    }
+    // Saved or given up: nothing is left to recover. A mark that cannot be written only makes the
+    // next start ask once more.
+    try {
+        if (iniTrabalho)
+            MarcaNaoGravado(*iniTrabalho, false);
+    } catch (...) {
+    }
+    ModalWindow::closeEvent(event);
 }

@@ -19,6 +19,8 @@ class IniFile;
 class Picture;
 class PreparoFiguras;
 class EscolhaFotoCapa;
+class HistoricoCartao;
+class QCloseEvent;
 class Timer;
 struct ConfigPagina;
 
@@ -96,11 +98,15 @@ public:
     bool RedesenhoPendente() const { return redesenhoPendente; }
     // The page as the controls hold it, Windows-1252 texts.
     ConfigPagina PaginaDosControles() const;
+    // The card's undo and redo, and whether it changed since it was started, opened or saved.
+    HistoricoCartao& Historico() const { return *historico; }
 
 protected:
     // Each showing starts a new card.
     void shown() override;
     void hideEvent(QHideEvent* event) override;
+    // Leaving the editor asks first when the card has changes that were not saved.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -109,6 +115,16 @@ private:
     std::filesystem::path CaminhoFigura() const;
     void LimitaTexto();
     void CopiaCartao(const std::filesystem::path& arquivo);
+    // Keeping the card: undo, the questions before it could be lost, the shortcuts.
+    void LigaEdicao();
+    void NovoCartao();
+    bool Grava();
+    bool RecuperaCartao();
+    void ComecaHistorico(bool alterado = false);
+
+    HistoricoCartao* historico = nullptr;
+    // The working file holds a card of an earlier run that was changed and not saved.
+    bool recuperar = false;
 
     bool redesenhoPendente = false;
     std::unique_ptr<IniFile> iniTrabalho;

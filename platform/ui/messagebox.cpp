@@ -1,6 +1,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 MessageBoxHandler& handler()
@@ -80,4 +81,39 @@ void messageBox(QWidget* parent, const QString& text, const QString& caption, Me
     box.setStandardButtons(QMessageBox::Ok);
     setIcon(box, icon);
     box.exec();
+}
+
+namespace {
+QuestionBoxHandler& questionHandler()
+{
+    static QuestionBoxHandler h;
+    return h;
+}
+} // namespace
+
+QuestionBoxHandler setQuestionBoxHandler(QuestionBoxHandler newHandler)
+{
+    QuestionBoxHandler old = std::move(questionHandler());
+    questionHandler() = std::move(newHandler);
+    return old;
+}
+
+int questionBox(QWidget* parent, const Question& question)
+{
+    if (questionHandler())
+        return questionHandler()(parent, question);
+    QMessageBox box(parent);
+    box.setWindowTitle(question.caption);
+    box.setText(question.text);
+    setIcon(box, question.icon);
+    QList<QAbstractButton*> buttons;
+    for (const QString& text : question.buttons)
+        buttons += box.addButton(text, QMessageBox::ActionRole);
+    if (question.defaultButton >= 0 && question.defaultButton < buttons.size())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.at(question.defaultButton)));
+    if (question.escapeButton >= 0 && question.escapeButton < buttons.size())
+        box.setEscapeButton(buttons.at(question.escapeButton));
+    box.exec();
+    const auto pressed = buttons.indexOf(box.clickedButton());
+    return pressed >= 0 ? static_cast<int>(pressed) : question.escapeButton;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -27,3 +28,21 @@ MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
 using MessageBoxDetailHandler = std::function<void(QWidget* parent, const QString& text, const QString& caption,
                                                    MessageIcon icon, const QString& detail)>;
 MessageBoxDetailHandler setMessageBoxDetailHandler(MessageBoxDetailHandler handler);
+
+// A question with two or three answers, as buttons in the given order. Returns the index of the
+// button pressed; Enter presses 'defaultButton', Escape (and closing the box) 'escapeButton'.
+// The text names what is at stake (the file, the card).
+struct Question {
+    QString text;
+    QString caption;
+    QStringList buttons;
+    int defaultButton = 0;
+    int escapeButton = 0;
+    MessageIcon icon = MessageIcon::Warning;
+};
+int questionBox(QWidget* parent, const Question& question);
+
+// Tests answer questions here instead of on the screen: the handler returns the index of the
+// button it presses. Returns the handler that was set before; an empty handler restores the box.
+using QuestionBoxHandler = std::function<int(QWidget* parent, const Question& question)>;
+QuestionBoxHandler setQuestionBoxHandler(QuestionBoxHandler handler);

@@ -1,5 +1,7 @@
 #include "tests/support/testutil.h"
 
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QTest>
 #include <algorithm>
@@ -51,12 +53,35 @@ MessageRecorder::MessageRecorder()
             if (onMessage)
                 onMessage(messages.back());
         });
+    m_previousQuestion = setQuestionBoxHandler([this](QWidget*, const Question& question) {
+        questions.push_back(question);
+        QStringList asBefore = {QStringLiteral("Sim"), QString::fromUtf8("Não gravar"), QStringLiteral("Descartar")};
+        if (answer) {
+            const auto index = question.buttons.indexOf(answer(question));
+            EXPECT_GE(index, 0) << "no such button in: " << question.text.toStdString();
+            return index >= 0 ? static_cast<int>(index) : question.escapeButton;
+        }
+        for (qsizetype i = 0; i < question.buttons.size(); ++i)
+            if (asBefore.contains(question.buttons.at(i)))
+                return static_cast<int>(i);
+        ADD_FAILURE() << "unexpected question: " << question.text.toStdString();
+        return question.escapeButton;
+    });
 }
 
 MessageRecorder::~MessageRecorder()
 {
     setMessageBoxHandler(std::move(m_previous));
     setMessageBoxDetailHandler(std::move(m_previousDetail));
+    setQuestionBoxHandler(std::move(m_previousQuestion));
+}
+
+std::vector<QString> MessageRecorder::questionTexts() const
+{
+    std::vector<QString> out;
+    for (const Question& q : questions)
+        out.push_back(q.text);
+    return out;
 }
 
 std::vector<QString> MessageRecorder::texts() const

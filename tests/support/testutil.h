@@ -49,9 +49,17 @@ public:
     // Called as each box is shown, while the code that shows it waits for OK.
     std::function<void(const Message&)> onMessage;
 
+    // The questions asked (a box with several buttons), in order. Each is answered with the
+    // button whose text 'answer' gives; without 'answer', with the one that does what the program
+    // did before it asked: "Sim" (replace), "Não gravar" (leave), "Descartar" (start anew).
+    std::vector<Question> questions;
+    std::function<QString(const Question&)> answer;
+    std::vector<QString> questionTexts() const;
+
 private:
     MessageBoxHandler m_previous;
     MessageBoxDetailHandler m_previousDetail;
+    QuestionBoxHandler m_previousQuestion;
 };
 
 // Copies the repository's assets (or a part of them) into a folder, to make a program folder.
