@@ -279,7 +279,7 @@ TEST(Envelopes, LongLinesWrapShrinkToSevenPointsAndAreCutWithAnEllipsis)
         {std::nullopt, FolhaEtiquetas::A4_3x7, palavras195, "Rua A", 8, 7, false,
          "195 characters: over several rows, smaller, but whole"},
         {std::nullopt, FolhaEtiquetas::Carta_3x10, palavras195, "Rua A", 6, 7, true,
-         "195 characters on a 25 mm label: 7 points and cut"},
+         "195 characters and a five-line address on a 25 mm label: 7 points and cut"},
         {FormatoEnvelope::DL, FolhaEtiquetas::A4_3x7, palavras60 + " de Vasconcelos", rua, 7, 10.5, false,
          "a long name and a long street on DL: two rows each at full size"},
         {FormatoEnvelope::C6, FolhaEtiquetas::A4_3x7, palavras1000, rua, 10, 7, true,

@@ -478,6 +478,42 @@ TEST_F(FotoCapa, APhotoInAPdfIsEmbeddedAt300PpiOrItsOwnResolution)
     }
 }
 
+// A job for a printer's queue gets the photo at the printer's resolution (150 dpi here), not at the
+// 300 pixels per inch of a PDF file. The queue stands in as a PDF writer of its own.
+TEST_F(FotoCapa, APrintersJobKeepsThePrintersResolution)
+{
+    QImage grande(1800, 1500, QImage::Format_RGB32);
+    grande.fill(QColor(0, 0, 255));
+    arquivo("grande.png", codifica(grande, "PNG"));
+    writeBytes(dir / "TEMP.TMP", cartaoComFoto("fotos/grande.png", Preencher));
+    QBuffer memoria;
+    memoria.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter fila(&memoria);
+        fila.setResolution(150);
+        fila.setPageSize(QPageSize(QPageSize::A4));
+        const PrintQueueHandler anterior = setPrintQueueHandler(
+            {[&fila](const QString&, const QString&) -> QPaintDevice* { return &fila; }, [](const QString&) { return true; }});
+        QPrinter qprinter(QPrinter::HighResolution);
+        qprinter.setResolution(150);
+        qprinter.setPrinterName(QStringLiteral("Fila"));
+        qprinter.setPageSize(QPageSize(QPageSize::A4));
+        Printer impressora(qprinter);
+        impressora.setSides(PrintSides::LongEdge);
+        EXPECT_FALSE(impressora.printsToFile());
+        ImprimeDoisLadosNumDocumento(impressora, IniFile(dir / "TEMP.TMP"), IniFile(dir / "bordas" / "BORDAS.INI"));
+        setPrintQueueHandler(anterior);
+    }
+    writeBytes(dir / "fila.pdf", memoria.data().toStdString());
+    const QStringList linhas = saida({QStringLiteral("-list"), QString::fromStdString((dir / "fila.pdf").string())},
+                                     "pdfimages")
+                                   .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 3);
+    const QStringList campos = linhas[2].simplified().split(u' ');
+    EXPECT_NEAR(campos[12].toDouble(), 150, 3) << linhas[2].toStdString();
+    EXPECT_NEAR(campos[13].toDouble(), 150, 3) << linhas[2].toStdString();
+}
+
 TEST_F(FotoCapa, APhotoThatHasGoneIsPrintedAsNoPicture)
 {
     writeBytes(dir / "cliparts" / "Anjo.wmf", "not even read");
