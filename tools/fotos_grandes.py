@@ -5,8 +5,9 @@ memory whole.
 
     fotos_grandes.py WIDTH HEIGHT ORIENTATION OUT.jpg
 
-The picture: soft diagonal bands of colour with fine texture over them, which gives the coded size
-of a real photo (about 1.5 to 3 bits a pixel at quality 90). ORIENTATION (1..8) is written in an
+The picture: a fine random texture, shifted from row to row, in bands of brightness 200 rows high;
+it codes to about 3.7 bits a pixel at quality 90, more than most camera photos, so the benchmark
+errs on the heavy side (the 24-megapixel file is about 11 MB, the 12000 x 11000 one about 62 MB). ORIENTATION (1..8) is written in an
 EXIF segment right after the start of the image, as cameras do.
 """
 import random
