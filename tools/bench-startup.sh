@@ -32,7 +32,7 @@ for n in $(seq 90 190); do
 done
 [ -n "$display" ] || { echo "bench-startup.sh: no free display number" >&2; exit 2; }
 
-Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb :$display -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 scratch=$(mktemp -d)
 bus=

@@ -19,7 +19,6 @@ namespace {
 struct Carta {
     Carta()
     {
-        DefinePastaPrograma(LUMIRAL_ASSETS);
         cartao.texto.assign(30, std::string(32, 'x'));
         cartao.nome = "Jo\xe3o da Concei\xe7\xe3o";
         cartao.remetente = "joao@example.com";
@@ -29,6 +28,7 @@ struct Carta {
                                                  PadraoConfiguracaoInternet().enderecoSite));
     }
     ~Carta() { std::filesystem::remove(pagina); }
+    PastaDoPrograma pasta{LUMIRAL_ASSETS};   // first: made before the page, restored after
     CartaoNet cartao;
     std::filesystem::path pagina = std::filesystem::temp_directory_path() / "lumiral-bench-cartao.htm";
 };

@@ -32,7 +32,7 @@ struct CartaoComFoto {
         std::filesystem::create_directories(dir / "fotos");
         std::filesystem::create_directory_symlink(std::filesystem::path(LUMIRAL_ASSETS) / "cliparts", dir / "cliparts");
         std::filesystem::create_directory_symlink(std::filesystem::path(LUMIRAL_ASSETS) / "bordas", dir / "bordas");
-        DefinePastaPrograma(dir);
+        const PastaDoPrograma pasta(dir);
         QImage foto(6000, 4000, QImage::Format_RGB32);
         {
             QPainter p(&foto);
@@ -75,6 +75,7 @@ CartaoComFoto& cartao()
 void BM_PreviewCapaComFoto(benchmark::State& state)
 {
     CartaoComFoto& c = cartao();
+    const PastaDoPrograma pasta(c.dir);
     IniFile trabalho(c.dir / "TEMP.TMP");
     const IniFile bordas(c.dir / "bordas" / "BORDAS.INI");
     QImage imagem(LarguraPreview, AlturaPreview, QImage::Format_RGB32);
@@ -96,6 +97,7 @@ void BM_PreviewCapaComFoto(benchmark::State& state)
 void BM_FotoDaPreviaPrimeiraLeitura(benchmark::State& state)
 {
     CartaoComFoto& c = cartao();
+    const PastaDoPrograma pasta(c.dir);
     const Rect r = RetanguloCapa(LarguraPreview, AlturaPreview);
     for (auto _ : state)
         benchmark::DoNotOptimize(LeFotoPara(c.dir / "fotos" / "grande.jpg", r, Preencher));
@@ -106,6 +108,7 @@ void BM_FotoDaPreviaPrimeiraLeitura(benchmark::State& state)
 void BM_ImprimeCartaoComFotoEmPdf(benchmark::State& state)
 {
     CartaoComFoto& c = cartao();
+    const PastaDoPrograma pasta(c.dir);
     const IniFile trabalho(c.dir / "TEMP.TMP");
     const IniFile bordas(c.dir / "bordas" / "BORDAS.INI");
     const QString pdf = QString::fromStdString((c.dir / "cartao.pdf").string());

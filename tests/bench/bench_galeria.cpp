@@ -16,17 +16,17 @@
 
 namespace {
 
-void prepara()
-{
-    garanteAplicacao();
-    DefinePastaPrograma(LUMIRAL_ASSETS);
-}
+// Every benchmark here holds the folder of the shipped models while it runs.
+struct Preparo {
+    Preparo() { garanteAplicacao(); }
+    PastaDoPrograma pasta{LUMIRAL_ASSETS};
+};
 
 // From the button's click to the window shown with every model listed and the first events
 // handled: what the user waits for (must stay well under 300 ms).
 void BM_AbreGaleria(benchmark::State& state)
 {
-    prepara();
+    const Preparo preparo;
     const bool impresso = state.range(0) == 0;
     const TipoModelo tipo = impresso ? TipoModelo::Impresso : TipoModelo::Internet;
     const QStringList fontes = ListaFontes(screenFontNames());
@@ -52,7 +52,7 @@ BENCHMARK(BM_AbreGaleria)->Arg(0)->Arg(1)->ArgNames({"internet"})->Unit(benchmar
 // Every thumbnail of the gallery drawn: the time until the whole grid is filled in.
 void BM_TodasAsMiniaturas(benchmark::State& state)
 {
-    prepara();
+    const Preparo preparo;
     const bool impresso = state.range(0) == 0;
     const QStringList fontes = ListaFontes(screenFontNames());
     const auto imagens = ListaImagens();

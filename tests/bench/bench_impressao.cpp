@@ -18,7 +18,7 @@ namespace {
 void BM_ImprimeCartaoPadraoEmPdf(benchmark::State& state)
 {
     garanteAplicacao();
-    DefinePastaPrograma(LUMIRAL_ASSETS);
+    const PastaDoPrograma pasta(LUMIRAL_ASSETS);
     char pattern[] = "/tmp/lumiral-bench-XXXXXX";
     const std::filesystem::path dir = ::mkdtemp(pattern);
     // A new card as the editor leaves it: the cover stored, the inner pages with their defaults.

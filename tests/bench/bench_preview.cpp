@@ -22,7 +22,8 @@ namespace {
 // of the screen ('razao' device pixels per logical pixel each way).
 struct Previa {
     explicit Previa(int pagina_, qreal razao_ = 1)
-        : pagina(pagina_),
+        : pasta(LUMIRAL_ASSETS),
+          pagina(pagina_),
           razao(razao_),
           dir(criaPasta()),
           trabalho(dir / "TEMP.TMP"),
@@ -37,7 +38,6 @@ struct Previa {
     static std::filesystem::path criaPasta()
     {
         garanteAplicacao();
-        DefinePastaPrograma(LUMIRAL_ASSETS);
         char pattern[] = "/tmp/lumiral-bench-XXXXXX";
         return ::mkdtemp(pattern);
     }
@@ -57,6 +57,7 @@ struct Previa {
                        CaminhoDaEntrada(pagina, entradas[config.figura]), bordas, figura);
     }
 
+    PastaDoPrograma pasta;   // the shipped pictures, while the preview lives
     const int pagina;
     const qreal razao;
     const std::filesystem::path dir;

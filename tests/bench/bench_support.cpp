@@ -1,7 +1,13 @@
 #include "tests/bench/bench_support.h"
 
+#include "common/uteis.h"
+
 #include <QApplication>
 #include <cstdlib>
+
+namespace {
+QApplication* aplicacao = nullptr;
+}
 
 void garanteAplicacao()
 {
@@ -11,6 +17,22 @@ void garanteAplicacao()
     if (!QCoreApplication::instance()) {
         if (!std::getenv("QT_QPA_PLATFORM"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static QApplication app(argc, argv);   // widgets too: the gallery is a window
+        aplicacao = new QApplication(argc, argv);   // widgets too: the gallery is a window
     }
+}
+
+void terminaAplicacao()
+{
+    delete aplicacao;
+    aplicacao = nullptr;
+}
+
+PastaDoPrograma::PastaDoPrograma(const std::filesystem::path& pasta) : anterior(PastaPrograma())
+{
+    DefinePastaPrograma(pasta);
+}
+
+PastaDoPrograma::~PastaDoPrograma()
+{
+    DefinePastaPrograma(anterior);
 }
