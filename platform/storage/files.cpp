@@ -269,6 +269,26 @@ std::filesystem::path asideName(const std::filesystem::path& fileName)
 
 constexpr std::string_view kTempLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
+// The last three of a temporary file's six letters are a check of the file's name and the first
+// three, so that a later write tells the files this writer made from others' files of the same
+// shape (another program's ".name.backup" is left alone).
+std::string tempCheck(std::string_view name, std::string_view random)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::string_view part : {name, std::string_view("."), random}) {
+        for (const char c : part) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+    }
+    std::string check;
+    for (int k = 0; k < 3; ++k) {
+        check += kTempLetters[hash % kTempLetters.size()];
+        hash /= kTempLetters.size();
+    }
+    return check;
+}
+
 // A new file ".NAME.XXXXXX" beside 'fileName', made with 'mode' (less the umask, applied by the
 // system), open for writing. 'lock' is a second descriptor of it, for reading only, that holds a
 // lock for as long as it is open: the lock tells a later write in the folder that the file is still
@@ -278,11 +298,13 @@ int makeTemp(const std::filesystem::path& fileName, mode_t mode, std::string& te
 {
     static thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<std::uint64_t>(::getpid())};
     std::uniform_int_distribution<std::size_t> letter(0, kTempLetters.size() - 1);
-    const std::string base = (folderOf(fileName) / ("." + fileName.filename().string() + ".")).string();
+    const std::string name = fileName.filename().string();
+    const std::string base = (folderOf(fileName) / ("." + name + ".")).string();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = base;
-        for (int k = 0; k < 6; ++k)
-            temp += kTempLetters[letter(random)];
+        std::string letters;
+        for (int k = 0; k < 3; ++k)
+            letters += kTempLetters[letter(random)];
+        temp = base + letters + tempCheck(name, letters);
         const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0) {
             lock = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -297,13 +319,15 @@ int makeTemp(const std::filesystem::path& fileName, mode_t mode, std::string& te
 }
 
 // Whether 'name' is one this writer gives its temporary files: "." + a name + "." + six letters
-// or digits.
+// or digits, the last three the check of the others.
 bool isTempName(std::string_view name)
 {
     if (name.size() < 9 || name.front() != '.' || name[name.size() - 7] != '.')
         return false;
-    return std::all_of(name.end() - 6, name.end(),
-                       [](char c) { return kTempLetters.find(c) != std::string_view::npos; });
+    const std::string_view letters = name.substr(name.size() - 6);
+    if (!std::all_of(letters.begin(), letters.end(), [](char c) { return kTempLetters.find(c) != std::string_view::npos; }))
+        return false;
+    return tempCheck(name.substr(1, name.size() - 8), letters.substr(0, 3)) == letters.substr(3);
 }
 
 // Removes the temporary files that a write killed half-way left in the folder: ours by their name

@@ -471,18 +471,42 @@ TEST(Files, TemporaryFilesOfAKilledWriteAreRemovedByTheNextWriteThere)
     EXPECT_EQ(left.front().rfind(".cartao.icd.", 0), 0u) << left.front();
     EXPECT_EQ(readBytes(dir / "cartao.icd"), "antigo");
 
-    // What is not ours stays: a file of the same shape that another write still holds locked, a
-    // folder, and a name of another shape.
-    writeBytes(dir / ".emuso.ini.AbC123", "em uso");
-    const int held = ::open((dir / ".emuso.ini.AbC123").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // What is not ours stays: a temporary file that another write still holds locked (the one of a
+    // write stopped, not killed), files of the same shape that another program made (a backup, a
+    // copy made by a file-syncing tool), a name of another shape.
+    const pid_t parado = ::fork();
+    if (parado == 0) {
+        setWriteStageObserver([](WriteStage reached) {
+            if (reached == WriteStage::TemporaryWritten)
+                ::raise(SIGSTOP);
+        });
+        writeFileAtomically(dir / "emuso.ini", "x");
+        ::_exit(0);
+    }
+    ASSERT_GT(parado, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(parado, &status, WUNTRACED), parado);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    for (const char* name : {".bashrc.backup", ".lista.txt.AbC123", ".bashrc", ".lista.txt.swp"})
+        writeBytes(dir / name, "meu");
     std::filesystem::create_directory(dir / ".pasta.x.AbC123");
-    writeBytes(dir / ".bashrc", "meu");
-    writeBytes(dir / ".lista.txt.swp", "meu");
+    const std::vector<std::string> before = namesIn(dir.path());
 
     writeFileAtomically(dir / "outro.ini", "x");
-    ::close(held);
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".bashrc", ".emuso.ini.AbC123", ".lista.txt.swp",
-                                                             ".pasta.x.AbC123", "cartao.icd", "outro.ini"}));
+    std::vector<std::string> expected;
+    for (const std::string& name : before)
+        if (name != left.front())
+            expected.push_back(name);
+    expected.push_back("outro.ini");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir.path()), expected);
+    EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
+                            [](const std::string& n) { return n.rfind(".emuso.ini.", 0) == 0; }),
+              1);
+
+    // The stopped write goes on and finishes.
+    ::kill(parado, SIGCONT);
+    ASSERT_EQ(::waitpid(parado, &status, 0), parado);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readBytes(dir / "emuso.ini"), "x");
 }
