@@ -122,6 +122,11 @@ int EnviaCartaoParaLista(const std::filesystem::path& arquivo, const std::vector
         ++impressos;
     };
     const ResumoEnvio resumo = EnviaParaDestinatarios(smtp, envio, modelo, destinatarios, &registro, acompanha);
+    try {
+        registro.compacta();   // the list is done: one line per address
+    } catch (const std::exception& e) {
+        imprimeMotivo(QString::fromStdString(e.what()));   // the journal as it is reads the same
+    }
     // The recipients that the sending did not reach (a failed connect, a cancel) get theirs too.
     for (std::size_t i = impressos; i < resumo.resultados.size(); ++i)
         linha(resumo.resultados[i]);

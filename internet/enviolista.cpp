@@ -138,4 +138,9 @@ void EnviaCartaoParaLista(QWidget* editor, TformStatus& status, SmtpClient& smtp
     }
     if (senha)
         wipeSecret(senha->resposta.password);
+    try {
+        registro.compacta();   // the list is done: one line per address
+    } catch (const std::exception&) {
+        // The journal as it is reads the same.
+    }
 }

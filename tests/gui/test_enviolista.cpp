@@ -152,6 +152,49 @@ TEST(RegistroEnvios, TheCardIsKnownByTheNamesOfItsPictureAndMelodyNotTheirPositi
     EXPECT_TRUE(RegistroEnvios(arquivo, IdentidadeCartao(cartao)).jaRecebeu(u"bia@x.org"_qs));
 }
 
+// The record is a journal: each outcome is one line appended at once; a crash in the middle of a
+// line leaves a torn last line, which is never taken for an address and is dropped when the record
+// is reopened (compacted: one line per address, other cards' lines kept).
+TEST(RegistroEnvios, AJournalATornLastLineIsIgnoredAndAReopenCompacts)
+{
+    TempDir pasta;
+    const std::filesystem::path arquivo = pasta.path() / "c.icd.enviados";
+    const std::string id = std::string(64, 'c');
+    const std::string outro = std::string(64, 'a');
+    {
+        RegistroEnvios r(arquivo, id);
+        r.anota(u"ana@x.org"_qs);
+        r.anotaTalvez(u"bia@x.org"_qs, "1.2@x.org");
+        EXPECT_EQ(readBytes(arquivo), id + " ana@x.org\n" + id + " bia@x.org talvez 1.2@x.org\n");
+        r.anota(u"bia@x.org"_qs);   // confirmed later: a line more, nothing rewritten
+        EXPECT_EQ(readBytes(arquivo),
+                  id + " ana@x.org\n" + id + " bia@x.org talvez 1.2@x.org\n" + id + " bia@x.org\n");
+    }
+    // A crash while the next line was written, another card's line before it.
+    {
+        std::ofstream f(arquivo, std::ios::binary | std::ios::app);
+        f << outro << " eva@x.org\n" << id << " caio@x.or";
+    }
+    {
+        RegistroEnvios r(arquivo, id);
+        EXPECT_TRUE(r.jaRecebeu(u"ana@x.org"_qs));
+        EXPECT_TRUE(r.jaRecebeu(u"bia@x.org"_qs));
+        EXPECT_TRUE(r.talvez(u"bia@x.org"_qs).empty());
+        EXPECT_FALSE(r.jaRecebeu(u"caio@x.or"_qs)) << "the torn line";
+        EXPECT_FALSE(r.jaRecebeu(u"caio@x.org"_qs));
+        EXPECT_EQ(readBytes(arquivo), outro + " eva@x.org\n" + id + " ana@x.org\n" + id + " bia@x.org\n")
+            << "compacted on reopening";
+        r.anota(u"caio@x.org"_qs);
+        r.anotaTalvez(u"davi@x.org"_qs, "3.4@x.org");
+    }
+    RegistroEnvios r(arquivo, id);
+    EXPECT_TRUE(r.jaRecebeu(u"caio@x.org"_qs));
+    EXPECT_EQ(r.talvez(u"davi@x.org"_qs), "3.4@x.org");
+    r.compacta();
+    EXPECT_EQ(readBytes(arquivo), outro + " eva@x.org\n" + id + " ana@x.org\n" + id + " bia@x.org\n" + id +
+                                      " caio@x.org\n" + id + " davi@x.org talvez 3.4@x.org\n");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The engine and the editor's sending
 

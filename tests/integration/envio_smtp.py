@@ -342,10 +342,14 @@ def main():
         for cenario, mensagem in (("lixo", NAO_LOCALIZADO), ("lixo-linhas", NAO_LOCALIZADO),
                                   ("saudacao-longa", NAO_LOCALIZADO), ("enxurrada", NAO_LOCALIZADO),
                                   ("recusa-helo", NAO_LOCALIZADO), ("recusa-mail", NAO_ENVIADO),
-                                  ("cai-no-data", NAO_ENVIADO)):
+                                  # the whole card went out before the server hung up: maybe sent
+                                  ("cai-no-data", "A conexão com o servidor 127.0.0.1:"),
+                                  ("cai-no-fim", "A conexão com o servidor 127.0.0.1:")):
             with Falso(cenario, base) as f:
                 r = envia(pasta, f.endereco)
                 check(falha(r, mensagem), "%s: %r" % (cenario, r.stderr))
+                if mensagem.startswith("A conexão"):
+                    check("talvez tenha sido enviado" in r.stderr, "%s: maybe sent: %r" % (cenario, r.stderr))
         with Falso("adia-saudacao", base) as f:
             r = envia(pasta, f.endereco)
             check(falha(r, TEMPORARIA % f.endereco), "a temporary refusal: %r" % r.stderr)

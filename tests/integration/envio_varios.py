@@ -152,8 +152,8 @@ def main():
         check(all(res[e] == ENVIADO for e in aceitos if e != talvez), "the others were sent: %r" % res)
         check(res[talvez].startswith("talvez enviado: ") and "--resend-maybe" in r.stderr,
               "the mail cut off after its end is 'talvez enviado': %r" % res[talvez])
-        check(len(s.ids.get(talvez, [])) == 1, "and it was not sent again: %r" % s.ids.get(talvez))
-        primeiro_id = s.ids.get(talvez, [None])[0]
+        check(len(s.handler.ids.get(talvez, [])) == 1, "and it was not sent again: %r" % s.handler.ids.get(talvez))
+        primeiro_id = s.handler.ids.get(talvez, [None])[0]
         check("recusou o endereço \"%s\"" % RECUSADO_RCPT in res[RECUSADO_RCPT] and
               "550 5.1.1 caixa inexistente" in res[RECUSADO_RCPT],
               "the address refused at RCPT, in the server's own words: %r" % res[RECUSADO_RCPT])
@@ -197,7 +197,7 @@ def main():
             r = envia(pasta, s, PESSOAS, ["--resend-maybe"])
         check(r.returncode == 0, "exit 0 once everyone has it: %s" % r.stdout)
         check(recebidos(s) == [talvez], "only the 'talvez enviado': %r" % recebidos(s))
-        check(s.ids.get(talvez) == [primeiro_id], "with the same Message-ID: %r, %r" % (s.ids.get(talvez), primeiro_id))
+        check(s.handler.ids.get(talvez) == [primeiro_id], "with the same Message-ID: %r, %r" % (s.handler.ids.get(talvez), primeiro_id))
 
         # 3. A third time, and the same address twice in one list: nobody gets it again.
         with servidor_com_recusas() as s:
