@@ -90,6 +90,7 @@ public:
 
 private:
     void Preenche();
+    void AtualizaContagem();   // the count under the list, from the rows shown and the ticks
     void GravaLivro();
     int PosicaoAtual() const;
     bool PodeMarcar(const Contato& c) const;

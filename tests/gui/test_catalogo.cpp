@@ -101,7 +101,7 @@ TEST_F(Catalogo, AdicionaProcuraEMarca)
     linha(janela, "Zuleica Antunes")->setCheckState(0, Qt::Checked);
     digita(janela.editBusca, U("ANGE"));
     EXPECT_EQ(nomes(janela), QStringList{U("Ângela Viana")});
-    EXPECT_EQ(janela.labelContagem->text(), U("1 de 4 contato(s), 2 marcado(s)"));
+    EXPECT_EQ(janela.labelContagem->text(), U("1 de 4 contatos, 2 marcados"));
     janela.editBusca->clear();
     EXPECT_EQ(nomes(janela).size(), 4);
     EXPECT_EQ(linha(janela, "Zuleica Antunes")->checkState(0), Qt::Checked);
