@@ -15,6 +15,8 @@ TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev python3-aiosmtpd chromium 
            desktop-file-utils appstream dpkg-dev xdotool libjpeg-turbo-progs cups-daemon
            gnome-keyring dbus-daemon dbus-bin lintian man-db shared-mime-info libglib2.0-bin libx11-dev
            libmime-tools-perl)
+# The card's mail rated by a spam filter with its local rules.
+TEST_PKGS+=(spamassassin)
 
 pkgs=("${RUN_PKGS[@]}")
 if [ "${1:-}" = "--tests" ]; then pkgs+=("${TEST_PKGS[@]}"); fi
