@@ -403,11 +403,13 @@ void TformCatalogo::buttonImportaClick()
     Preenche();
     GravaLivro();
 
-    QString texto = QStringLiteral("Importação de %1: %2 contato(s) novo(s), %3 já estava(m) no catálogo e foi(ram) "
-                                   "completado(s).")
+    QString texto = QStringLiteral("Importação de %1: %2 %3, %4 %5.")
                         .arg(*arquivo)
                         .arg(resultado.novos)
-                        .arg(resultado.mesclados);
+                        .arg(Plural(resultado.novos, "contato novo", "contatos novos"))
+                        .arg(resultado.mesclados)
+                        .arg(Plural(resultado.mesclados, "já estava no catálogo e foi completado",
+                                    "já estavam no catálogo e foram completados"));
     if (!resultado.problemas.isEmpty()) {
         constexpr int Mostradas = 15;
         texto += QStringLiteral("\n\nLinhas que não puderam ser lidas:\n");

@@ -181,6 +181,19 @@ TEST_F(Marcacao, TheCountSaysOneOrMany)
         digita(janela.editBusca, U(c.busca));
         EXPECT_EQ(janela.labelContagem->text(), U(c.esperado));
     }
+    // The summary of an import counts the same way.
+    {
+        livro({ana});
+        writeBytes(dir / "lista.csv", "Name,E-mail 1 - Value\nAna,ana@x.br\nBia,bia@x.br\nCaio,caio@x.br\n");
+        Dialogos dialogos;
+        dialogos.respostaArquivo = QString::fromStdString((dir / "lista.csv").string());
+        TformCatalogo janela;
+        janela.buttonImporta->click();
+        ASSERT_FALSE(mensagens.messages.empty());
+        EXPECT_TRUE(mensagens.messages.back().text.contains(U("2 contatos novos, 1 já estava no catálogo e foi completado.")))
+            << mensagens.messages.back().text.toStdString();
+        EXPECT_EQ(janela.labelContagem->text(), U("3 contatos"));
+    }
     // Without ticks the window counts only the contacts.
     livro({ana});
     TformCatalogo soLivro;
