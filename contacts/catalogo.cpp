@@ -37,6 +37,12 @@ EscolhaContatosHandler& escolhaContatos()
 
 const QString Titulo = QStringLiteral("Catálogo de endereços");
 
+// The word for a count of 'n': one is singular, zero and more than one plural ("0 contatos").
+QString Plural(qsizetype n, const char* um, const char* varios)
+{
+    return QString::fromUtf8(n == 1 ? um : varios);
+}
+
 // What identifies a contact across the book's changes of order.
 QString Chave(const Contato& c)
 {
@@ -258,13 +264,22 @@ void TformCatalogo::Preenche()
         if (p == atual)
             lista->setCurrentItem(item);
     }
-    QString contagem = posicoes.size() == contatos.size()
-                           ? QStringLiteral("%1 contato(s)").arg(contatos.size())
-                           : QStringLiteral("%1 de %2 contato(s)").arg(posicoes.size()).arg(contatos.size());
-    if (m_escolha != Escolha::Nenhuma)
-        contagem += QStringLiteral(", %1 marcado(s)").arg(escolhidos().size());
-    labelContagem->setText(contagem);
     m_preenchendo = false;
+    AtualizaContagem();
+}
+
+void TformCatalogo::AtualizaContagem()
+{
+    const qsizetype total = m_catalogo.livro().tamanho();
+    const qsizetype mostrados = lista->topLevelItemCount();
+    QString contagem = mostrados == total ? QStringLiteral("%1 %2").arg(total).arg(Plural(total, "contato", "contatos"))
+                                          : QStringLiteral("%1 de %2 %3").arg(mostrados).arg(total).arg(
+                                                Plural(total, "contato", "contatos"));
+    if (m_escolha != Escolha::Nenhuma) {
+        const qsizetype marcados = escolhidos().size();
+        contagem += QStringLiteral(", %1 %2").arg(marcados).arg(Plural(marcados, "marcado", "marcados"));
+    }
+    labelContagem->setText(contagem);
 }
 
 void TformCatalogo::ItemMudou(QTreeWidgetItem* item)
@@ -275,11 +290,24 @@ void TformCatalogo::ItemMudou(QTreeWidgetItem* item)
     const QList<Contato>& contatos = m_catalogo.livro().contatos();
     if (p < 0 || p >= contatos.size())
         return;
-    if (item->checkState(0) == Qt::Checked)
-        m_marcados.insert(Chave(contatos[p]));
+    const QString chave = Chave(contatos[p]);
+    const Qt::CheckState estado = item->checkState(0);
+    if (estado == Qt::Checked)
+        m_marcados.insert(chave);
     else
-        m_marcados.remove(Chave(contatos[p]));
-    Preenche();
+        m_marcados.remove(chave);
+    // Qt is still inside the item's change (the view's delegate holds it): the list is never
+    // rebuilt here. Only the rows of the same contact follow the tick, and the count changes.
+    m_preenchendo = true;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* outro = lista->topLevelItem(i);
+        const int q = outro->data(0, Qt::UserRole).toInt();
+        if (outro != item && outro->flags().testFlag(Qt::ItemIsUserCheckable) && q >= 0 && q < contatos.size() &&
+            Chave(contatos[q]) == chave)
+            outro->setCheckState(0, estado);
+    }
+    m_preenchendo = false;
+    AtualizaContagem();
 }
 
 int TformCatalogo::PosicaoAtual() const
@@ -425,11 +453,13 @@ void TformCatalogo::buttonImportaClick()
     const ResultadoImportacao resultado = m_catalogo.importa(leitura);
     GravaLivro(QString());
 
-    QString texto = QStringLiteral("Importação de %1: %2 contato(s) novo(s), %3 já estava(m) no catálogo e foi(ram) "
-                                   "completado(s).")
+    QString texto = QStringLiteral("Importação de %1: %2 %3, %4 %5.")
                         .arg(*arquivo)
                         .arg(resultado.novos)
-                        .arg(resultado.mesclados);
+                        .arg(Plural(resultado.novos, "contato novo", "contatos novos"))
+                        .arg(resultado.mesclados)
+                        .arg(Plural(resultado.mesclados, "já estava no catálogo e foi completado",
+                                    "já estavam no catálogo e foram completados"));
     if (!resultado.problemas.isEmpty()) {
         constexpr int Mostradas = 15;
         texto += QStringLiteral("\n\nLinhas que não puderam ser lidas:\n");

@@ -97,6 +97,7 @@ private:
     // Writes the book and shows it as it is then, the contact with this key current.
     void GravaLivro(const QString& chaveAtual);
     void MostraPendentes();
+    void AtualizaContagem();   // the count under the list, from the rows shown and the ticks
     int PosicaoAtual() const;
     bool PodeMarcar(const Contato& c) const;
     void ItemMudou(QTreeWidgetItem* item);

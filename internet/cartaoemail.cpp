@@ -25,8 +25,21 @@ std::string FundoEmail(int corTexto)
 std::string TextoHtmlCartao(const std::vector<std::string>& texto)
 {
     std::string html;
-    for (const std::string& linha : texto) {
-        for (const QChar c : fromCp1252(linha)) {
+    for (const std::string& linha : texto)
+        html += LinhaHtmlCartao(linha) + "<br>";
+    return html;
+}
+
+std::string LinhaHtmlCartao(std::string_view linha)
+{
+    return HtmlDoTexto(fromCp1252(linha));
+}
+
+std::string HtmlDoTexto(const QString& texto)
+{
+    std::string html;
+    {
+        for (const QChar c : texto) {
             switch (c.unicode()) {
             case '&': html += "&amp;"; break;
             case '<': html += "&lt;"; break;
@@ -41,12 +54,18 @@ std::string TextoHtmlCartao(const std::vector<std::string>& texto)
                     html += QString(c).toStdString();
             }
         }
-        html += "<br>";
     }
     return html;
 }
 
-std::string HtmlEmailCartao(const CartaoNet& cartao, std::string_view contentId, QSize tamanho)
+std::string LinhaAnexoEmail(const CartaoNet& cartao)
+{
+    return cartao.musica > 0 ? "A página do cartão, com a música, segue anexa como cartao.htm: abra-a no navegador."
+                             : "A página do cartão segue anexa como cartao.htm: abra-a no navegador.";
+}
+
+std::string HtmlEmailCartao(const CartaoNet& cartao, std::string_view contentId, QSize tamanho,
+                            const std::vector<std::string>& textoEmail)
 {
     const std::string fundo = FundoEmail(cartao.corTexto);
     const std::string cor = "#" + CorHtml(cartao.corTexto);
@@ -63,6 +82,8 @@ std::string HtmlEmailCartao(const CartaoNet& cartao, std::string_view contentId,
          "style=\"width:100%;background-color:" + fundo + ";\"><tr><td align=\"center\" style=\"padding:16px 8px;\">\r\n";
     h += "<table role=\"presentation\" cellpadding=\"0\" cellspacing=\"0\" border=\"0\" "
          "style=\"width:100%;max-width:" + std::to_string(LarguraMaximaEmail) + "px;\">\r\n";
+    h += "<tr><td align=\"center\" style=\"padding:0 12px 16px 12px;font-family:Arial,Helvetica,sans-serif;"
+         "font-size:22px;line-height:1.4;font-weight:bold;color:" + cor + ";\">Um cartão de Natal para você</td></tr>\r\n";
     h += "<tr><td align=\"center\" style=\"padding:0 0 16px 0;\"><img src=\"cid:" + std::string(contentId) +
          "\" alt=\"Cartão de Natal\" width=\"" + std::to_string(largura) + "\" height=\"" + std::to_string(altura) +
          "\" style=\"display:block;width:" + std::to_string(largura) +
@@ -72,6 +93,35 @@ std::string HtmlEmailCartao(const CartaoNet& cartao, std::string_view contentId,
          ";overflow-wrap:anywhere;word-break:break-word;\">\r\n";
     h += TextoHtmlCartao(cartao.texto) + "\r\n";
     h += "</td></tr>\r\n";
+    // Who sent it and what the attachment is, in words: a mail that is a picture and a file only
+    // looks like the mails that filters put aside.
+    const std::string remetente = !cartao.nome.empty() ? cartao.nome : cartao.remetente;
+    if (!remetente.empty())
+        h += "<tr><td align=\"center\" style=\"padding:0 12px 16px 12px;font-family:Arial,Helvetica,sans-serif;"
+             "font-size:16px;line-height:1.5;color:" + cor + ";overflow-wrap:anywhere;word-break:break-word;\">"
+             "Enviado por " + LinhaHtmlCartao(remetente) + "</td></tr>\r\n";
+    h += "<tr><td align=\"center\" style=\"padding:8px 12px;font-family:Arial,Helvetica,sans-serif;font-size:14px;"
+         "line-height:1.5;color:" + cor + ";\">" + LinhaAnexoEmail(cartao) + "</td></tr>\r\n";
+    h += "<tr><td align=\"center\" style=\"padding:0 12px 12px 12px;font-family:Arial,Helvetica,sans-serif;"
+         "font-size:14px;line-height:1.5;color:" + cor + ";\">No celular, toque no anexo e escolha abri-lo com o "
+         "navegador. No computador, salve o anexo e abra-o com um clique duplo.</td></tr>\r\n";
+    // The mail's own text, as the plain version gives it: a paragraph for each group of lines.
+    std::string paragrafo;
+    const auto fechaParagrafo = [&] {
+        if (!paragrafo.empty())
+            h += "<tr><td align=\"center\" style=\"padding:0 12px 12px 12px;font-family:Arial,Helvetica,sans-serif;"
+                 "font-size:14px;line-height:1.5;color:" + cor + ";overflow-wrap:anywhere;word-break:break-word;\">" +
+                 paragrafo + "</td></tr>\r\n";
+        paragrafo.clear();
+    };
+    for (const std::string& linha : textoEmail) {
+        if (linha.empty()) {
+            fechaParagrafo();
+            continue;
+        }
+        paragrafo += (paragrafo.empty() ? "" : "<br>") + HtmlDoTexto(QString::fromStdString(linha));
+    }
+    fechaParagrafo();
     h += "<tr><td align=\"center\" style=\"padding:8px 12px;font-family:Arial,Helvetica,sans-serif;font-size:12px;"
          "color:" + rodape + ";\">Cartão enviado através do site da Editora Vandrel.</td></tr>\r\n";
     h += "</table>\r\n</td></tr></table>\r\n</body></html>\r\n";

@@ -180,7 +180,7 @@ MailMessage MensagemDoCartao(const CartaoNet& cartao, const ConfiguracaoInternet
         tamanho = QSize(LarguraMaximaEmail, LarguraMaximaEmail * 3 / 4);
 
     MailMessage m;
-    m.attachments = {{pagina, "cartao.htm"}};
+    m.attachments = {{pagina, "cartao.htm", TipoPaginaCartao}};
     m.fromName = utf8(cartao.nome);
     m.fromAddress = utf8(cartao.remetente);
     m.replyTo = utf8(cartao.remetente);
@@ -193,8 +193,8 @@ MailMessage MensagemDoCartao(const CartaoNet& cartao, const ConfiguracaoInternet
     for (const std::string& linha : TextoSimplesCartao(cartao))
         m.body += linha + "\r\n";
     const std::string id = "cartao." + QUuid::createUuid().toString(QUuid::Id128).toStdString() + "@lumiral.localdomain";
-    m.html = HtmlEmailCartao(cartao, id, tamanho);
-    m.inlines = {{imagem, tipo == "image/png" ? "cartao.png" : "cartao.jpg", tipo, id}};
+    m.html = HtmlEmailCartao(cartao, id, tamanho, TextoEmail(config));
+    m.inlines = {{imagem, tipo == "image/png" ? "cartao.png" : "cartao.jpg", tipo, id, ImagemDoArquivoSemMetadados(imagem)}};
     return m;
 }
 

@@ -117,9 +117,11 @@ std::vector<std::string> ExportaSite(const std::filesystem::path& destino, std::
     // export with nothing written. So does a picture that a card's page could not show.
     for (const std::string& imagem : ListaImagens())
         TipoImagemCartao(ArquivoImagem(imagem));
+    // Pictures go without what their files may tell about where and with what they were taken.
     for (Copia& copia : copias)
         if (!copia.bytes)
-            copia.bytes = readFile(copia.origem);
+            copia.bytes = copia.destino.rfind(CaminhoImagensSite, 0) == 0 ? ImagemDoArquivoSemMetadados(copia.origem)
+                                                                          : readFile(copia.origem);
 
     std::error_code ec;
     std::filesystem::create_directories(destino, ec);

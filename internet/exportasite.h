@@ -12,7 +12,8 @@
 //   cartoes/natal/musicas/<NomeWeb(melody)>.mid
 //   cartoes/natal/musicas/<NomeWeb(melody)>.ogg   the same melody as Ogg Opus (MusicaWeb), for
 //                                                  the pages' <audio> element
-// File names on the site are the web names in UTF-8 (what browsers ask for).
+// File names on the site are the web names in UTF-8 (what browsers ask for). The pictures go as
+// ImagemSemMetadados leaves them: without what their files tell about where they were taken.
 
 // Copies those files into the folder 'destino' (created if needed), replacing files of the same
 // name, and gives their paths relative to it in the order written. Nothing is written outside

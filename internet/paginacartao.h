@@ -21,6 +21,9 @@ inline constexpr const char* CaminhoFundoSite = "cartoes/natal/imagens/fundo.jpg
 inline constexpr const char* CaminhoImagensSite = "cartoes/natal/imagens/";
 inline constexpr const char* CaminhoMusicasSite = "cartoes/natal/musicas/";
 
+// The page's type and character set, as a mail that carries it names them.
+inline constexpr const char* TipoPaginaCartao = "text/html; charset=windows-1252";
+
 // The colour as six upper-case hexadecimal digits: red (lowest byte), green, blue.
 std::string CorHtml(int corTexto);
 

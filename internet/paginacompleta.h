@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The page of a card as it is sent and shown, following the switches of the settings:
@@ -17,6 +18,9 @@
 //   and the picture are data: addresses, the MIDI block (which fetches from the site) is left out,
 //   and the audio row carries the melody itself (MusicaWeb) as a data: address, and a word too
 //   long for the table breaks inside it. Layout, text, colours and footer stay as they are.
+//
+// In both pages that are not the default one, the table is never wider than the window, and the
+// picture shows at its own size but never wider than the window (a large photo on a phone).
 //
 // Browsers start no sound before the reader's gesture, so the control is visible rather than
 // autoplaying. Without a melody, or with one that cannot be played (a damaged file), the page
@@ -35,3 +39,16 @@ std::string LinhaAudioCartao(const std::string& endereco);
 // show throws the preview's own Error; a picture that browsers do not show (a Windows metafile
 // named ".jpg") throws an Error naming the file.
 std::string TipoImagemCartao(const std::filesystem::path& arquivo);
+
+// A picture's bytes as they may leave the machine (the mail's picture, the self-contained page,
+// the site): nothing about where, when or with what it was taken. A JPEG keeps its image data, its
+// JFIF header, its colour profile (ICC) and Adobe's colour segment, and of its EXIF only the
+// orientation (in a minimal EXIF of its own, so the picture still stands as it should); every other
+// application segment (EXIF with GPS and maker notes, XMP, IPTC, thumbnails…), every comment and
+// anything after the end of the image go. A PNG keeps its image, transparency, animation and colour
+// chunks (and the orientation, likewise); texts, times, EXIF and unknown chunks go. Bytes that are
+// neither are returned unchanged; a JPEG or PNG whose structure stops adding up is cut there.
+std::string ImagemSemMetadados(std::string_view bytes);
+
+// The same for a file (readFile's errors).
+std::string ImagemDoArquivoSemMetadados(const std::filesystem::path& arquivo);

@@ -17,6 +17,8 @@ TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev python3-aiosmtpd chromium 
            libmime-tools-perl time)
 # Envelopes and labels: a face for Chinese, Japanese and Korean names (the others come with Liberation).
 RUN_PKGS+=(fonts-wqy-microhei)
+# The card's mail rated by a spam filter with its local rules.
+TEST_PKGS+=(spamassassin)
 
 pkgs=("${RUN_PKGS[@]}")
 if [ "${1:-}" = "--tests" ]; then pkgs+=("${TEST_PKGS[@]}"); fi

@@ -368,8 +368,10 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
     refuseLineBreaks(m.localProgram, "mailer name");
     for (const std::string& to : m.toAddress)
         refuseLineBreaks(to, "recipient address");
-    for (const MailAttachment& a : m.attachments)
+    for (const MailAttachment& a : m.attachments) {
         refuseLineBreaks(a.name, "attachment name");
+        refuseLineBreaks(a.contentType, "attachment type");
+    }
     for (const MailInline& i : m.inlines) {
         refuseLineBreaks(i.name, "picture name");
         refuseLineBreaks(i.contentType, "picture type");
@@ -433,7 +435,7 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
             h += "Content-Transfer-Encoding: base64\r\n";
             h += "Content-ID: <" + i.contentId + ">\r\n";
             h += "Content-Disposition: inline; filename=" + name + "\r\n\r\n";
-            h += encodeBase64Lines(readFile(i.file));
+            h += encodeBase64Lines(i.bytes.empty() ? readFile(i.file) : i.bytes);
         }
         h += "\r\n--" + related + "--\r\n";
         h += "\r\n--" + alternative + "--\r\n";
@@ -442,10 +444,11 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
     for (const MailAttachment& a : m.attachments) {
         const std::string name = quotedFileName(a.name);
         h += "\r\n--" + std::string(boundary) + "\r\n";
-        h += "Content-Type: application/octet-stream; name=" + name + "\r\n";
-        h += "Content-Transfer-Encoding: base64\r\n";
+        const bool texto = a.contentType.rfind("text/", 0) == 0;
+        h += "Content-Type: " + a.contentType + "; name=" + name + "\r\n";
+        h += texto ? "Content-Transfer-Encoding: quoted-printable\r\n" : "Content-Transfer-Encoding: base64\r\n";
         h += "Content-Disposition: attachment; filename=" + name + "\r\n\r\n";
-        h += encodeBase64Lines(readFile(a.file));
+        h += texto ? encodeQuotedPrintable(readFile(a.file)) : encodeBase64Lines(readFile(a.file));
     }
     h += "\r\n--" + std::string(boundary) + "--\r\n";
     // Only an address is never cut; one that long cannot go.

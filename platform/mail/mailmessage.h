@@ -7,8 +7,8 @@
 #include <vector>
 
 // An Internet mail as our SMTP client sends it: MIME 1.0, multipart/mixed, the text as the first
-// part (text/plain, UTF-8, quoted-printable) and each attachment after it (application/octet-stream,
-// base64, as an attachment with its file name). All texts are UTF-8.
+// part (text/plain, UTF-8, quoted-printable) and each attachment after it (its own type, as an
+// attachment with its file name). All texts are UTF-8.
 //
 // With an HTML version the first part becomes the two versions of the same mail, as the mail
 // programs show a page inside the mail (and list as attachments any picture put elsewhere):
@@ -26,14 +26,18 @@
 struct MailAttachment {
     std::filesystem::path file;   // read when the message is composed
     std::string name;             // the file name that the recipient sees
+    // Its type: a text goes as "text/html; charset=windows-1252" (quoted-printable), so that mail
+    // programs and filters see what it is; anything else as application/octet-stream (base64).
+    std::string contentType = "application/octet-stream";
 };
 
 // A picture that the HTML version shows, referred to there as "cid:<contentId>".
 struct MailInline {
-    std::filesystem::path file;   // read when the message is composed
+    std::filesystem::path file;   // read when the message is composed, unless 'bytes' holds the picture
     std::string name;             // a file name for mail programs that save it
     std::string contentType;      // "image/jpeg"
     std::string contentId;        // without angle brackets: "cartao.1a2b@lumiral.localdomain"
+    std::string bytes = {};       // the picture itself, when it is not sent as the file stands
 };
 
 struct MailMessage {

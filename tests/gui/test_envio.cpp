@@ -632,10 +632,10 @@ TEST_F(Envio, TheAttachedPageFollowsTheSettings)
         const std::string pagina = readFile(ArquivoPaginaCartao());
         EXPECT_EQ(pagina.find("data:image/jpeg;base64,") != std::string::npos, completa);
         EXPECT_EQ(pagina.find("<audio controls loop src=\"data:audio/ogg;base64,") != std::string::npos, completa);
-        // The attachment is that file, base64 in lines of 76: a line from its middle is in the message.
-        const QByteArray base64 = QByteArray::fromStdString(pagina).toBase64();
-        const qsizetype meio = base64.size() / 2 / 76 * 76;
-        EXPECT_NE(servidor.message().find(base64.mid(meio, 76).toStdString() + "\r\n"), std::string::npos);
+        // The attachment is that file, a text in quoted-printable: a line from its middle is in the message.
+        const std::string qp = encodeQuotedPrintable(pagina);
+        const std::size_t meio = qp.find("\r\n", qp.size() / 2) + 2;
+        EXPECT_NE(servidor.message().find("\r\n" + qp.substr(meio, qp.find("\r\n", meio) + 2 - meio)), std::string::npos);
     }
 }
 

@@ -5,9 +5,10 @@
 
 - Python's email package and Perl's MIME::Parser (libmime-tools-perl), two parsers of their own,
   see the same tree: multipart/mixed [ multipart/alternative [ text/plain, multipart/related
-  [ text/html, image/jpeg with a Content-ID ] ], cartao.htm ], with the same bytes in every leaf;
+  [ text/html, image/jpeg with a Content-ID ] ], cartao.htm as text/html in windows-1252 ], with the
+  same bytes in every leaf;
 - the attachment is byte for byte the page the program wrote, the inline picture the chosen file;
-- the HTML names the picture by that Content-ID and nothing outside the mail;
+- the HTML names the picture by that Content-ID and fetches nothing outside the mail;
 - with the largest shipped picture the whole message stays under 1 MB;
 - the HTML, its cid: turned into the picture's file, rendered by headless Chromium at a desktop
   width and at a phone's, shows the picture's pixels and the text in the card's colour, never
@@ -122,7 +123,7 @@ def main():
         arvore = python_tree(msg)
         tipos = [" ".join(l.split()[:2]) for l in arvore]
         check(tipos == ["0 multipart/mixed", "1 multipart/alternative", "2 text/plain", "2 multipart/related",
-                        "3 text/html", "3 image/jpeg", "1 application/octet-stream"], "structure: %r" % arvore)
+                        "3 text/html", "3 image/jpeg", "1 text/html"], "structure: %r" % arvore)
         check(arvore == perl_tree(raw_path), "the two parsers disagree:\n%s\n%s" % (arvore, perl_tree(raw_path)))
 
         partes = list(msg.walk())
@@ -130,7 +131,10 @@ def main():
         jpeg = next(p for p in partes if p.get_content_type() == "image/jpeg")
         anexo = partes[-1]
         with open(os.path.join(pasta, "cartao.htm"), "rb") as f:
-            check(anexo.get_payload(decode=True) == f.read(), "the attachment's bytes are the page on disk")
+            # A text: its line ends are the reader's own.
+            check(anexo.get_payload(decode=True).replace(b"\r\n", b"\n") == f.read().replace(b"\r\n", b"\n"),
+                  "the attachment's bytes are the page on disk")
+        check(anexo.get_content_charset() == "windows-1252", "the page's charset: %r" % anexo.get_content_charset())
         check(anexo.get_filename() == "cartao.htm" and anexo.get_content_disposition() == "attachment",
               "attachment cartao.htm")
         with open(foto, "rb") as f:
@@ -139,7 +143,8 @@ def main():
         cid = jpeg["Content-ID"].strip()[1:-1]
         html = html_part.get_content()
         check(html.count("cid:" + cid) == 1, "the HTML names the picture by its Content-ID")
-        for proibido in ("http:", "https:", "<script", "<style", "<link", "url("):
+        # The site's addresses may be read as text; nothing is fetched or linked.
+        for proibido in ('src="http', "src='http", "href=", "<script", "<style", "<link", "url("):
             check(proibido not in html.lower(), "the HTML holds %r" % proibido)
         check("Feliz Natal &amp; &lt;boas&gt; festas,<br><br>de coração!<br>" in html, "the card's text, escaped")
         plain = msg.get_body(preferencelist=("plain",)).get_content().splitlines()
@@ -158,8 +163,22 @@ def main():
             check(box is not None, name + ": nothing drawn")
             if not box:
                 continue
-            x0, y0 = box[0], box[1]
-            shown_w = min(picture.width, width - 16)
+            # At most its own width, or the screen's less the margins (and less a scroll bar when
+            # the mail is taller than the screen; its columns are left out).
+            widest = min(picture.width, width - 16)
+            # The picture's top: the first row drawn almost across that width (the title above it
+            # is a line of letters).
+            px = shot.load()
+            x0 = y0 = None
+            for y in range(box[1], box[3]):
+                drawn = [x for x in range(width - 15) if pagina_navegador.diff(px[x, y], background) > 24]
+                if len(drawn) >= (widest - 20) * 9 // 10:
+                    x0, y0, shown_w = drawn[0], y, drawn[-1] + 1 - drawn[0]
+                    break
+            check(y0 is not None, name + ": no picture drawn")
+            if y0 is None:
+                continue
+            check(widest - 20 <= shown_w <= widest, "%s: the picture is %d wide, not %d" % (name, shown_w, widest))
             shown_h = picture.height * shown_w // picture.width
             check(box[2] <= width, "%s: wider than the screen: %r" % (name, box))
             # The picture's pixels where the picture is drawn.

@@ -7,7 +7,8 @@
 - AudioNoSite=1: the page that fetches from the site, served by a local HTTP server on 127.0.0.1
   from what export-site wrote; its audio control plays the site's .ogg.
 
-In both, the picture is found in the screenshot's pixels, the audio element's duration is the
+In both, a photo of 1200 pixels fits a phone's narrow window and keeps its size in a wide one;
+the picture is found in the screenshot's pixels, the audio element's duration is the
 melody's length (read by an independent parser, python3-mido) plus at most the decay of its last
 notes, and with autoplay allowed its currentTime advances while it plays. Chromium is driven over
 its DevTools pipe (--remote-debugging-pipe), with no extra Python module.
@@ -133,7 +134,7 @@ PLAY = """new Promise(done => {
 })"""
 
 
-def open_page(browser, url, offline):
+def open_page(browser, url, offline, size=(WIDTH, HEIGHT)):
     target = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
     session = browser.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
     browser.call("Network.enable", {}, session)
@@ -141,7 +142,7 @@ def open_page(browser, url, offline):
         browser.call("Network.emulateNetworkConditions",
                      {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}, session)
     browser.call("Emulation.setDeviceMetricsOverride",
-                 {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": False}, session)
+                 {"width": size[0], "height": size[1], "deviceScaleFactor": 1, "mobile": False}, session)
     browser.call("Page.enable", {}, session)
     browser.call("Page.navigate", {"url": url}, session)
     deadline = time.time() + 60
@@ -193,6 +194,39 @@ def check_page(browser, session, shot_path, picture_file, melody_seconds, what):
     print("%s: picture at (%d, %d) within %.1f per channel; audio %.2f s (melody %.2f s), played %.2f s in %.1f s; "
           "control at %r" % (what, left, top, off, duration, melody_seconds, advanced, result["waited"], result["box"]))
     return shot
+
+
+# Where the picture stands, and how wide the page is laid out.
+FITS = """(() => { const img = document.querySelector('img'); const r = img.getBoundingClientRect();
+  return {natural: img.naturalWidth, left: r.left, width: r.width, height: r.height,
+          page: document.documentElement.scrollWidth}; })()"""
+PHOTO = (1200, 800)
+
+
+def make_photo(path):
+    """A photo as a camera gives one: 1200 pixels wide, stripes that show when it is cut."""
+    photo = Image.new("RGB", PHOTO)
+    for x in range(0, PHOTO[0], 100):
+        photo.paste((200, 30 + x // 6, 40) if (x // 100) % 2 else (20, 90, 200), (x, 0, x + 100, PHOTO[1]))
+    photo.save(path, "JPEG", quality=85)
+
+
+def check_photo_fits(browser, url, offline, what):
+    """The 1200-pixel photo in a phone's narrow window and in a wide one: never wider than the
+    window (nothing cut, no sideways scrolling), and at its own size where there is room."""
+    for width, height in ((360, 740), (1400, 1000)):
+        session = open_page(browser, url, offline, (width, height))
+        r = browser.call("Runtime.evaluate", {"expression": FITS, "returnByValue": True}, session)["result"]["value"]
+        if r["natural"] != PHOTO[0]:
+            base.fail("%s: the photo did not load: %r" % (what, r))
+        if r["left"] < 0 or r["left"] + r["width"] > width or r["page"] > width:
+            base.fail("%s in a window %d pixels wide: the photo is cut: %r" % (what, width, r))
+        if width > PHOTO[0] + 64 and round(r["width"]) != PHOTO[0]:
+            base.fail("%s in a window %d pixels wide: the photo is shrunk: %r" % (what, width, r))
+        if abs(r["height"] * PHOTO[0] - r["width"] * PHOTO[1]) > PHOTO[0]:
+            base.fail("%s: the photo lost its proportions: %r" % (what, r))
+        print("%s in a window %d pixels wide: photo at %.0f..%.0f, %.0fx%.0f" %
+              (what, width, r["left"], r["left"] + r["width"], r["width"], r["height"]))
 
 
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
@@ -283,6 +317,10 @@ def main():
         outside = [u for u in loaded if not (u.startswith("data:") or u == "file://" + page)]
         if outside:
             base.fail("the self-contained page asked for %r" % outside)
+        # The sender's own 1200-pixel photo.
+        make_photo(os.path.join(completa, "netimg", PICTURES[1] + ".jpg"))
+        base.run([cli, "--folder", completa, "html", os.path.join(completa, "cartao.ICD"), page])
+        check_photo_fits(browser, "file://" + page, True, "self-contained page with a photo")
         browser.close()
         browser = None
 
@@ -323,6 +361,13 @@ def main():
         fetched = dict(SiteHandler.requests)
         if fetched.get("/" + ogg) not in (200, 206):
             base.fail("the browser did not fetch the melody from the site: %r" % SiteHandler.requests)
+        # The same with the sender's photo, exported to the site.
+        make_photo(os.path.join(nosite, "netimg", PICTURES[1] + ".jpg"))
+        base.run([cli, "--folder", nosite, "export-site", www])
+        browser = Browser(work)
+        check_photo_fits(browser, "file://" + page, False, "site page with a photo")
+        browser.close()
+        browser = None
         print("site requests: %r" % SiteHandler.requests)
         return 0
     finally:

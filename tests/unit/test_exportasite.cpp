@@ -12,12 +12,15 @@ namespace {
 
 using Nomes = std::vector<std::string>;
 
-// A photo that reads, with the given bytes after its end (which no reader looks at): each
-// picture file of a test differs from the others.
-std::string foto(const std::string& depois)
+// A photo that reads, with the given bytes in a colour profile (which the site keeps, and which
+// no reader here looks at): each picture file of a test differs from the others.
+std::string foto(const std::string& marca)
 {
     static const std::string bytes = readBytes(std::filesystem::path(LUMIRAL_ASSETS) / "netimg" / "Presentes.jpg");
-    return bytes + depois;
+    const std::string perfil = std::string("ICC_PROFILE\0\x01\x01", 14) + marca;
+    const std::size_t n = perfil.size() + 2;
+    return bytes.substr(0, 2) + std::string{'\xFF', '\xE2', static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)} +
+           perfil + bytes.substr(2);
 }
 
 // A program folder with a background, the given pictures and melodies (each file holds its name;

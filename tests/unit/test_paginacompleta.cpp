@@ -116,18 +116,38 @@ TEST_F(PaginaParaEnvioTest, WithoutTheSwitchesThePageIsTheDefaultOne)
     }
 }
 
+// The table and the picture of the pages that are not the default one fit a narrow window.
+const std::string kTabelaAjustada =
+    "<CENTER><TABLE BORDER=0 WIDTH=\"375\" STYLE=\"max-width:100%;overflow-wrap:anywhere;word-break:break-word\">";
+const std::string kEstiloImagem = " STYLE=\"max-width:calc(100vw - 32px);height:auto\"";
+
+// The default page with that table and picture.
+Linhas ajustada(Linhas linhas)
+{
+    for (std::string& linha : linhas) {
+        if (linha == "<CENTER><TABLE BORDER=0 WIDTH=\"375\">")
+            linha = kTabelaAjustada;
+        if (linha.rfind("<TR><TD><CENTER><img src=", 0) == 0)
+            linha.insert(linha.find(".jpg\"") + 5, kEstiloImagem);
+    }
+    return linhas;
+}
+
 TEST_F(PaginaParaEnvioTest, AudioNoSiteAddsTheControlUnderThePicture)
 {
     Linhas esperado = padrao(1);
-    ASSERT_EQ(esperado[10].rfind("<TR><TD><CENTER><img src=", 0), 0u);
+    ASSERT_EQ(esperado[10], "<TR><TD><CENTER><img src=\"" + kSite + "cartoes/natal/imagens/velas_acesas.jpg\"></CENTER></TD></TR>");
     esperado.insert(esperado.begin() + 11, LinhaAudioCartao(kSite + "cartoes/natal/musicas/curta.ogg"));
+    esperado[9] = kTabelaAjustada;
+    esperado[10] = "<TR><TD><CENTER><img src=\"" + kSite + "cartoes/natal/imagens/velas_acesas.jpg\"" + kEstiloImagem +
+                   "></CENTER></TD></TR>";
     EXPECT_EQ(pagina(1, false, true), esperado);
     EXPECT_NE(esperado[11].find("<audio controls loop src=\"http://127.0.0.1:8000/cartoes/natal/musicas/curta.ogg\">"),
               std::string::npos);
     EXPECT_NE(esperado[11].find("Ou&ccedil;a a m&uacute;sica do cart&atilde;o"), std::string::npos);
     // No melody, or one that does not play: no control, nothing else changes.
-    EXPECT_EQ(pagina(0, false, true), padrao(0));
-    EXPECT_EQ(pagina(2, false, true), padrao(2));
+    EXPECT_EQ(pagina(0, false, true), ajustada(padrao(0)));
+    EXPECT_EQ(pagina(2, false, true), ajustada(padrao(2)));
 }
 
 TEST_F(PaginaParaEnvioTest, TheCompletePageCarriesEverythingItShows)
@@ -143,10 +163,9 @@ TEST_F(PaginaParaEnvioTest, TheCompletePageCarriesEverythingItShows)
         EXPECT_EQ(completa[0].substr(0, completa[0].find("data:")), site[0].substr(0, site[0].find("http:")));
         // The table as it was, but for a word too long for it, which breaks inside.
         EXPECT_EQ(site[9], "<CENTER><TABLE BORDER=0 WIDTH=\"375\">");
-        EXPECT_EQ(completa[1],
-                  "<CENTER><TABLE BORDER=0 WIDTH=\"375\" STYLE=\"overflow-wrap:anywhere;word-break:break-word\">");
+        EXPECT_EQ(completa[1], kTabelaAjustada);
         EXPECT_TRUE(dados(completa[2], "<img src=\"", "image/jpeg") == readBytes(kAssets / "netimg" / "Velas Acesas.jpg"));
-        EXPECT_EQ(completa[2].substr(completa[2].rfind('"')), site[10].substr(site[10].rfind('"')));
+        EXPECT_EQ(completa[2].substr(completa[2].find("\" STYLE")), '"' + kEstiloImagem + "></CENTER></TD></TR>");
         const std::optional<std::string> ogg = dados(completa[3], "<audio controls loop src=\"", "audio/ogg");
         ASSERT_TRUE(ogg);
         EXPECT_TRUE(*ogg == MusicaWeb(dir / "programa" / "netmidi" / "Curta.mid"));
