@@ -16,6 +16,11 @@ TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev python3-aiosmtpd chromium 
            gnome-keyring dbus-daemon dbus-bin lintian man-db shared-mime-info libglib2.0-bin libx11-dev
            libmime-tools-perl)
 
+# Spelling of the card texts (Hunspell, opened at first use, and the Brazilian Portuguese
+# dictionary); the accessibility walk of the windows (AT-SPI).
+RUN_PKGS+=(libhunspell-dev hunspell-pt-br)
+TEST_PKGS+=(at-spi2-core python3-pyatspi)
+
 pkgs=("${RUN_PKGS[@]}")
 if [ "${1:-}" = "--tests" ]; then pkgs+=("${TEST_PKGS[@]}"); fi
 
