@@ -1,8 +1,10 @@
+#include "common/plural.h"
 #include "contacts/catalogo.h"
 
 #include "common/editores.h"
 #include "platform/ui/dialogs.h"
 #include "platform/drawing/fonts.h"
+#include "platform/ui/acessibilidade.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagebox.h"
 
@@ -154,6 +156,7 @@ TformCatalogo::TformCatalogo(Escolha escolha, QWidget* parent, std::filesystem::
     rotuloBusca->setBuddy(editBusca);
 
     lista = new QTreeWidget(this);
+    lista->setAccessibleName(QStringLiteral("Contatos"));
     lista->setColumnCount(3);
     lista->setHeaderLabels({QStringLiteral("Nome"), QStringLiteral("E-mail"), QStringLiteral("Cidade")});
     lista->setRootIsDecorated(false);
@@ -211,6 +214,7 @@ TformCatalogo::TformCatalogo(Escolha escolha, QWidget* parent, std::filesystem::
     connect(lista, &QTreeWidget::itemDoubleClicked, this, liga(&TformCatalogo::buttonAlteraClick));
     connect(lista, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { ItemMudou(item); });
 
+    NomeiaControles(this);
     const QString aviso = m_catalogo.abre();
     Preenche();
     if (!aviso.isEmpty())
@@ -252,11 +256,10 @@ void TformCatalogo::Preenche()
         if (p == atual)
             lista->setCurrentItem(item);
     }
-    QString contagem = posicoes.size() == contatos.size()
-                           ? QStringLiteral("%1 contato(s)").arg(contatos.size())
-                           : QStringLiteral("%1 de %2 contato(s)").arg(posicoes.size()).arg(contatos.size());
+    const QString total = Contagem(contatos.size(), "contato", "contatos");
+    QString contagem = posicoes.size() == contatos.size() ? total : QStringLiteral("%1 de %2").arg(posicoes.size()).arg(total);
     if (m_escolha != Escolha::Nenhuma)
-        contagem += QStringLiteral(", %1 marcado(s)").arg(escolhidos().size());
+        contagem += QStringLiteral(", ") + Contagem(escolhidos().size(), "marcado", "marcados");
     labelContagem->setText(contagem);
     m_preenchendo = false;
 }
@@ -375,11 +378,11 @@ void TformCatalogo::buttonImportaClick()
     Preenche();
     GravaLivro();
 
-    QString texto = QStringLiteral("Importação de %1: %2 contato(s) novo(s), %3 já estava(m) no catálogo e foi(ram) "
-                                   "completado(s).")
-                        .arg(*arquivo)
-                        .arg(resultado.novos)
-                        .arg(resultado.mesclados);
+    QString texto = QStringLiteral("Importação de %1: %2, %3.")
+                        .arg(*arquivo, Contagem(resultado.novos, "contato novo", "contatos novos"),
+                             resultado.mesclados == 1
+                                 ? QStringLiteral("1 já estava no catálogo e foi completado")
+                                 : QStringLiteral("%1 já estavam no catálogo e foram completados").arg(resultado.mesclados));
     if (!resultado.problemas.isEmpty()) {
         constexpr int Mostradas = 15;
         texto += QStringLiteral("\n\nLinhas que não puderam ser lidas:\n");

@@ -4,6 +4,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/base/errors.h"
 #include "platform/drawing/fonts.h"
+#include "platform/ui/acessibilidade.h"
 #include "platform/ui/messagebox.h"
 #include "platform/drawing/printer.h"
 
@@ -116,6 +117,7 @@ DialogoEnvelopes::DialogoEnvelopes(int contatos, std::optional<Contato> remetent
     connect(buttonRemetente, &QPushButton::clicked, this, [this] { buttonRemetenteClick(); });
     for (QRadioButton* r : {radioDL, radioC5, radioC6, radioA4, radioCarta})
         connect(r, &QRadioButton::toggled, this, [this] { Atualiza(); });
+    NomeiaControles(this);
     Atualiza();
 }
 

@@ -101,7 +101,7 @@ TEST_F(Catalogo, AdicionaProcuraEMarca)
     linha(janela, "Zuleica Antunes")->setCheckState(0, Qt::Checked);
     digita(janela.editBusca, U("ANGE"));
     EXPECT_EQ(nomes(janela), QStringList{U("Ângela Viana")});
-    EXPECT_EQ(janela.labelContagem->text(), U("1 de 4 contato(s), 2 marcado(s)"));
+    EXPECT_EQ(janela.labelContagem->text(), U("1 de 4 contatos, 2 marcados"));
     janela.editBusca->clear();
     EXPECT_EQ(nomes(janela).size(), 4);
     EXPECT_EQ(linha(janela, "Zuleica Antunes")->checkState(0), Qt::Checked);
@@ -142,7 +142,7 @@ TEST_F(Catalogo, ImportaEMostraOResumo)
     ASSERT_EQ(mensagens.messages.size(), 1u);
     const auto& resumo = mensagens.messages.front();
     EXPECT_EQ(resumo.caption, U("Catálogo de endereços"));
-    EXPECT_TRUE(resumo.text.contains(U("1 contato(s) novo(s), 1 já estava(m) no catálogo"))) << resumo.text.toStdString();
+    EXPECT_TRUE(resumo.text.contains(U("1 contato novo, 1 já estava no catálogo e foi completado."))) << resumo.text.toStdString();
     EXPECT_TRUE(resumo.text.contains(U("linha 4: aspas abertas"))) << resumo.text.toStdString();
     EXPECT_TRUE(resumo.text.contains(QString::fromStdString((dir / "lista.csv").string())));
     EXPECT_EQ(resumo.icon, MessageIcon::Warning);
