@@ -4,6 +4,7 @@
 #include "common/editores.h"
 #include "common/uteis.h"
 #include "platform/base/errors.h"
+#include "platform/ui/acessibilidade.h"
 #include "platform/ui/messagebox.h"
 #include "platform/pictures/bitmap.h"
 #include "platform/drawing/fonts.h"
@@ -65,6 +66,8 @@ TformMainNatal::TformMainNatal(QWidget* parent)
     imageMain = new ImageBox(this);
     imageMain->setGeometry(8, 6, 520, 300);
     imageMain->setStretch(false);
+    imageMain->setAccessibleName(QString::fromUtf8("Cartão de Natal"));
+    imageMain->setAccessibleDescription(QString::fromUtf8("Desenho de Natal do programa"));
 
     const auto botao = [this](const char* caption, int left) {
         auto* button = new QPushButton(QString::fromUtf8(caption), this);
@@ -76,6 +79,7 @@ TformMainNatal::TformMainNatal(QWidget* parent)
     buttonSair = botao("Sair do programa", 359);
     buttonInet->setEnabled(false);
     buttonPrint->setEnabled(false);
+    NomeiaControles(this);
 
     timerMainAnim = new Timer(this, 500, false);
     timerMainAnim->onTimer = [this] { timerMainAnimTimer(); };

@@ -1,10 +1,13 @@
 #include "common/galeria.h"
 
+#include "platform/ui/acessibilidade.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -17,6 +20,9 @@ constexpr int MargemGrade = 24;
 constexpr int AlturaNome = 40;
 constexpr int ColunasVisiveis = 5;
 constexpr int LinhasVisiveis = 2;
+// The window's room around the list: its margins and frame across, and the title bar, the text
+// above the list and the buttons under it down.
+constexpr int MargemJanela = 60, AlturaForaDaLista = 130;
 
 QImage MiniaturaEmBranco(QSize tamanho)
 {
@@ -53,6 +59,7 @@ JanelaModelos::JanelaModelos(QWidget* parent, TipoModelo tipo, std::vector<Model
                               this);
 
     listaModelos = new QListWidget(this);
+    listaModelos->setAccessibleName(QStringLiteral("Modelos"));
     listaModelos->setViewMode(QListView::IconMode);
     listaModelos->setMovement(QListView::Static);
     listaModelos->setResizeMode(QListView::Adjust);
@@ -89,14 +96,20 @@ JanelaModelos::JanelaModelos(QWidget* parent, TipoModelo tipo, std::vector<Model
     layout->addWidget(listaModelos, 1);
     layout->addLayout(botoes);
 
-    const int colunas = std::clamp(static_cast<int>(modelos.size()), 1, ColunasVisiveis);
-    listaModelos->setMinimumSize(colunas * (grade.width() + 8) + 24, LinhasVisiveis * (grade.height() + 8) + 8);
+    // As many columns and rows as the screen has room for (at 200 % a 1600 × 1000 screen has
+    // 800 × 500 of the window's pixels), the rest scrolls.
+    const QRect tela = (parent ? parent->screen() : screen())->availableGeometry();
+    const int cabem = std::max(1, (tela.width() - MargemJanela) / (grade.width() + 8));
+    const int linhas = std::clamp((tela.height() - AlturaForaDaLista) / (grade.height() + 8), 1, LinhasVisiveis);
+    const int colunas = std::clamp(static_cast<int>(modelos.size()), 1, std::min(ColunasVisiveis, cabem));
+    listaModelos->setMinimumSize(colunas * (grade.width() + 8) + 24, linhas * (grade.height() + 8) + 8);
 
     connect(listaModelos, &QListWidget::itemActivated, this, [this] { Escolhe(); });
     connect(listaModelos, &QListWidget::currentRowChanged, this,
             [this](int linha) { buttonUsar->setEnabled(linha >= 0); });
     connect(buttonUsar, &QPushButton::clicked, this, [this] { Escolhe(); });
     connect(buttonFechar, &QPushButton::clicked, this, &QDialog::reject);
+    NomeiaControles(this);
 
     if (!modelos.empty()) {
         listaModelos->setCurrentRow(0);

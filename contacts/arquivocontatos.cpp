@@ -1,5 +1,6 @@
 #include "contacts/arquivocontatos.h"
 
+#include "common/plural.h"
 #include "common/uteis.h"
 #include "contacts/csv.h"
 #include "contacts/vcard.h"
@@ -59,11 +60,11 @@ QString CatalogoContatos::abre()
     if (leitura.problemas.isEmpty())
         return {};
     m_danificado = std::move(bytes);
-    return QStringLiteral("O catálogo de endereços %1 está danificado: %2 contato(s) foram lidos, mas parte do arquivo "
+    return QStringLiteral("O catálogo de endereços %1 está danificado: %2, mas parte do arquivo "
                           "não pôde ser lida (%3). Antes de gravar qualquer mudança, o arquivo original será guardado "
                           "em %1.danificado.")
         .arg(nome)
-        .arg(m_livro.tamanho())
+        .arg(Contagem(m_livro.tamanho(), "contato foi lido", "contatos foram lidos"))
         .arg(leitura.problemas.first());
 }
 

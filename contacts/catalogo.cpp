@@ -1,9 +1,11 @@
+#include "common/plural.h"
 #include "contacts/catalogo.h"
 
 #include "common/editores.h"
 #include "platform/base/errors.h"
 #include "platform/ui/dialogs.h"
 #include "platform/drawing/fonts.h"
+#include "platform/ui/acessibilidade.h"
 #include "platform/ui/guard.h"
 #include "platform/ui/messagebox.h"
 
@@ -36,12 +38,6 @@ EscolhaContatosHandler& escolhaContatos()
 }
 
 const QString Titulo = QStringLiteral("Catálogo de endereços");
-
-// The word for a count of 'n': one is singular, zero and more than one plural ("0 contatos").
-QString Plural(qsizetype n, const char* um, const char* varios)
-{
-    return QString::fromUtf8(n == 1 ? um : varios);
-}
 
 // What identifies a contact across the book's changes of order.
 QString Chave(const Contato& c)
@@ -161,6 +157,7 @@ TformCatalogo::TformCatalogo(Escolha escolha, QWidget* parent, std::filesystem::
     rotuloBusca->setBuddy(editBusca);
 
     lista = new QTreeWidget(this);
+    lista->setAccessibleName(QStringLiteral("Contatos"));
     lista->setColumnCount(3);
     lista->setHeaderLabels({QStringLiteral("Nome"), QStringLiteral("E-mail"), QStringLiteral("Cidade")});
     lista->setRootIsDecorated(false);
@@ -223,6 +220,7 @@ TformCatalogo::TformCatalogo(Escolha escolha, QWidget* parent, std::filesystem::
     connect(lista, &QTreeWidget::itemDoubleClicked, this, liga(&TformCatalogo::buttonAlteraClick));
     connect(lista, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { ItemMudou(item); });
 
+    NomeiaControles(this);
     const QString aviso = m_catalogo.abre();
     Preenche();
     if (!aviso.isEmpty())
@@ -270,15 +268,11 @@ void TformCatalogo::Preenche()
 
 void TformCatalogo::AtualizaContagem()
 {
-    const qsizetype total = m_catalogo.livro().tamanho();
-    const qsizetype mostrados = lista->topLevelItemCount();
-    QString contagem = mostrados == total ? QStringLiteral("%1 %2").arg(total).arg(Plural(total, "contato", "contatos"))
-                                          : QStringLiteral("%1 de %2 %3").arg(mostrados).arg(total).arg(
-                                                Plural(total, "contato", "contatos"));
-    if (m_escolha != Escolha::Nenhuma) {
-        const qsizetype marcados = escolhidos().size();
-        contagem += QStringLiteral(", %1 %2").arg(marcados).arg(Plural(marcados, "marcado", "marcados"));
-    }
+    const QString total = Contagem(m_catalogo.livro().tamanho(), "contato", "contatos");
+    const int mostrados = lista->topLevelItemCount();
+    QString contagem = mostrados == m_catalogo.livro().tamanho() ? total : QStringLiteral("%1 de %2").arg(mostrados).arg(total);
+    if (m_escolha != Escolha::Nenhuma)
+        contagem += QStringLiteral(", ") + Contagem(escolhidos().size(), "marcado", "marcados");
     labelContagem->setText(contagem);
 }
 
@@ -453,13 +447,11 @@ void TformCatalogo::buttonImportaClick()
     const ResultadoImportacao resultado = m_catalogo.importa(leitura);
     GravaLivro(QString());
 
-    QString texto = QStringLiteral("Importação de %1: %2 %3, %4 %5.")
-                        .arg(*arquivo)
-                        .arg(resultado.novos)
-                        .arg(Plural(resultado.novos, "contato novo", "contatos novos"))
-                        .arg(resultado.mesclados)
-                        .arg(Plural(resultado.mesclados, "já estava no catálogo e foi completado",
-                                    "já estavam no catálogo e foram completados"));
+    QString texto = QStringLiteral("Importação de %1: %2, %3.")
+                        .arg(*arquivo, Contagem(resultado.novos, "contato novo", "contatos novos"),
+                             resultado.mesclados == 1
+                                 ? QStringLiteral("1 já estava no catálogo e foi completado")
+                                 : QStringLiteral("%1 já estavam no catálogo e foram completados").arg(resultado.mesclados));
     if (!resultado.problemas.isEmpty()) {
         constexpr int Mostradas = 15;
         texto += QStringLiteral("\n\nLinhas que não puderam ser lidas:\n");

@@ -5,8 +5,10 @@
 #include "common/dialogofoto.h"
 #include "common/editores.h"
 #include "common/galeria.h"
+#include "common/ortografia.h"
 #include "common/perguntas.h"
 #include "common/uteis.h"
+#include "platform/ui/acessibilidade.h"
 #include "contacts/catalogo.h"
 #include "internet/configuracao.h"
 #include "internet/envio.h"
@@ -227,12 +229,13 @@ public:
 };
 
 // A one-line edit shows a text of the program that is longer than its limit whole; the user can
-// shorten it but not lengthen it.
+// shorten it but not lengthen it. A text wider than the field shows its start.
 void DefineCampo(QLineEdit* edit, const std::string& texto)
 {
     const QString valor = fromCp1252(texto);
     edit->setMaxLength(std::max<int>(TformInet::MaximoCampo, static_cast<int>(valor.size())));
     edit->setText(valor);
+    edit->setCursorPosition(0);
 }
 
 } // namespace
@@ -261,6 +264,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     imageWorkPlace = new ImageBox(this);
     imageWorkPlace->setGeometry(8, 3, LarguraPreview, AlturaPreview);
     imageWorkPlace->setStretch(true);
+    imageWorkPlace->setAccessibleName(QString::fromUtf8("Prévia do cartão"));
     // On a screen of another pixel ratio the picture is decoded again for it.
     connect(imageWorkPlace, &ImageBox::pixelRatioChanged, this, [this] {
         if (comboImagem->currentIndex() >= 0)
@@ -278,6 +282,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     memoTexto->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memoTexto->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memoTexto->setTabChangesFocus(true);
+    AtivaOrtografia(memoTexto);
 
     buttonCorTextoTitulo = botao("Alterar a cor do texto", 280, 200, 259, 25);
     Label1 = rotulo("Música do cartão", 281, 228);
@@ -299,11 +304,13 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     buttonSair = botao("Voltar ao menu", 431, 341, 106, 25);
     buttonModelos = botao("Modelos…", 458, 0, 80, 16);
 
-    QWidget* ordem[] = {memoTexto,     buttonCorTextoTitulo, buttonAdicionaFoto, comboImagem, comboMusica,
-                        editNome,      editRemetente,        editDestinatario, buttonDestinatarios, buttonNovo,
-                        buttonSalvemOCartao, buttonAbrir,    buttonEnvia, buttonSair};
+    // Row by row, left to right, as the window is read.
+    QWidget* ordem[] = {buttonModelos,       memoTexto,   buttonCorTextoTitulo, buttonAdicionaFoto, comboImagem,
+                        comboMusica,         editNome,    editRemetente,        editDestinatario,   buttonDestinatarios,
+                        buttonNovo,          buttonSalvemOCartao, buttonAbrir,  buttonEnvia,        buttonSair};
     for (std::size_t i = 1; i < std::size(ordem); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
+    NomeiaControles(this);
 
     const auto liga = [this](auto handler) { return guardedHandler(this, handler); };
     connect(comboImagem, &QComboBox::activated, this, liga(&TformInet::comboImagemChange));
@@ -574,6 +581,7 @@ void TformInet::comboImagemChange()
     pintor.end();
     previa.setDevicePixelRatio(razao);
     imageWorkPlace->setPicture(previa);
+    imageWorkPlace->setAccessibleDescription(QString::fromUtf8("Imagem do cartão: %1").arg(comboImagem->currentText()));
 }
 
 // ---------------------------------------------------------------------------------------------

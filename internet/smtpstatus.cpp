@@ -5,6 +5,7 @@
 #include "internet/paginacompleta.h"
 #include "platform/drawing/fonts.h"
 #include "platform/mail/keyring.h"
+#include "platform/ui/acessibilidade.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modalwindow.h"
 #include "platform/ui/passworddialog.h"
@@ -58,6 +59,7 @@ TformStatus::TformStatus(QWidget* parent)
     barraProgresso->setGeometry(8, 27, 249, 16);
     barraProgresso->setTextVisible(false);
     barraProgresso->hide();
+    NomeiaControles(this);
 }
 
 void TformStatus::MostraProgresso(int atual, int total, const QString& nome)

@@ -5,6 +5,7 @@
 #include "common/editores.h"
 #include "common/perguntas.h"
 #include "common/galeria.h"
+#include "common/ortografia.h"
 #include "common/uteis.h"
 #include "platform/base/cp1252.h"
 #include "platform/ui/dialogs.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/imagebox.h"
 #include "platform/drawing/imagecanvas.h"
 #include "platform/storage/inifile.h"
+#include "platform/ui/acessibilidade.h"
+#include "platform/ui/botaomenu.h"
 #include "platform/ui/messagebox.h"
 #include "platform/pictures/picture.h"
 #include "platform/drawing/printer.h"
@@ -136,7 +139,9 @@ TformImpresso::TformImpresso(QWidget* parent)
 
     buttonImprime = botao("Imprimir o cartão", 320, 352, 106, 25);
     buttonImprime->setContextMenuPolicy(Qt::CustomContextMenu);
-    buttonImprime->setToolTip(QString::fromUtf8("Botão direito: ver os dois lados da folha antes de imprimir, ou imprimir envelopes"));
+    MostraMenuDoBotao(buttonImprime);
+    buttonImprime->setToolTip(QString::fromUtf8("A seta, o botão direito ou Shift+F10: ver os dois lados da folha antes "
+                                                "de imprimir, ou imprimir envelopes"));
 
     rotulo(this, "Tamanho do Texto", 280, 255);
     scrollTamanho = barra(this, 280, 269, 257, 16, 10, 100, 70);
@@ -161,6 +166,7 @@ TformImpresso::TformImpresso(QWidget* parent)
     memoTexto->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoTexto->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoTexto->setTabChangesFocus(true);
+    AtivaOrtografia(memoTexto);
     memoTexto->setPlainText(QStringLiteral("memoTexto"));   // cleared by FormCreate
 
     buttonSalvemOCartao = botao("Gravar o cartão", 110, 352, 98, 25);
@@ -184,17 +190,20 @@ TformImpresso::TformImpresso(QWidget* parent)
     imageWorkPlace = new ImageBox(this);
     imageWorkPlace->setGeometry(8, 11, LarguraPreview, AlturaPreview);
     imageWorkPlace->setStretch(false);
+    imageWorkPlace->setAccessibleName(QString::fromUtf8("Prévia do cartão"));
 
     timerUpdate = new Timer(this, 1000, false);
     timerUpdate->onTimer = [this] { timerUpdateTimer(); };
     preparoFiguras = new PreparoFiguras(this);
     escolhaFoto = new EscolhaFotoCapa(this, ComboBordaImagem, [this] { guarded(this, [this] { DesenhaPagina(CaminhoFigura()); }); });
 
-    QWidget* ordem[] = {comboEditaArea, buttonImprime, scrollTamanho, comboFonte, comboAlinhaTexto,
-                        buttonCorTextoTitulo, ComboBordaImagem, memoTexto, buttonSalvemOCartao,
-                        scrollHorizontal, scrollVertical, buttonAbrir, buttonSair, buttonNovo};
+    // Row by row, left to right, as the window is read.
+    QWidget* ordem[] = {buttonModelos, comboEditaArea, memoTexto, buttonCorTextoTitulo, ComboBordaImagem,
+                        escolhaFoto->comboAjusteFoto, comboFonte, comboAlinhaTexto, scrollTamanho, scrollVertical,
+                        scrollHorizontal, buttonNovo, buttonSalvemOCartao, buttonAbrir, buttonImprime, buttonSair};
     for (std::size_t i = 1; i < std::size(ordem); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
+    NomeiaControles(this);
 
     const auto liga = [this](auto handler) { return guardedHandler(this, handler); };
     connect(comboEditaArea, &QComboBox::activated, this, liga(&TformImpresso::comboEditaAreaChange));
@@ -534,6 +543,8 @@ void TformImpresso::DesenhaPagina(const std::filesystem::path& caminhoFigura)
         ~Mostra() { box->update(); }
     } mostra{imageWorkPlace};
     escolhaFoto->Mostrada();
+    imageWorkPlace->setAccessibleDescription(
+        QString::fromUtf8("Prévia da página %1, com a imagem %2").arg(comboEditaArea->currentText(), ComboBordaImagem->currentText()));
     // A photo that cannot be read leaves the cover without a picture; its error comes after.
     const QImage* foto = nullptr;
     std::exception_ptr erroFoto;

@@ -4,6 +4,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/base/errors.h"
 #include "platform/drawing/fonts.h"
+#include "platform/ui/acessibilidade.h"
 #include "platform/ui/messagebox.h"
 #include "platform/drawing/printer.h"
 
@@ -137,6 +138,7 @@ DialogoEnvelopes::DialogoEnvelopes(QList<Contato> contatos, std::optional<Contat
             if (marcado)
                 Atualiza();
         });
+    NomeiaControles(this);
     Atualiza();
 }
 

@@ -7,6 +7,7 @@
 #include "printed/paginas.h"
 
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace {
@@ -37,8 +38,14 @@ void EscolhaFotoCapa::Arruma()
     const bool comFoto = EntradaFotoEscolhida() && !foto.empty();
     escolha->setGeometry(X, Y, comFoto ? Largura - LarguraAjuste - Folga : Largura, Altura);
     comboAjusteFoto->setVisible(comFoto);
-    // The entry reads "Escolher uma foto…"; which photo the cover holds is told on hovering.
+    // With a photo the entry shows its name (choosing the entry again opens the dialog again); the
+    // tip gives its place in the program folder.
     escolha->setToolTip(comFoto ? QString::fromUtf8("Foto da capa: %1").arg(fromCp1252(foto)) : QString());
+    if (capa && escolha->count() > 1) {
+        const QString nome = fromCp1252(foto).section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+        escolha->setItemText(escolha->count() - 1, comFoto ? QString::fromUtf8("Foto: %1").arg(nome)
+                                                           : QString::fromUtf8(EntradaFoto));
+    }
 }
 
 void EscolhaFotoCapa::Carrega(bool paginaCapa, const ConfigPagina& config)

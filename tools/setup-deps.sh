@@ -20,6 +20,11 @@ RUN_PKGS+=(fonts-wqy-microhei)
 # The card's mail rated by a spam filter with its local rules.
 TEST_PKGS+=(spamassassin)
 
+# Spelling of the card texts (Hunspell, opened at first use, and the Brazilian Portuguese
+# dictionary); the accessibility walk of the windows (AT-SPI).
+RUN_PKGS+=(libhunspell-dev hunspell-pt-br)
+TEST_PKGS+=(at-spi2-core python3-pyatspi)
+
 pkgs=("${RUN_PKGS[@]}")
 if [ "${1:-}" = "--tests" ]; then pkgs+=("${TEST_PKGS[@]}"); fi
 

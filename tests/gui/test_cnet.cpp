@@ -155,9 +155,10 @@ TEST_F(EditorInternet, WindowAndControls)
     EXPECT_EQ(form->memoTexto->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_TRUE(form->memoTexto->tabChangesFocus());
 
-    // The tab order: following the focus chain past labels and the parts of compound widgets,
-    // the controls come in this order.
-    const QWidget* ordem[] = {form->memoTexto,     form->buttonCorTextoTitulo, form->comboImagem,
+    // The tab order, row by row and left to right: following the focus chain past labels and the
+    // parts of compound widgets, the controls come in this order.
+    const QWidget* ordem[] = {form->buttonModelos, form->memoTexto, form->buttonCorTextoTitulo,
+                              form->buttonAdicionaFoto, form->comboImagem,
                               form->comboMusica,   form->editNome,             form->editRemetente,
                               form->editDestinatario, form->buttonDestinatarios, form->buttonNovo,        form->buttonSalvemOCartao,
                               form->buttonAbrir,   form->buttonEnvia,          form->buttonSair};

@@ -7,6 +7,7 @@
 #include "platform/ui/timer.h"
 #include "platform/ui/translations.h"
 #include "printed/cprint.h"
+#include "printed/escolhafoto.h"
 #include "printed/paginas.h"
 #include "printed/preparofiguras.h"
 #include "tests/support/captions.h"
@@ -205,11 +206,12 @@ TEST_F(EditorImpresso, WindowAndControls)
     EXPECT_EQ(form->memoTexto->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(form->timerUpdate->interval(), 1000);
 
-    // The tab order runs down the list of controls.
-    const QWidget* ordem[] = {form->comboEditaArea, form->buttonImprime, form->scrollTamanho, form->comboFonte,
-                              form->comboAlinhaTexto, form->buttonCorTextoTitulo, form->ComboBordaImagem,
-                              form->memoTexto, form->buttonSalvemOCartao, form->scrollHorizontal,
-                              form->scrollVertical, form->buttonAbrir, form->buttonSair, form->buttonNovo};
+    // The tab order runs row by row, left to right.
+    const QWidget* ordem[] = {form->buttonModelos, form->comboEditaArea, form->memoTexto, form->buttonCorTextoTitulo,
+                              form->ComboBordaImagem, form->escolhaFoto->comboAjusteFoto, form->comboFonte,
+                              form->comboAlinhaTexto, form->scrollTamanho, form->scrollVertical, form->scrollHorizontal,
+                              form->buttonNovo, form->buttonSalvemOCartao, form->buttonAbrir, form->buttonImprime,
+                              form->buttonSair};
     // Following the focus chain, past labels and the parts of compound widgets, the controls come
     // in this order.
     const std::set<const QWidget*> controles(std::begin(ordem), std::end(ordem));

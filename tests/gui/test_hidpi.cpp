@@ -2,6 +2,8 @@
 // preview, the internet picture and the menu art hold the screen's own pixels.
 
 #include "app/menu.h"
+#include "common/galeria.h"
+#include "common/modelos.h"
 #include "common/uteis.h"
 #include "internet/cnet.h"
 #include "platform/pictures/bitmap.h"
@@ -11,6 +13,7 @@
 #include "platform/sound/midiplayer.h"
 #include "platform/pictures/picture.h"
 #include "printed/cprint.h"
+#include "printed/desenho.h"
 #include "printed/escolhas.h"
 #include "printed/paginas.h"
 #include "printed/previa.h"
@@ -20,6 +23,8 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -137,6 +142,33 @@ TEST_F(TelaDupla, WithoutTheLargerArtTheMenuShowsTheOrdinaryArt)
     menu.timerMainAnimTimer();
     const QImage tira = loadBitmap(dir / "dados" / "cartao.bmp");
     EXPECT_EQ(pixels(menu.imageMain->currentImage()).copy(19, 134, 140, 160), tira.copy(140, 0, 140, 160));
+}
+
+} // namespace
+
+namespace {
+
+// The gallery of models, with as many models as the widest grid shows: the whole window, its
+// buttons included, lies on the screen (at 200 % the offscreen screen is 400 × 300 of the
+// window's pixels, as a 1600 × 1000 screen is 800 × 500).
+TEST_F(TelaDupla, TheGalleryFitsTheScreen)
+{
+    std::vector<Modelo> modelos;
+    for (int i = 0; i < 12; ++i)
+        modelos.push_back(Modelo{TipoModelo::Impresso, "Modelo " + std::to_string(i), dir / ("m" + std::to_string(i) + ".PCD")});
+    JanelaModelos janela(nullptr, TipoModelo::Impresso, modelos, [](const Modelo&) { return QImage(); },
+                         QSize(LarguraPreview / 2, AlturaPreview / 2));
+    janela.show();
+    QCoreApplication::processEvents();
+    const QRect tela = janela.screen()->availableGeometry();
+    EXPECT_LE(janela.frameGeometry().width(), tela.width());
+    EXPECT_LE(janela.frameGeometry().height(), tela.height());
+    QPushButton* fechar = nullptr;
+    for (QPushButton* b : janela.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Fechar"))
+            fechar = b;
+    ASSERT_NE(fechar, nullptr);
+    EXPECT_TRUE(janela.rect().contains(QRect(fechar->mapTo(&janela, QPoint(0, 0)), fechar->size())));
 }
 
 } // namespace

@@ -84,8 +84,10 @@ tem() { case ", $depends," in *", $1"[\ ,\(]*|*"| $1"[\ ,\(]*) echo yes ;; *) ec
 for p in qt6-translations-l10n timgm6mb-soundfont fonts-liberation; do
   check "Depends names $p" yes "$(tem "$p")"
 done
-check "Recommends names ca-certificates" yes \
-      "$(dpkg-deb -f "$deb" Recommends | tr ',' '\n' | grep -qx ' *ca-certificates' && echo yes || echo no)"
+for p in ca-certificates hunspell-pt-br libhunspell-1.7-0; do
+  check "Recommends names $p" yes \
+        "$(dpkg-deb -f "$deb" Recommends | tr ',' '\n' | grep -qx " *$p" && echo yes || echo no)"
+done
 check "Suggests names gnome-keyring" yes \
       "$(dpkg-deb -f "$deb" Suggests | tr ',' '\n' | grep -qx ' *gnome-keyring' && echo yes || echo no)"
 # Every shared library the executables load comes from a package named in Depends.
