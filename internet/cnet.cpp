@@ -1,5 +1,6 @@
 #include "internet/cnet.h"
 
+#include "compartilhar/dialogocompartilha.h"
 #include "common/dialogofoto.h"
 #include "common/editores.h"
 #include "common/galeria.h"
@@ -293,6 +294,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     buttonEnvia = botao("Enviar o cartão", 320, 341, 106, 25);
     buttonSair = botao("Voltar ao menu", 431, 341, 106, 25);
     buttonModelos = botao("Modelos…", 458, 0, 80, 16);
+    buttonCompartilha = BotaoCompartilhar(this, 372, 0, 82, 16, [this] { DialogoCompartilha(this, Cartao()).exec(); });
 
     QWidget* ordem[] = {memoTexto,     buttonCorTextoTitulo, buttonAdicionaFoto, comboImagem, comboMusica,
                         editNome,      editRemetente,        editDestinatario, buttonDestinatarios, buttonNovo,

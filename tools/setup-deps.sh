@@ -15,6 +15,10 @@ TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev python3-aiosmtpd chromium 
            desktop-file-utils appstream dpkg-dev xdotool libjpeg-turbo-progs cups-daemon
            gnome-keyring dbus-daemon dbus-bin lintian man-db shared-mime-info libglib2.0-bin libx11-dev
            libmime-tools-perl)
+# Sharing a card as a video: the FFmpeg libraries (H.264 through libx264, AAC) to build the video
+# module; the ffmpeg program (ffprobe, and the benchmark's comparison) for the tests.
+RUN_PKGS+=(libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
+TEST_PKGS+=(ffmpeg)
 
 pkgs=("${RUN_PKGS[@]}")
 if [ "${1:-}" = "--tests" ]; then pkgs+=("${TEST_PKGS[@]}"); fi
