@@ -58,6 +58,12 @@ void Responde(QMessageBox* caixa, const char* botao)
     caixa->reject();
 }
 
+// A click on a choice's circle (a click beside its caption does nothing).
+void Marca(QRadioButton* opcao)
+{
+    QTest::mouseClick(opcao, Qt::LeftButton, {}, QPoint(6, opcao->height() / 2));
+}
+
 class Compartilhar : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,17 +102,18 @@ TEST_F(Compartilhar, TheInternetEditorsShortcutOffersAPictureOrAVideoInTheUsersF
     bool visto = false;
     QuandoAparecer<DialogoCompartilha>([&](DialogoCompartilha* d) {
         visto = true;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
         EXPECT_EQ(d->opcaoImagem->text(), "&Imagem");
         EXPECT_EQ(d->opcaoOutra->text(), QString::fromUtf8("&Vídeo com a música"));
         EXPECT_TRUE(d->opcaoImagem->isChecked());
         EXPECT_EQ(d->editPasta->text().toStdString(), (casa / "Imagens").string());
         EXPECT_EQ(d->editNome->text(), "A Editora Vandrel lhe deseja um Feliz Natal.jpg");
-        QTest::mouseClick(d->opcaoOutra, Qt::LeftButton);
+        Marca(d->opcaoOutra);
         EXPECT_EQ(d->editPasta->text().toStdString(), (casa / "V\xC3\xAD" "deos").string());
         EXPECT_EQ(d->editNome->text(), "A Editora Vandrel lhe deseja um Feliz Natal.mp4");
         // A folder the user chose stays when the kind changes; the name follows the kind.
         d->editPasta->setText(QString::fromStdString(saida.path().string()));
-        QTest::mouseClick(d->opcaoImagem, Qt::LeftButton);
+        Marca(d->opcaoImagem);
         EXPECT_EQ(d->editPasta->text().toStdString(), saida.path().string());
         EXPECT_EQ(d->editNome->text(), "A Editora Vandrel lhe deseja um Feliz Natal.jpg");
         d->buttonCancela->click();
@@ -145,8 +152,10 @@ TEST_F(Compartilhar, ThePrintedEditorWritesTheCoverAndAsksBeforeReplacingAFile)
     // Again, the open card this time, into the same name: the user keeps the old file.
     QString pergunta;
     QuandoAparecer<DialogoCompartilha>([&](DialogoCompartilha* d) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
         d->editPasta->setText(QString::fromStdString(saida.path().string()));
-        QTest::mouseClick(d->opcaoOutra, Qt::LeftButton);
+        Marca(d->opcaoOutra);
+        EXPECT_TRUE(d->opcaoOutra->isChecked());
         QuandoAparecer<QMessageBox>([&](QMessageBox* caixa) {
             pergunta = caixa->text();
             Responde(caixa, "Não substituir");
@@ -169,7 +178,9 @@ TEST_F(Compartilhar, CancellingTheVideosProgressLeavesNoFile)
     MessageRecorder mensagens;
     DialogoCompartilha dialogo(nullptr, cartao);
     dialogo.show();
-    QTest::mouseClick(dialogo.opcaoOutra, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialogo));
+    Marca(dialogo.opcaoOutra);
+    ASSERT_TRUE(dialogo.opcaoOutra->isChecked());
     dialogo.editPasta->setText(QString::fromStdString(saida.path().string()));
     int valorAoCancelar = -1;
     // Should the video be done before its progress shows, the test fails rather than waits.
