@@ -37,6 +37,8 @@ int renderPicture(const std::vector<std::string>& args);   // cli_render.cpp
 void GravaPng(const QImage& imagem, const std::string& nome);   // cli_render.cpp
 // print-pdf, in cli_imprime.cpp.
 int ComandoImprimePdf(const std::vector<std::string>& args);
+// share, in cli_compartilha.cpp.
+int ComandoCompartilha(const std::vector<std::string>& args);
 
 namespace {
 
@@ -216,6 +218,10 @@ const Comando kComandos[] = {
      "write both printed sides of a card or model as a two-page PDF (A4, portrait, 300 dpi by default); with "
      "--duplex, the pages a printer that turns the sheet about that edge is given",
      2, kSemLimite, Aplicacao::Grafica, ComandoImprimePdf},
+    {"share", "share CARD.ICD|CARD.PCD|MODEL OUT.jpg|OUT.png|OUT.mp4 [--size N] [--seconds S] [--open]",
+     "make a card into a picture (an internet card for a phone, a printed card's cover, or opened with --open) "
+     "or an internet card into a video with its melody; the type follows OUT's extension",
+     2, 7, Aplicacao::Grafica, ComandoCompartilha},
     {"envelopes",
      "envelopes CONTACTS.vcf OUT.pdf [--envelope DL|C5|C6 | --labels a4-3x7|letter-3x10] [--start N] [--sender S.vcf]",
      "write an envelope (DL by default) or labels from label N on for each contact with a postal address", 2,

@@ -2,6 +2,7 @@
 
 #include "common/atalhos.h"
 #include "common/desfazer.h"
+#include "compartilhar/dialogocompartilha.h"
 #include "common/dialogofoto.h"
 #include "common/editores.h"
 #include "common/galeria.h"
@@ -303,6 +304,7 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
     buttonEnvia = botao("Enviar o cartão", 320, 341, 106, 25);
     buttonSair = botao("Voltar ao menu", 431, 341, 106, 25);
     buttonModelos = botao("Modelos…", 458, 0, 80, 16);
+    buttonCompartilha = BotaoCompartilhar(this, 372, 0, 82, 16, [this] { DialogoCompartilha(this, Cartao()).exec(); });
 
     // Row by row, left to right, as the window is read.
     QWidget* ordem[] = {buttonModelos,       memoTexto,   buttonCorTextoTitulo, buttonAdicionaFoto, comboImagem,

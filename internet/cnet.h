@@ -101,6 +101,7 @@ public:
     QPushButton* buttonDestinatarios;
     QPushButton* buttonNovo;
     QPushButton* buttonModelos;
+    QPushButton* buttonCompartilha;
     QPushButton* buttonSalvemOCartao;
     QPushButton* buttonAbrir;
     QPushButton* buttonAdicionaFoto;

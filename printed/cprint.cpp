@@ -2,6 +2,7 @@
 
 #include "common/atalhos.h"
 #include "common/desfazer.h"
+#include "compartilhar/dialogocompartilha.h"
 #include "common/editores.h"
 #include "common/perguntas.h"
 #include "common/galeria.h"
@@ -186,6 +187,10 @@ TformImpresso::TformImpresso(QWidget* parent)
     buttonSair = botao("Voltar ao menu", 431, 352, 106, 25);
     buttonNovo = botao("Novo cartão", 6, 352, 98, 25);
     buttonModelos = botao("Modelos…", 458, 1, 80, 21);
+    buttonCompartilha = BotaoCompartilhar(this, 456, 253, 82, 16, [this] {
+        RedesenhaAgora();
+        DialogoCompartilha(this, *iniTrabalho).exec();
+    });
 
     imageWorkPlace = new ImageBox(this);
     imageWorkPlace->setGeometry(8, 11, LarguraPreview, AlturaPreview);

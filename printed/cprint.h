@@ -85,6 +85,7 @@ public:
     QPushButton* buttonSair;
     QPushButton* buttonNovo;
     QPushButton* buttonModelos;
+    QPushButton* buttonCompartilha;
     ImageBox* imageWorkPlace;
     Timer* timerUpdate;
     // Gets every picture of the lists ready in idle time while the window is shown.

@@ -24,6 +24,10 @@ TEST_PKGS+=(spamassassin)
 # dictionary); the accessibility walk of the windows (AT-SPI).
 RUN_PKGS+=(libhunspell-dev hunspell-pt-br)
 TEST_PKGS+=(at-spi2-core python3-pyatspi)
+# Sharing a card as a video: the FFmpeg libraries (H.264 through libx264, AAC) to build the video
+# module; the ffmpeg program (ffprobe, and the benchmark's comparison) for the tests.
+RUN_PKGS+=(libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev)
+TEST_PKGS+=(ffmpeg)
 
 pkgs=("${RUN_PKGS[@]}")
 if [ "${1:-}" = "--tests" ]; then pkgs+=("${TEST_PKGS[@]}"); fi
