@@ -165,10 +165,12 @@ std::string stripJpegMetadata(std::string_view jpeg)
 
 std::string encodePlainJpeg(const QImage& image, int quality)
 {
-    // Drawn into a fresh image: no text keys (Qt writes those as comments) and no transparency.
-    QImage plain(image.size(), QImage::Format_RGB32);
-    plain.fill(Qt::white);
-    {
+    // No text keys (Qt writes those as comments) and no transparency: an opaque image without
+    // keys (a decoded photo) is written as it is, anything else drawn into a fresh image first.
+    QImage plain = image;
+    if (image.format() != QImage::Format_RGB32 || !image.textKeys().isEmpty()) {
+        plain = QImage(image.size(), QImage::Format_RGB32);
+        plain.fill(Qt::white);
         QPainter painter(&plain);
         painter.drawImage(0, 0, image);
     }
