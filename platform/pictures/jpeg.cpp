@@ -3,13 +3,17 @@
 #include "platform/base/dynlib.h"
 #include "platform/base/errors.h"
 
-#include <QFile>
 #include <QTransform>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // jpeglib.h expects FILE and size_t to be declared before it.
 #include <jpeglib.h>
@@ -102,6 +106,7 @@ struct Libjpeg {
     decltype(&::jpeg_read_header) read_header = library.function<decltype(read_header)>("jpeg_read_header");
     decltype(&::jpeg_start_decompress) start_decompress = library.function<decltype(start_decompress)>("jpeg_start_decompress");
     decltype(&::jpeg_read_scanlines) read_scanlines = library.function<decltype(read_scanlines)>("jpeg_read_scanlines");
+    decltype(&::jpeg_resync_to_restart) resync_to_restart = library.function<decltype(resync_to_restart)>("jpeg_resync_to_restart");
 };
 
 // Opened once; throws Error naming the library and its package when it cannot be.
@@ -182,8 +187,9 @@ void onProgress(j_common_ptr cinfo)
 
 // Everything the decoder reads and writes, kept in memory that outlives its stack frame.
 struct DecodeJob {
-    const unsigned char* data = nullptr;
-    unsigned long size = 0;
+    const unsigned char* data = nullptr;   // the file in memory, or
+    int fd = -1;                           // the file read a chunk at a time
+    std::uint64_t size = 0;                // the bytes libjpeg sees
     int targetWidth = 0;   // 0: the picture's own size
     int targetHeight = 0;
     bool headerOnly = false;   // only the size and the orientation are wanted
@@ -194,25 +200,105 @@ struct DecodeJob {
     bool damaged = false;
 };
 
+// The bytes of a JPEG held in memory, as usableLength reads them.
+class MemoryBytes {
+public:
+    explicit MemoryBytes(std::string_view bytes) : m_bytes(bytes) {}
+    std::uint64_t size() const { return m_bytes.size(); }
+    unsigned at(std::uint64_t i) const { return static_cast<unsigned char>(m_bytes[i]); }
+    // The position of the first FF byte at 'from' or after it; size() when there is none.
+    std::uint64_t findFF(std::uint64_t from) const
+    {
+        const void* ff = std::memchr(m_bytes.data() + from, 0xFF, m_bytes.size() - from);
+        return ff ? static_cast<std::uint64_t>(static_cast<const char*>(ff) - m_bytes.data()) : m_bytes.size();
+    }
+
+private:
+    std::string_view m_bytes;
+};
+
+constexpr std::size_t kFileChunk = 64 * 1024;
+
+// Reads 'size' bytes from 'fd' at 'offset' into 'buffer', as many as there are; fewer when the
+// file ends early or cannot be read.
+std::size_t readAt(int fd, unsigned char* buffer, std::size_t size, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// The bytes of a JPEG file, read a chunk at a time as usableLength goes forward through them.
+// A file that cannot be read to its end counts as ending where reading stopped.
+class FileBytes {
+public:
+    FileBytes(int fd, std::uint64_t size) : m_fd(fd), m_size(size), m_buffer(new unsigned char[kFileChunk]) {}
+    std::uint64_t size() const { return m_size; }
+    unsigned at(std::uint64_t i)
+    {
+        if (i < m_start || i >= m_start + m_length)
+            load(i);
+        return i < m_start + m_length ? m_buffer[i - m_start] : 0;
+    }
+    std::uint64_t findFF(std::uint64_t from)
+    {
+        while (from < m_size) {
+            if (from < m_start || from >= m_start + m_length)
+                load(from);
+            if (from >= m_start + m_length)
+                return m_size;
+            const unsigned char* begin = m_buffer.get() + (from - m_start);
+            const void* ff = std::memchr(begin, 0xFF, m_length - (from - m_start));
+            if (ff)
+                return from + static_cast<std::uint64_t>(static_cast<const unsigned char*>(ff) - begin);
+            from = m_start + m_length;
+        }
+        return m_size;
+    }
+
+private:
+    void load(std::uint64_t from)
+    {
+        m_start = from;
+        m_length = readAt(m_fd, m_buffer.get(), static_cast<std::size_t>(std::min<std::uint64_t>(kFileChunk, m_size - from)), from);
+        if (from + m_length < m_size && m_length < kFileChunk)   // a read error: the file ends here
+            m_size = from + m_length;
+    }
+
+    int m_fd;
+    std::uint64_t m_size;
+    std::unique_ptr<unsigned char[]> m_buffer;
+    std::uint64_t m_start = 0;
+    std::size_t m_length = 0;
+};
+
 // How much of a file libjpeg should see. A file cut short inside its entropy-coded data is a
 // warning for libjpeg, which shows what was decoded; one cut inside a marker segment (the Huffman
 // tables or the header before a later scan of a progressive file) makes libjpeg fail on the
 // half-read segment. So a file that ends inside a segment is handed over without that segment.
-std::size_t usableLength(std::string_view bytes)
+// 'headerOnly': only the header is read, and the bytes end with the first scan's header.
+template <class Bytes>
+std::uint64_t usableLength(Bytes& bytes, bool headerOnly)
 {
-    const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    std::size_t pos = 2;   // after SOI
+    std::uint64_t pos = 2;   // after SOI
     while (pos + 1 < bytes.size()) {
-        if (at(pos) != 0xFF) {   // a stray byte where a marker belongs: libjpeg skips it too
+        if (bytes.at(pos) != 0xFF) {   // a stray byte where a marker belongs: libjpeg skips it too
             ++pos;
             continue;
         }
-        std::size_t marker = pos;
-        while (marker + 1 < bytes.size() && at(marker + 1) == 0xFF)   // fill bytes
+        std::uint64_t marker = pos;
+        while (marker + 1 < bytes.size() && bytes.at(marker + 1) == 0xFF)   // fill bytes
             ++marker;
         if (marker + 1 >= bytes.size())
             return pos;
-        const unsigned code = at(marker + 1);
+        const unsigned code = bytes.at(marker + 1);
         if (code == 0xD9)   // EOI
             return bytes.size();
         if (code == 0x00) {   // FF 00 outside coded data is no marker: skipped like stray bytes
@@ -225,19 +311,19 @@ std::size_t usableLength(std::string_view bytes)
         }
         if (marker + 3 >= bytes.size())
             return pos;
-        const std::size_t end = marker + 2 + (std::size_t(at(marker + 2)) << 8 | at(marker + 3));
+        const unsigned length = bytes.at(marker + 2) << 8 | bytes.at(marker + 3);
+        const std::uint64_t end = marker + 2 + length;
         if (end > bytes.size())
             return pos;
         pos = end;
         if (code == 0xDA) {   // SOS: entropy-coded data up to the next marker other than RSTn
+            if (headerOnly)
+                return pos;
             for (;;) {
-                const void* ff = std::memchr(bytes.data() + pos, 0xFF, bytes.size() - pos);
-                if (!ff)
-                    return bytes.size();
-                pos = static_cast<std::size_t>(static_cast<const char*>(ff) - bytes.data());
+                pos = bytes.findFF(pos);
                 if (pos + 1 >= bytes.size())
                     return bytes.size();
-                const unsigned next = at(pos + 1);
+                const unsigned next = bytes.at(pos + 1);
                 if (next != 0x00 && next != 0xFF && !(next >= 0xD0 && next <= 0xD7))
                     break;
                 pos += next == 0xFF ? 1 : 2;
@@ -287,10 +373,57 @@ void cmykToRgb32(const JSAMPLE* cmyk, QRgb* out, JDIMENSION width, bool inverted
     }
 }
 
+// libjpeg's source of bytes for a file: a chunk at a time, so that a large photo is never held
+// whole in memory. Where the bytes end, libjpeg is warned and sees an EOI marker, as its own
+// sources do: the picture decoded so far is kept and counts as damaged.
+struct FileSource {
+    jpeg_source_mgr pub;   // first: libjpeg sees a pointer to it
+    int fd;
+    std::uint64_t offset;   // of the next chunk
+    std::uint64_t end;      // the bytes libjpeg sees
+    JOCTET* buffer;         // kFileChunk bytes
+};
+
+void fileSourceInit(j_decompress_ptr) {}
+void fileSourceTerm(j_decompress_ptr) {}
+
+boolean fileSourceFill(j_decompress_ptr cinfo)
+{
+    auto* source = reinterpret_cast<FileSource*>(cinfo->src);
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kFileChunk, source->end - source->offset));
+    const std::size_t got = want > 0 ? readAt(source->fd, source->buffer, want, source->offset) : 0;
+    if (got == 0) {
+        if (source->offset == 0)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        static const JOCTET kEoi[2] = {0xFF, JPEG_EOI};
+        source->pub.next_input_byte = kEoi;
+        source->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source->offset += got;
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = got;
+    return TRUE;
+}
+
+void fileSourceSkip(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr* source = cinfo->src;
+    while (count > static_cast<long>(source->bytes_in_buffer)) {
+        count -= static_cast<long>(source->bytes_in_buffer);
+        fileSourceFill(cinfo);
+    }
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
 // Decodes job->data into *job->image. libjpeg reports errors by longjmp into this function, so no
 // object with a destructor may live in it (it would be skipped and leak); it returns false with
 // the reason in errors->message.
-bool runDecoder(const Libjpeg& jpeg, DecodeJob* job, ErrorManager* errors)
+bool runDecoder(const Libjpeg& jpeg, DecodeJob* job, ErrorManager* errors, FileSource* source)
 {
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -310,7 +443,21 @@ bool runDecoder(const Libjpeg& jpeg, DecodeJob* job, ErrorManager* errors)
     cinfo.mem->max_memory_to_use = kMaxJpegMemory;
     progress.progress_monitor = onProgress;
     cinfo.progress = &progress;
-    jpeg.mem_src(&cinfo, job->data, job->size);
+    if (job->fd >= 0) {
+        source->pub.init_source = fileSourceInit;
+        source->pub.fill_input_buffer = fileSourceFill;
+        source->pub.skip_input_data = fileSourceSkip;
+        source->pub.resync_to_restart = jpeg.resync_to_restart;
+        source->pub.term_source = fileSourceTerm;
+        source->pub.next_input_byte = nullptr;
+        source->pub.bytes_in_buffer = 0;
+        source->fd = job->fd;
+        source->offset = 0;
+        source->end = job->size;
+        cinfo.src = &source->pub;
+    } else {
+        jpeg.mem_src(&cinfo, job->data, static_cast<unsigned long>(job->size));
+    }
     jpeg.save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg.read_header(&cinfo, TRUE);
 
@@ -418,20 +565,32 @@ bool looksLikeJpeg(std::string_view firstBytes)
         && static_cast<unsigned char>(firstBytes[1]) == 0xD8 && static_cast<unsigned char>(firstBytes[2]) == 0xFF;
 }
 
-JpegImage decodeJpeg(std::string_view bytes, QSize target, const std::string& name)
+namespace {
+
+// Runs the decoder over what 'job' names: its bytes in memory, or its file a chunk at a time.
+void run(DecodeJob& job, const std::string& name)
+{
+    ErrorManager errors;
+    FileSource source{};
+    std::unique_ptr<JOCTET[]> buffer;
+    if (job.fd >= 0) {
+        buffer = std::make_unique<JOCTET[]>(kFileChunk);
+        source.buffer = buffer.get();
+    }
+    if (!runDecoder(libjpeg(), &job, &errors, &source))
+        throw Error("Não foi possível ler a foto " + name + ": " + errors.message);
+}
+
+// The picture at 'target' (an empty size: its own size).
+JpegImage decodeWhole(DecodeJob& job, QSize target, const std::string& name)
 {
     QImage decoded;
-    DecodeJob job;
-    job.data = reinterpret_cast<const unsigned char*>(bytes.data());
-    job.size = static_cast<unsigned long>(looksLikeJpeg(bytes) ? usableLength(bytes) : bytes.size());
     if (target.isValid() && !target.isEmpty()) {
         job.targetWidth = target.width();
         job.targetHeight = target.height();
     }
     job.image = &decoded;
-    ErrorManager errors;
-    if (!runDecoder(libjpeg(), &job, &errors))
-        throw Error("Não foi possível ler a foto " + name + ": " + errors.message);
+    run(job, name);
 
     JpegImage result;
     result.image = applyOrientation(decoded, job.orientation);
@@ -442,31 +601,86 @@ JpegImage decodeJpeg(std::string_view bytes, QSize target, const std::string& na
     return result;
 }
 
-QSize jpegShownSize(std::string_view bytes, const std::string& name)
+QSize decodeHeader(DecodeJob& job, const std::string& name)
+{
+    job.headerOnly = true;
+    run(job, name);
+    return job.orientation >= 5 ? QSize(job.height, job.width) : QSize(job.width, job.height);
+}
+
+DecodeJob fileJob(int fd, std::uint64_t size, bool jpeg, const std::string& name, bool headerOnly)
+{
+    // Far above any photo's compressed size.
+    if (size > kMaxJpegFileSize)
+        throw Error("Não foi possível ler a foto " + name + ": o arquivo é grande demais");
+    DecodeJob job;
+    job.fd = fd;
+    FileBytes file(fd, size);
+    job.size = jpeg ? usableLength(file, headerOnly) : size;
+    return job;
+}
+
+DecodeJob memoryJob(std::string_view bytes, bool headerOnly)
 {
     DecodeJob job;
     job.data = reinterpret_cast<const unsigned char*>(bytes.data());
-    job.size = static_cast<unsigned long>(looksLikeJpeg(bytes) ? usableLength(bytes) : bytes.size());
-    job.headerOnly = true;
-    ErrorManager errors;
-    if (!runDecoder(libjpeg(), &job, &errors))
-        throw Error("Não foi possível ler a foto " + name + ": " + errors.message);
-    return job.orientation >= 5 ? QSize(job.height, job.width) : QSize(job.width, job.height);
+    MemoryBytes memory(bytes);
+    job.size = looksLikeJpeg(bytes) ? usableLength(memory, headerOnly) : bytes.size();
+    return job;
+}
+
+} // namespace
+
+JpegImage decodeJpeg(std::string_view bytes, QSize target, const std::string& name)
+{
+    DecodeJob job = memoryJob(bytes, false);
+    return decodeWhole(job, target, name);
+}
+
+QSize jpegShownSize(std::string_view bytes, const std::string& name)
+{
+    DecodeJob job = memoryJob(bytes, true);
+    return decodeHeader(job, name);
+}
+
+JpegFile::JpegFile(const std::filesystem::path& fileName) : m_name(std::filesystem::absolute(fileName).string())
+{
+    const auto failed = [this] { return Error(formatMessage("Cannot open file %s", m_name)); };
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw failed();
+    // O_NONBLOCK: should the name have become a FIFO since the check, opening it does not wait.
+    m_fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_fd < 0)
+        throw failed();
+    if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        throw failed();
+    }
+    m_size = static_cast<std::uint64_t>(st.st_size);
+    unsigned char first[3] = {};
+    const std::size_t got = readAt(m_fd, first, sizeof first, 0);
+    m_jpeg = ::looksLikeJpeg(std::string_view(reinterpret_cast<const char*>(first), got));
+}
+
+JpegFile::~JpegFile()
+{
+    ::close(m_fd);
+}
+
+QSize JpegFile::shownSize() const
+{
+    DecodeJob header = fileJob(m_fd, m_size, m_jpeg, m_name, true);
+    return decodeHeader(header, m_name);
+}
+
+JpegImage JpegFile::decode(QSize target) const
+{
+    DecodeJob whole = fileJob(m_fd, m_size, m_jpeg, m_name, false);
+    return decodeWhole(whole, target, m_name);
 }
 
 JpegImage loadJpeg(const std::filesystem::path& fileName, QSize target)
 {
-    const std::string fullName = std::filesystem::absolute(fileName).string();
-    // Far above any photo's compressed size; a larger file is not read into memory.
-    constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
-    std::error_code ec;
-    QFile file(QString::fromStdString(fileName.string()));
-    if (!std::filesystem::is_regular_file(fileName, ec) || !file.open(QIODevice::ReadOnly))
-        throw Error(formatMessage("Cannot open file %s", fullName));
-    if (file.size() > kMaxFileSize)
-        throw Error("Não foi possível ler a foto " + fullName + ": o arquivo é grande demais");
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
-        throw Error(formatMessage("Cannot open file %s", fullName));
-    return decodeJpeg(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), target, fullName);
+    return JpegFile(fileName).decode(target);
 }

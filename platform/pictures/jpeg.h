@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QSize>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -38,8 +39,33 @@ JpegImage decodeJpeg(std::string_view bytes, QSize target, const std::string& na
 // (so a file is measured as it is decoded); throws what decodeJpeg throws for a header.
 QSize jpegShownSize(std::string_view bytes, const std::string& name);
 
-// The same for a file; 'name' in errors is the file's full name. Throws
-// Error("Cannot open file <full name>") when the file cannot be read.
+// A JPEG file opened for decoding. libjpeg reads it a chunk at a time as it decodes, so a photo
+// costs the decoder's working memory and the image, whatever its compressed size.
+class JpegFile {
+public:
+    // Throws Error("Cannot open file <full name>") unless it is a regular file that can be opened.
+    explicit JpegFile(const std::filesystem::path& fileName);
+    ~JpegFile();
+    JpegFile(const JpegFile&) = delete;
+    JpegFile& operator=(const JpegFile&) = delete;
+
+    // The file's full name, as errors name it.
+    const std::string& name() const { return m_name; }
+    // True when the file starts as a JPEG file does.
+    bool looksLikeJpeg() const { return m_jpeg; }
+    // What jpegShownSize and decodeJpeg give for the file's bytes, and throw for them; besides,
+    // a file larger than kMaxJpegFileSize is refused, before anything is read.
+    QSize shownSize() const;
+    JpegImage decode(QSize target = QSize()) const;
+
+private:
+    std::string m_name;
+    int m_fd = -1;
+    std::uint64_t m_size = 0;
+    bool m_jpeg = false;
+};
+
+// JpegFile(fileName).decode(target).
 JpegImage loadJpeg(const std::filesystem::path& fileName, QSize target = QSize());
 
 // The scale, in eighths (1…8), at which libjpeg decodes a picture stored as 'stored' pixels
@@ -57,5 +83,7 @@ QImage applyOrientation(const QImage& image, int orientation);
 // Largest picture accepted, in pixels (width × height as declared in the file): above the
 // largest phone and camera photos, far below what would exhaust memory.
 constexpr long long kMaxJpegPixels = 1LL << 27;
+// Largest JPEG file read, in bytes: far above any photo's compressed size.
+constexpr long long kMaxJpegFileSize = 256LL * 1024 * 1024;
 // libjpeg's own working memory (whole-image coefficient buffers of progressive files).
 constexpr long kMaxJpegMemory = 512L * 1024 * 1024;

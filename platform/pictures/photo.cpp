@@ -78,20 +78,41 @@ QSize photoSize(std::string_view bytes, const std::string& name)
     return size;
 }
 
+namespace {
+
+// Refuses a photo too large to decode and one cut short; 'decode' decodes the JPEG at a target.
+template <class DecodeJpeg>
+QImage uprightJpeg(QSize own, QSize target, const std::string& name, DecodeJpeg decode)
+{
+    if (static_cast<long long>(own.width()) * own.height() > kMaxJpegPixels)
+        throw Error(notRead(name, "a foto é grande demais"));
+    JpegImage jpeg = decode(target == own ? QSize() : target);
+    // A photo cut short is shown grey where it ends: not what anyone wants to mail or print.
+    if (jpeg.damaged)
+        throw Error(notRead(name, "o arquivo está danificado ou incompleto"));
+    return std::move(jpeg.image);
+}
+
+// 'own' scaled down (never up), proportions kept, so that neither side exceeds 'longestSide';
+// an empty size when it already fits or 'longestSide' is 0.
+QSize shrunk(QSize own, int longestSide)
+{
+    if (longestSide > 0 && (own.width() > longestSide || own.height() > longestSide))
+        return own.scaled(longestSide, longestSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return QSize();
+}
+
+} // namespace
+
 QImage decodePhoto(std::string_view bytes, QSize target, const std::string& name)
 {
     const QSize own = photoSize(bytes, name);
+    if (looksLikeJpeg(bytes))
+        return uprightJpeg(own, target, name, [&](QSize at) { return decodeJpeg(bytes, at, name); });
     if (static_cast<long long>(own.width()) * own.height() > kMaxJpegPixels)
         throw Error(notRead(name, "a foto é grande demais"));
     if (target == own)
         target = QSize();
-    if (looksLikeJpeg(bytes)) {
-        JpegImage jpeg = decodeJpeg(bytes, target, name);
-        // A photo cut short is shown grey where it ends: not what anyone wants to mail or print.
-        if (jpeg.damaged)
-            throw Error(notRead(name, "o arquivo está danificado ou incompleto"));
-        return std::move(jpeg.image);
-    }
     QtPhoto photo(bytes);
     // The reader scales the stored picture, before it is turned.
     if (target.isValid() && !target.isEmpty())
@@ -104,15 +125,18 @@ QImage decodePhoto(std::string_view bytes, QSize target, const std::string& name
 
 QImage readPhoto(const std::filesystem::path& fileName, int longestSide)
 {
+    {
+        // A JPEG is read from the disk as it is decoded, never held whole in memory.
+        const JpegFile jpeg(fileName);
+        if (jpeg.looksLikeJpeg()) {
+            const QSize own = jpeg.shownSize();
+            return uprightJpeg(own, shrunk(own, longestSide), jpeg.name(),
+                               [&](QSize at) { return jpeg.decode(at); });
+        }
+    }
     const std::string fullName = std::filesystem::absolute(fileName).string();
     const std::string bytes = readFile(fileName);
-    QSize target;
-    if (longestSide > 0) {
-        const QSize own = photoSize(bytes, fullName);
-        if (own.width() > longestSide || own.height() > longestSide)
-            target = own.scaled(longestSide, longestSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    }
-    return decodePhoto(bytes, target, fullName);
+    return decodePhoto(bytes, shrunk(photoSize(bytes, fullName), longestSide), fullName);
 }
 
 std::string stripJpegMetadata(std::string_view jpeg)
@@ -141,10 +165,12 @@ std::string stripJpegMetadata(std::string_view jpeg)
 
 std::string encodePlainJpeg(const QImage& image, int quality)
 {
-    // Drawn into a fresh image: no text keys (Qt writes those as comments) and no transparency.
-    QImage plain(image.size(), QImage::Format_RGB32);
-    plain.fill(Qt::white);
-    {
+    // No text keys (Qt writes those as comments) and no transparency: an opaque image without
+    // keys (a decoded photo) is written as it is, anything else drawn into a fresh image first.
+    QImage plain = image;
+    if (image.format() != QImage::Format_RGB32 || !image.textKeys().isEmpty()) {
+        plain = QImage(image.size(), QImage::Format_RGB32);
+        plain.fill(Qt::white);
         QPainter painter(&plain);
         painter.drawImage(0, 0, image);
     }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -336,6 +337,74 @@ TEST(JpegDamaged, CutAnywhereAfterTheFirstScan)
             } catch (const Error& e) {
                 ADD_FAILURE() << e.what();
             }
+        }
+    }
+}
+
+// A file is read from the disk a chunk at a time, a file in memory at once: cut anywhere (in a
+// header segment, in a progressive file's later tables, across the edges of the chunks the file
+// is read in), both give the same pixels, the same damage and the same error, for the decoder and
+// for the photo reader alike.
+TEST(JpegDamaged, AFileReadInChunksDecodesAsTheSameBytesInMemory)
+{
+    TempDir dir;
+    QImage noise(700, 500, QImage::Format_RGB32);
+    std::srand(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb(std::rand() % 256, (x * 3 + y) % 256, std::rand() % 256));
+    const std::string large = codifica(noise, "JPEG", 100);
+    ASSERT_GT(large.size(), 3 * 65536u);   // several chunks
+    const std::string progressive = readBytes(testdata("ljt__testimgp.jpg"));
+
+    struct Case {
+        std::string name;
+        const std::string* bytes;
+        std::vector<std::size_t> cuts;
+    };
+    std::vector<Case> cases = {{"large.jpg", &large, {}}, {"progressive.jpg", &progressive, {}}};
+    for (std::size_t cut = 1; cut < 700; cut += 9)   // the header's segments
+        cases[0].cuts.push_back(cut);
+    for (const std::size_t edge : {65536u, 2 * 65536u, 3 * 65536u})
+        for (std::size_t cut = edge - 3; cut <= edge + 3; ++cut)
+            cases[0].cuts.push_back(cut);
+    for (std::size_t cut = 700; cut < large.size(); cut += 9973)
+        cases[0].cuts.push_back(cut);
+    cases[0].cuts.push_back(large.size());
+    for (std::size_t cut = 1; cut <= progressive.size(); cut += 4)   // every scan's tables
+        cases[1].cuts.push_back(cut);
+    cases[1].cuts.push_back(progressive.size());
+
+    const fs::path file = dir / "cut.jpg";
+    const std::string name = fs::absolute(file).string();
+    for (const Case& c : cases) {
+        for (const std::size_t cut : c.cuts) {
+            SCOPED_TRACE(c.name + " cut at " + std::to_string(cut));
+            const std::string_view bytes = std::string_view(*c.bytes).substr(0, cut);
+            writeBytes(file, std::string(bytes));
+            std::string inMemory = "(no error)";
+            std::string fromFile = "(no error)";
+            JpegImage expected;
+            JpegImage read;
+            try {
+                expected = decodeJpeg(bytes, QSize(), name);
+            } catch (const Error& e) {
+                inMemory = e.what();
+            }
+            try {
+                read = loadJpeg(file);
+            } catch (const Error& e) {
+                fromFile = e.what();
+            }
+            ASSERT_EQ(fromFile, inMemory);
+            EXPECT_EQ(read.damaged, expected.damaged);
+            EXPECT_EQ(read.size, expected.size);
+            ASSERT_EQ(read.image.size(), expected.image.size());
+            if (!expected.image.isNull()) {
+                EXPECT_EQ(compare(read.image, expected.image).max, 0);
+            }
+            EXPECT_EQ(errorOf([&] { readPhoto(file, 300); }),
+                      errorOf([&] { decodePhoto(bytes, photoSize(bytes, name).scaled(300, 300, Qt::KeepAspectRatio), name); }));
         }
     }
 }
