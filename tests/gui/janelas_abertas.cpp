@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     TformCatalogo catalogo(Escolha::PorEmail);
     JanelaModelos galeria(nullptr, TipoModelo::Impresso, ListaModelos(TipoModelo::Impresso),
                           [](const Modelo&) { return QImage(); }, QSize(100, 126));
-    DialogoEnvelopes envelopes(3, std::nullopt);
+    DialogoEnvelopes envelopes(QList<Contato>(3), std::nullopt);
     TformStatus status;
     status.labelStatus->setText(QStringLiteral("Conectando…"));
     for (QWidget* janela : std::initializer_list<QWidget*>{&menu, &impresso, &inet, &catalogo, &galeria, &envelopes, &status})

@@ -118,7 +118,7 @@ TEST_F(Acesso, TodoControleFocavelTemNomeUnicoEmCadaJanela)
     galeria.show();
     confereNomes(&galeria, "gallery");
 
-    DialogoEnvelopes envelopes(3, std::nullopt);
+    DialogoEnvelopes envelopes(QList<Contato>(3), std::nullopt);
     envelopes.show();
     confereNomes(&envelopes, "envelope dialog");
 

@@ -559,7 +559,7 @@ TEST_F(Pasta, EscapeCancelsTheEditorsDialogs)
              return !EscolheModelo(nullptr, TipoModelo::Impresso, [](const Modelo&) { return QImage(); }, QSize(40, 50));
          }},
         {"envelopes", [] {
-             DialogoEnvelopes janela(2, std::nullopt);
+             DialogoEnvelopes janela(QList<Contato>(2), std::nullopt);
              return janela.exec() == QDialog::Rejected;
          }},
         {"colour", [] {
