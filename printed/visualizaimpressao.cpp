@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,8 @@ namespace {
 
 // The grey around and between the sheets, in the view's logical pixels.
 constexpr int Espaco = 12;
+// Room for a window's frame across and for its frame and title bar down.
+constexpr int MolduraJanela = 16, TituloJanela = 40;
 
 } // namespace
 
@@ -84,7 +87,10 @@ bool VisualizaImpressao(QWidget* parent, const IniFile& trabalho, const IniFile&
 
     QDialog dialog(parent);
     dialog.setWindowTitle(QString::fromUtf8("Visualizar a impressão do cartão"));
-    dialog.resize(760, 560);
+    // As large as it was made, or as the screen has room for (at 200 % a 1600 × 1000 screen has
+    // 800 × 500 of the window's pixels), its frame and title bar included.
+    const QRect tela = (parent ? parent->screen() : dialog.screen())->availableGeometry();
+    dialog.resize(QSize(760, 560).boundedTo(tela.size() - QSize(MolduraJanela, TituloJanela)));
     auto* layout = new QVBoxLayout(&dialog);
     auto* vista = new VistaFolhas(
         pagina.fullRect(QPageLayout::Inch).size(),

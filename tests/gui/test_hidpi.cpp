@@ -21,6 +21,7 @@
 #include "printed/modelosimpressos.h"
 #include "printed/paginas.h"
 #include "printed/previa.h"
+#include "printed/visualizaimpressao.h"
 #include "tests/support/testutil.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -239,6 +241,39 @@ TEST_F(TelaDupla, TheGalleryDrawsItsThumbnailsWithTheScreensPixels)
         const QRect cantos(celula.topLeft() * 2, QSize(celula.width() * 2 - dobro.width() + 1, 40));
         EXPECT_TRUE(procura(tela.toImage(), janela.Miniatura(1), cantos)) << "the list shows the thumbnail unscaled";
     }
+}
+
+// The print preview, opened from the editor, lies on the screen with its buttons, and shows the
+// sheets with the screen's pixels.
+TEST_F(TelaDupla, ThePrintPreviewFitsTheScreen)
+{
+    TformImpresso form;
+    form.show();
+    QApplication::processEvents();
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* janela = QApplication::activeModalWidget();
+        ASSERT_NE(janela, nullptr);
+        QApplication::processEvents();
+        const QRect tela = janela->screen()->availableGeometry();
+        EXPECT_LE(janela->frameGeometry().width(), tela.width());
+        EXPECT_LE(janela->frameGeometry().height(), tela.height());
+        auto* fechar = janela->findChild<QPushButton*>(QStringLiteral("buttonFechaVisualizacao"));
+        ASSERT_NE(fechar, nullptr);
+        EXPECT_TRUE(janela->rect().contains(QRect(fechar->mapTo(janela, QPoint(0, 0)), fechar->size())));
+        auto* vista = janela->findChild<VistaFolhas*>(QStringLiteral("previewImpressao"));
+        ASSERT_NE(vista, nullptr);
+        const QPixmap grade = vista->grab();
+        EXPECT_EQ(grade.devicePixelRatio(), 2.0);
+        const QRect lugar = vista->LugarDaFolha(1);
+        EXPECT_EQ(pixels(grade.toImage()).copy(QRect(lugar.topLeft() * 2, vista->Folhas()[0].size())),
+                  pixels(vista->Folhas()[0]))
+            << "one pixel of the sheet on each pixel of the screen";
+        visto = true;
+        fechar->click();
+    });
+    form.buttonImprimeVisualizaClick();
+    EXPECT_TRUE(visto);
 }
 
 } // namespace
