@@ -1,5 +1,6 @@
 #include "common/galeria.h"
 
+#include "platform/base/pixelratio.h"
 #include "platform/ui/acessibilidade.h"
 
 #include <QHBoxLayout>
@@ -24,32 +25,38 @@ constexpr int LinhasVisiveis = 2;
 // above the list and the buttons under it down.
 constexpr int MargemJanela = 60, AlturaForaDaLista = 130;
 
-QImage MiniaturaEmBranco(QSize tamanho)
+// A card of 'tamanho' logical pixels at the pixel ratio 'razao', filled with 'fundo' and framed
+// by a line of one device pixel in 'moldura'.
+QImage CartaoLiso(QSize tamanho, qreal razao, QColor fundo, QColor moldura)
 {
-    QImage imagem(tamanho, QImage::Format_RGB32);
-    imagem.fill(Qt::white);
-    QPainter pintor(&imagem);
-    pintor.setPen(QColor(0xD0, 0xD0, 0xD0));
-    pintor.drawRect(0, 0, tamanho.width() - 1, tamanho.height() - 1);
+    const QSize pixels = devicePixelSize(tamanho, razao);
+    QImage imagem(pixels, QImage::Format_RGB32);
+    imagem.fill(fundo);
+    {
+        QPainter pintor(&imagem);
+        pintor.setPen(moldura);
+        pintor.drawRect(0, 0, pixels.width() - 1, pixels.height() - 1);
+    }
+    imagem.setDevicePixelRatio(razao);
     return imagem;
+}
+
+QImage MiniaturaEmBranco(QSize tamanho, qreal razao)
+{
+    return CartaoLiso(tamanho, razao, Qt::white, QColor(0xD0, 0xD0, 0xD0));
 }
 
 } // namespace
 
-QImage MiniaturaSubstituta(QSize tamanho)
+QImage MiniaturaSubstituta(QSize tamanho, qreal razao)
 {
-    QImage imagem(tamanho, QImage::Format_RGB32);
-    imagem.fill(QColor(0xE4, 0xE4, 0xE4));
-    QPainter pintor(&imagem);
-    pintor.setPen(QColor(0x9A, 0x9A, 0x9A));
-    pintor.drawRect(0, 0, tamanho.width() - 1, tamanho.height() - 1);
-    return imagem;
+    return CartaoLiso(tamanho, razao, QColor(0xE4, 0xE4, 0xE4), QColor(0x9A, 0x9A, 0x9A));
 }
 
 JanelaModelos::JanelaModelos(QWidget* parent, TipoModelo tipo, std::vector<Modelo> lista, DesenhaMiniatura funcao,
                              QSize tamanhoMiniatura)
     : QDialog(parent), modelos(std::move(lista)), desenha(std::move(funcao)), tamanho(tamanhoMiniatura),
-      estados(modelos.size(), Estado::Pendente)
+      razao((parent ? parent->screen() : screen())->devicePixelRatio()), estados(modelos.size(), Estado::Pendente)
 {
     setWindowTitle(tipo == TipoModelo::Impresso ? QString::fromUtf8("Modelos de cartões impressos")
                                                 : QString::fromUtf8("Modelos de cartões para internet"));
@@ -72,7 +79,9 @@ JanelaModelos::JanelaModelos(QWidget* parent, TipoModelo tipo, std::vector<Model
     listaModelos->setGridSize(grade);
     listaModelos->setSpacing(4);
 
-    const QPixmap branco = QPixmap::fromImage(MiniaturaEmBranco(tamanho));
+    const QImage emBranco = MiniaturaEmBranco(tamanho, razao);
+    miniaturas.assign(modelos.size(), emBranco);
+    const QPixmap branco = QPixmap::fromImage(emBranco);
     for (const Modelo& modelo : modelos) {
         auto* item = new QListWidgetItem(QIcon(branco), QString::fromUtf8(modelo.nome.c_str()), listaModelos);
         item->setToolTip(QString::fromUtf8(modelo.nome.c_str()));
@@ -148,24 +157,24 @@ void JanelaModelos::Desenha(int i)
     const auto n = static_cast<std::size_t>(i);
     QImage imagem;
     try {
-        imagem = desenha(modelos[n]);
+        imagem = desenha(modelos[n], razao);
     } catch (const std::exception&) {
         imagem = QImage();   // any failure of a model shows as its placeholder
     }
     if (imagem.isNull()) {
-        imagem = MiniaturaSubstituta(tamanho);
+        imagem = MiniaturaSubstituta(tamanho, razao);
         estados[n] = Estado::Substituta;
     } else {
-        if (imagem.size() != tamanho)
-            imagem = imagem.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // A drawing of another size (the printed cover comes at the preview's) is brought to the
+        // thumbnail's device pixels.
+        const QSize pixels = devicePixelSize(tamanho, razao);
+        if (imagem.size() != pixels)
+            imagem = imagem.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        imagem.setDevicePixelRatio(razao);
         estados[n] = Estado::Desenhada;
     }
+    miniaturas[n] = imagem;
     listaModelos->item(i)->setIcon(QIcon(QPixmap::fromImage(imagem)));
-}
-
-QImage JanelaModelos::Miniatura(int i) const
-{
-    return listaModelos->item(i)->icon().pixmap(tamanho).toImage();
 }
 
 void JanelaModelos::Escolhe()

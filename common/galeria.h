@@ -12,14 +12,16 @@ class QListWidget;
 class QPushButton;
 class QTimer;
 
-// A model's thumbnail, drawn from its file by the editor's own drawing. Throws when the model
-// cannot be drawn (a damaged file, a picture that is not there): the gallery then shows a plain
-// placeholder in its place.
-using DesenhaMiniatura = std::function<QImage(const Modelo&)>;
+// A model's thumbnail, drawn from its file by the editor's own drawing, for a screen of the pixel
+// ratio 'razao' (2 at 200 %: twice the pixels each way, its devicePixelRatio saying so). Throws
+// when the model cannot be drawn (a damaged file, a picture that is not there): the gallery then
+// shows a plain placeholder in its place.
+using DesenhaMiniatura = std::function<QImage(const Modelo&, qreal razao)>;
 
 // The gallery of ready-made cards of one kind: a grid of thumbnails, each with the model's name
 // under it. The window opens at once with blank thumbnails and draws them one by one while the
-// event loop is idle, so that opening does not wait for the drawing. The arrows move, Enter or a
+// event loop is idle, so that opening does not wait for the drawing. The thumbnails hold the device
+// pixels of the screen the window opens on (sharp at 150 % and 200 %). The arrows move, Enter or a
 // double click chooses, Escape closes. The gallery only reads the model files.
 class JanelaModelos : public QDialog {
 public:
@@ -30,10 +32,11 @@ public:
     const std::optional<Modelo>& Escolhido() const { return escolhido; }
     const std::vector<Modelo>& Modelos() const { return modelos; }
 
-    // What the thumbnail of model i shows now.
+    // What the thumbnail of model i shows now: its state, and its pixels at the window's pixel
+    // ratio (devicePixelSize of the thumbnail's size).
     enum class Estado { Pendente, Desenhada, Substituta };
     Estado EstadoMiniatura(int i) const { return estados.at(static_cast<std::size_t>(i)); }
-    QImage Miniatura(int i) const;
+    QImage Miniatura(int i) const { return miniaturas.at(static_cast<std::size_t>(i)); }
     // Draws every thumbnail still pending, now.
     void DesenhaPendentes();
 
@@ -49,7 +52,9 @@ private:
     std::vector<Modelo> modelos;
     DesenhaMiniatura desenha;
     QSize tamanho;
+    qreal razao;   // the pixel ratio the thumbnails are drawn for
     std::vector<Estado> estados;
+    std::vector<QImage> miniaturas;
     std::size_t proxima = 0;
     QTimer* timerMiniaturas;
     std::optional<Modelo> escolhido;
@@ -59,5 +64,6 @@ private:
 // chosen, if any.
 std::optional<Modelo> EscolheModelo(QWidget* parent, TipoModelo tipo, DesenhaMiniatura desenha, QSize tamanhoMiniatura);
 
-// The placeholder of a model that cannot be drawn: a plain grey card with a thin frame.
-QImage MiniaturaSubstituta(QSize tamanho);
+// The placeholder of a model that cannot be drawn: a plain grey card with a thin frame, 'tamanho'
+// in logical pixels, drawn at the pixel ratio 'razao'.
+QImage MiniaturaSubstituta(QSize tamanho, qreal razao = 1);

@@ -512,7 +512,7 @@ void TformInet::buttonModelosClick()
 {
     const auto modelo = EscolheModelo(
         this, TipoModelo::Internet,
-        [this](const Modelo& m) { return MiniaturaNet(m.arquivo, listaImagens); }, TamanhoMiniaturaNet());
+        [this](const Modelo& m, qreal razao) { return MiniaturaNet(m.arquivo, listaImagens, razao); }, TamanhoMiniaturaNet());
     // Only read: saving asks for a file of its own.
     if (!modelo || !PodeDeixarCartao(this, *historico, [this] { return Grava(); }))
         return;

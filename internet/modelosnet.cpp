@@ -4,6 +4,7 @@
 #include "internet/listas.h"
 #include "platform/base/cp1252.h"
 #include "platform/base/errors.h"
+#include "platform/base/pixelratio.h"
 #include "platform/storage/inifile.h"
 #include "platform/pictures/picture.h"
 
@@ -26,7 +27,7 @@ QSize TamanhoMiniaturaNet()
     return {LarguraMiniatura, AlturaFigura + AlturaFaixa};
 }
 
-QImage MiniaturaNet(const std::filesystem::path& arquivo, const std::vector<std::string>& imagens)
+QImage MiniaturaNet(const std::filesystem::path& arquivo, const std::vector<std::string>& imagens, qreal razao)
 {
     if (!IniFile(arquivo).sectionExists(SecaoCartaoNet))
         throw Error(formatMessage("O arquivo %s não é um cartão para internet", arquivo.string()));
@@ -36,9 +37,11 @@ QImage MiniaturaNet(const std::filesystem::path& arquivo, const std::vector<std:
 
     Picture figura;
     figura.loadFromFile(ArquivoImagem(imagens[static_cast<std::size_t>(cartao.imagem)]),
-                        QSize(LarguraMiniatura, AlturaFigura));
+                        devicePixelSize(QSize(LarguraMiniatura, AlturaFigura), razao));
 
-    QImage imagem(TamanhoMiniaturaNet(), QImage::Format_RGB32);
+    // Drawn in logical pixels on an image of the screen's pixels.
+    QImage imagem(devicePixelSize(TamanhoMiniaturaNet(), razao), QImage::Format_RGB32);
+    imagem.setDevicePixelRatio(razao);
     imagem.fill(QColor(0xFB, 0xF7, 0xEC));   // the light ground of the card's page
     QPainter pintor(&imagem);
     pintor.setRenderHint(QPainter::TextAntialiasing);

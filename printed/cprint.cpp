@@ -485,7 +485,7 @@ void TformImpresso::buttonModelosClick()
     for (int i = 0; i < comboFonte->count(); ++i)
         fontes += comboFonte->itemText(i);
     const auto modelo = EscolheModelo(
-        this, TipoModelo::Impresso, [fontes](const Modelo& m) { return MiniaturaImpressa(m.arquivo, fontes); },
+        this, TipoModelo::Impresso, [fontes](const Modelo& m, qreal razao) { return MiniaturaImpressa(m.arquivo, fontes, razao); },
         TamanhoMiniaturaImpressa());
     if (!modelo || !PodeDeixarCartao(this, *historico, [this] { return Grava(); }))
         return;

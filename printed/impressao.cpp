@@ -1,11 +1,14 @@
 #include "printed/impressao.h"
 
 #include "common/uteis.h"
+#include "platform/drawing/imagecanvas.h"
 #include "platform/drawing/printer.h"
 #include "platform/storage/files.h"
 #include "platform/storage/inifile.h"
 #include "printed/fotocapa.h"
 
+#include <QPageLayout>
+#include <QPainter>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -329,6 +332,39 @@ void ImprimeDoisLadosNumDocumento(Printer& impressora, const IniFile& trabalho, 
         impressora.turnPage();
     DesenhaLado(canvas, area, aspecto, lado2);
     impressora.endDoc();
+}
+
+std::array<QImage, 2> FolhasImpressas(const QPageLayout& pagina, PrintSides lados, int dpi, const IniFile& trabalho,
+                                      const IniFile& bordas, double aspecto)
+{
+    const bool meiaVolta = VersoMeiaVolta(lados, pagina.orientation() == QPageLayout::Landscape);
+    const DeviceMeasures m = measuresOf(pagina, dpi);
+    const AreaImpressao area = CalculaArea(m, meiaVolta);
+    const Moldura moldura = CalculaMoldura(area, aspecto);
+    const LadoImpresso impressos[] = {PreparaLado(trabalho, bordas, 1, &moldura), PreparaLado(trabalho, bordas, 2, &moldura)};
+    std::array<QImage, 2> folhas;
+    for (int i = 0; i < 2; ++i) {
+        // The side on its printable area, in the printer's coordinates, then laid on the sheet.
+        QImage lado(std::max(m.pageWidth, 1), std::max(m.pageHeight, 1), QImage::Format_RGB32);
+        lado.fill(Qt::white);
+        {
+            ImageCanvas canvas(lado, dpi);
+            DesenhaLado(canvas, area, aspecto, impressos[i]);
+        }
+        QImage folha(std::max(m.paperWidth, 1), std::max(m.paperHeight, 1), QImage::Format_RGB32);
+        folha.fill(Qt::white);
+        QPainter pintor(&folha);
+        if (i == 1 && meiaVolta) {
+            // Printer::turnPage: the point p of the printable area lands at paper − offset − p.
+            pintor.drawImage(m.paperWidth - m.offsetX - m.pageWidth, m.paperHeight - m.offsetY - m.pageHeight,
+                             lado.mirrored(true, true));
+        } else {
+            pintor.drawImage(m.offsetX, m.offsetY, lado);
+        }
+        pintor.end();
+        folhas[static_cast<std::size_t>(i)] = std::move(folha);
+    }
+    return folhas;
 }
 
 QString MensagemLadoNaoImpresso(int lado, const QString& dispositivo, bool arquivo)

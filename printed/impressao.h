@@ -11,6 +11,7 @@
 #include <vector>
 
 class IniFile;
+class QPageLayout;
 
 // Printing the folded card: one sheet that goes through the printer twice. The card is two equal
 // panels side by side, hanging from the top margin and centred across the printable width, the
@@ -209,6 +210,16 @@ bool VersoMeiaVolta(PrintSides lados, bool paisagem);
 // at the printer's resolution for a printer. Throws what PreparaLado and Printer::beginDoc throw.
 void ImprimeDoisLadosNumDocumento(Printer& impressora, const IniFile& trabalho, const IniFile& bordas,
                                   double aspecto = AspectoPreview);
+
+// Both sides of the sheet as ImprimeDoisLadosNumDocumento puts them on the paper of 'pagina' for
+// a printer of the sides 'lados', each on a white image of the whole sheet at 'dpi' dots per inch,
+// for a print preview: what lies outside the printable area is left out, side 2 is turned when
+// VersoMeiaVolta says so, and the drawing is made for the image's own pixels, so that the marks
+// are at least one of them wide and the pictures are smoothed as the editor's preview smooths
+// them. A drawing for a printer's pixels shrunk to a screen's loses its thinnest lines and
+// shows its pictures' pixels unsmoothed. Throws what PreparaLado throws.
+std::array<QImage, 2> FolhasImpressas(const QPageLayout& pagina, PrintSides lados, int dpi, const IniFile& trabalho,
+                                      const IniFile& bordas, double aspecto = AspectoPreview);
 
 // The message when a side's job was not taken by the printer (it could not begin, or it was not
 // handed over): side 1 (the cover; side 2 is then not printed either), side 2 (the back cover and

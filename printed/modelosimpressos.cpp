@@ -8,7 +8,7 @@
 #include "printed/paginas.h"
 #include "printed/previa.h"
 
-QImage MiniaturaImpressa(const std::filesystem::path& arquivo, const QStringList& fontes)
+QImage MiniaturaImpressa(const std::filesystem::path& arquivo, const QStringList& fontes, qreal razao)
 {
     const IniFile cartao(arquivo);
     const IniFile::Snapshot leitura(cartao);   // the file read once
@@ -19,7 +19,7 @@ QImage MiniaturaImpressa(const std::filesystem::path& arquivo, const QStringList
     // 0 is "Nenhuma"; k is file k - 1 of the folder.
     if (figura < 0 || static_cast<std::size_t>(figura) > cliparts.size())
         throw Error(formatMessage("A imagem da capa de %s não existe", arquivo.string()));
-    return PreviewDaPagina(cartao, Capa, fontes);
+    return PreviewDaPagina(cartao, Capa, fontes, razao);
 }
 
 QSize TamanhoMiniaturaImpressa()

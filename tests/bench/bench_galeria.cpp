@@ -33,9 +33,9 @@ void BM_AbreGaleria(benchmark::State& state)
     const auto imagens = ListaImagens();
     DesenhaMiniatura desenha;
     if (impresso)
-        desenha = [fontes](const Modelo& m) { return MiniaturaImpressa(m.arquivo, fontes); };
+        desenha = [fontes](const Modelo& m, qreal razao) { return MiniaturaImpressa(m.arquivo, fontes, razao); };
     else
-        desenha = [imagens](const Modelo& m) { return MiniaturaNet(m.arquivo, imagens); };
+        desenha = [imagens](const Modelo& m, qreal razao) { return MiniaturaNet(m.arquivo, imagens, razao); };
     const QSize tamanho = impresso ? TamanhoMiniaturaImpressa() : TamanhoMiniaturaNet();
     std::size_t modelos = 0;
     for (auto _ : state) {

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     TformInet inet(nullptr, QStringList{QStringLiteral("lumiral")}, [] { return MidiPlayer::inMemory(); });
     TformCatalogo catalogo(Escolha::PorEmail);
     JanelaModelos galeria(nullptr, TipoModelo::Impresso, ListaModelos(TipoModelo::Impresso),
-                          [](const Modelo&) { return QImage(); }, QSize(100, 126));
+                          [](const Modelo&, qreal) { return QImage(); }, QSize(100, 126));
     DialogoEnvelopes envelopes(QList<Contato>(3), std::nullopt);
     TformStatus status;
     status.labelStatus->setText(QStringLiteral("Conectando…"));

@@ -114,7 +114,7 @@ TEST_F(Acesso, TodoControleFocavelTemNomeUnicoEmCadaJanela)
     confereNomes(&catalogo, "address book");
 
     JanelaModelos galeria(nullptr, TipoModelo::Impresso, ListaModelos(TipoModelo::Impresso),
-                          [](const Modelo&) { return QImage(); }, QSize(100, 126));
+                          [](const Modelo&, qreal) { return QImage(); }, QSize(100, 126));
     galeria.show();
     confereNomes(&galeria, "gallery");
 

@@ -556,7 +556,7 @@ TEST_F(Pasta, EscapeCancelsTheEditorsDialogs)
              return janela.exec() == QDialog::Rejected;
          }},
         {"gallery", [] {
-             return !EscolheModelo(nullptr, TipoModelo::Impresso, [](const Modelo&) { return QImage(); }, QSize(40, 50));
+             return !EscolheModelo(nullptr, TipoModelo::Impresso, [](const Modelo&, qreal) { return QImage(); }, QSize(40, 50));
          }},
         {"envelopes", [] {
              DialogoEnvelopes janela(QList<Contato>(2), std::nullopt);

@@ -39,11 +39,11 @@ protected:
 
     DesenhaMiniatura impressa() const
     {
-        return [f = fontes](const Modelo& m) { return MiniaturaImpressa(m.arquivo, f); };
+        return [f = fontes](const Modelo& m, qreal razao) { return MiniaturaImpressa(m.arquivo, f, razao); };
     }
     static DesenhaMiniatura net()
     {
-        return [imagens = ListaImagens()](const Modelo& m) { return MiniaturaNet(m.arquivo, imagens); };
+        return [imagens = ListaImagens()](const Modelo& m, qreal razao) { return MiniaturaNet(m.arquivo, imagens, razao); };
     }
     std::unique_ptr<JanelaModelos> janela(TipoModelo tipo)
     {

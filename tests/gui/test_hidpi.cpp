@@ -6,6 +6,9 @@
 #include "common/modelos.h"
 #include "common/uteis.h"
 #include "internet/cnet.h"
+#include "internet/listas.h"
+#include "internet/modelosnet.h"
+#include "platform/base/pixelratio.h"
 #include "platform/pictures/bitmap.h"
 #include "platform/drawing/fonts.h"
 #include "platform/ui/imagebox.h"
@@ -15,17 +18,23 @@
 #include "printed/cprint.h"
 #include "printed/desenho.h"
 #include "printed/escolhas.h"
+#include "printed/modelosimpressos.h"
 #include "printed/paginas.h"
 #include "printed/previa.h"
+#include "printed/visualizaimpressao.h"
 #include "tests/support/testutil.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,7 +61,7 @@ protected:
     {
         ASSERT_TRUE(kEscala);
         const std::filesystem::path assets(LUMIRAL_ASSETS);
-        for (const char* pasta : {"cliparts", "bordas", "netimg", "netmidi"})
+        for (const char* pasta : {"cliparts", "bordas", "netimg", "netmidi", "modelos"})
             std::filesystem::create_directory_symlink(assets / pasta, dir / pasta);
         std::filesystem::copy(assets / "dados", dir / "dados");
         DefinePastaPrograma(dir.path());
@@ -156,7 +165,7 @@ TEST_F(TelaDupla, TheGalleryFitsTheScreen)
     std::vector<Modelo> modelos;
     for (int i = 0; i < 12; ++i)
         modelos.push_back(Modelo{TipoModelo::Impresso, "Modelo " + std::to_string(i), dir / ("m" + std::to_string(i) + ".PCD")});
-    JanelaModelos janela(nullptr, TipoModelo::Impresso, modelos, [](const Modelo&) { return QImage(); },
+    JanelaModelos janela(nullptr, TipoModelo::Impresso, modelos, [](const Modelo&, qreal) { return QImage(); },
                          QSize(LarguraPreview / 2, AlturaPreview / 2));
     janela.show();
     QCoreApplication::processEvents();
@@ -169,6 +178,102 @@ TEST_F(TelaDupla, TheGalleryFitsTheScreen)
             fechar = b;
     ASSERT_NE(fechar, nullptr);
     EXPECT_TRUE(janela.rect().contains(QRect(fechar->mapTo(&janela, QPoint(0, 0)), fechar->size())));
+}
+
+// Where 'peca' stands pixel for pixel in 'tela' with its top-left corner inside 'onde'; null when
+// nowhere.
+std::optional<QPoint> procura(const QImage& tela, const QImage& peca, const QRect& onde)
+{
+    const QImage t = pixels(tela), p = pixels(peca);
+    for (int y = std::max(0, onde.top()); y <= onde.bottom() && y + p.height() <= t.height(); ++y)
+        for (int x = std::max(0, onde.left()); x <= onde.right() && x + p.width() <= t.width(); ++x)
+            if (t.copy(x, y, p.width(), p.height()) == p)
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+// The gallery's thumbnails hold twice the pixels each way, drawn by the editors' own drawing at
+// ratio 2 (not a small drawing stretched), and the list puts those very pixels on the screen.
+TEST_F(TelaDupla, TheGalleryDrawsItsThumbnailsWithTheScreensPixels)
+{
+    const QStringList fontes = ListaFontes(screenFontNames());
+    const auto imagens = ListaImagens();
+    struct Caso {
+        TipoModelo tipo;
+        QSize tamanho;
+        DesenhaMiniatura desenha;
+    };
+    const Caso casos[] = {
+        {TipoModelo::Impresso, TamanhoMiniaturaImpressa(),
+         [&](const Modelo& m, qreal razao) { return MiniaturaImpressa(m.arquivo, fontes, razao); }},
+        {TipoModelo::Internet, TamanhoMiniaturaNet(),
+         [&](const Modelo& m, qreal razao) { return MiniaturaNet(m.arquivo, imagens, razao); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(static_cast<int>(caso.tipo));
+        JanelaModelos janela(nullptr, caso.tipo, ListaModelos(caso.tipo), caso.desenha, caso.tamanho);
+        ASSERT_GE(janela.listaModelos->count(), 2);
+        janela.show();
+        janela.DesenhaPendentes();
+        QApplication::processEvents();
+        ASSERT_EQ(janela.devicePixelRatioF(), 2.0) << "QT_SCALE_FACTOR was not applied";
+        const QSize dobro = devicePixelSize(caso.tamanho, 2);
+        for (int i = 0; i < janela.listaModelos->count(); ++i) {
+            const Modelo& modelo = janela.Modelos()[static_cast<std::size_t>(i)];
+            SCOPED_TRACE(modelo.nome);
+            ASSERT_EQ(janela.EstadoMiniatura(i), JanelaModelos::Estado::Desenhada);
+            const QImage miniatura = janela.Miniatura(i);
+            EXPECT_EQ(miniatura.devicePixelRatio(), 2.0);
+            EXPECT_EQ(miniatura.size(), dobro);
+            QImage esperada = caso.desenha(modelo, 2);
+            if (esperada.size() != dobro)
+                esperada = esperada.scaled(dobro, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            EXPECT_EQ(pixels(miniatura), pixels(esperada));
+        }
+        // The second model (the first is selected, and so tinted) as the list paints it: its
+        // thumbnail's own pixels, somewhere in its cell.
+        QListWidgetItem* item = janela.listaModelos->item(1);
+        janela.listaModelos->scrollToItem(item);
+        QApplication::processEvents();
+        const QPixmap tela = janela.listaModelos->viewport()->grab();
+        ASSERT_EQ(tela.devicePixelRatio(), 2.0);
+        const QRect celula = janela.listaModelos->visualItemRect(item);
+        const QRect cantos(celula.topLeft() * 2, QSize(celula.width() * 2 - dobro.width() + 1, 40));
+        EXPECT_TRUE(procura(tela.toImage(), janela.Miniatura(1), cantos)) << "the list shows the thumbnail unscaled";
+    }
+}
+
+// The print preview, opened from the editor, lies on the screen with its buttons, and shows the
+// sheets with the screen's pixels.
+TEST_F(TelaDupla, ThePrintPreviewFitsTheScreen)
+{
+    TformImpresso form;
+    form.show();
+    QApplication::processEvents();
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* janela = QApplication::activeModalWidget();
+        ASSERT_NE(janela, nullptr);
+        QApplication::processEvents();
+        const QRect tela = janela->screen()->availableGeometry();
+        EXPECT_LE(janela->frameGeometry().width(), tela.width());
+        EXPECT_LE(janela->frameGeometry().height(), tela.height());
+        auto* fechar = janela->findChild<QPushButton*>(QStringLiteral("buttonFechaVisualizacao"));
+        ASSERT_NE(fechar, nullptr);
+        EXPECT_TRUE(janela->rect().contains(QRect(fechar->mapTo(janela, QPoint(0, 0)), fechar->size())));
+        auto* vista = janela->findChild<VistaFolhas*>(QStringLiteral("previewImpressao"));
+        ASSERT_NE(vista, nullptr);
+        const QPixmap grade = vista->grab();
+        EXPECT_EQ(grade.devicePixelRatio(), 2.0);
+        const QRect lugar = vista->LugarDaFolha(1);
+        EXPECT_EQ(pixels(grade.toImage()).copy(QRect(lugar.topLeft() * 2, vista->Folhas()[0].size())),
+                  pixels(vista->Folhas()[0]))
+            << "one pixel of the sheet on each pixel of the screen";
+        visto = true;
+        fechar->click();
+    });
+    form.buttonImprimeVisualizaClick();
+    EXPECT_TRUE(visto);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "common/uteis.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/imagebox.h"
 #include "platform/storage/inifile.h"
 #include "platform/drawing/printer.h"
 #include "platform/ui/timer.h"
 #include "printed/cprint.h"
 #include "printed/impressao.h"
+#include "printed/visualizaimpressao.h"
 #include "tests/support/pdfpaginas.h"
 #include "tests/support/testutil.h"
 #include "tests/support/wmffixture.h"
@@ -12,7 +14,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -173,21 +174,42 @@ TEST_F(ImpressaoEditor, APictureThatCannotBeLoadedStopsWithOneErrorAndNoOutput)
     EXPECT_FALSE(form->timerUpdate->isEnabled());
 }
 
+// The preview shows the two sheets that the printing code draws on the default printer's paper at
+// the view's resolution, pixel for pixel on the screen, and uses no paper; a larger window draws
+// them again at a finer resolution.
 TEST_F(ImpressaoEditor, ThePrintPreviewShowsBothSidesWithoutPrinting)
 {
     auto form = editor();
-    int paginas = -1;
+    std::vector<int> resolucoes;
     QTimer::singleShot(0, [&] {
         QWidget* janela = QApplication::activeModalWidget();
         ASSERT_NE(janela, nullptr);
-        auto* preview = janela->findChild<QPrintPreviewWidget*>();
-        ASSERT_NE(preview, nullptr);
-        preview->updatePreview();
-        paginas = preview->pageCount();
+        auto* vista = janela->findChild<VistaFolhas*>(QStringLiteral("previewImpressao"));
+        ASSERT_NE(vista, nullptr);
+        for (const QSize tamanho : {QSize(760, 560), QSize(1100, 800)}) {
+            janela->resize(tamanho);
+            QApplication::processEvents();
+            resolucoes.push_back(vista->Dpi());
+            const QPrinter printer(QPrinter::HighResolution);
+            const auto esperadas = FolhasImpressas(printer.pageLayout(), PrintSides::OneSided, vista->Dpi(),
+                                                   IniFile(dir / "TEMP.TMP"), IniFile(ArquivoPrograma("BORDAS\\BORDAS.INI")),
+                                                   static_cast<double>(form->imageWorkPlace->height()) / form->imageWorkPlace->width());
+            const QImage tela = vista->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            for (int lado = 1; lado <= 2; ++lado) {
+                SCOPED_TRACE(lado);
+                const QImage& folha = vista->Folhas()[static_cast<std::size_t>(lado - 1)];
+                EXPECT_EQ(folha, esperadas[static_cast<std::size_t>(lado - 1)]);
+                const QRect lugar = vista->LugarDaFolha(lado);
+                EXPECT_TRUE(vista->rect().contains(lugar));
+                EXPECT_EQ(tela.copy(lugar), folha) << "shown unscaled";
+            }
+        }
         janela->findChild<QPushButton*>(QStringLiteral("buttonFechaVisualizacao"))->click();
     });
     form->buttonImprimeVisualizaClick();
-    EXPECT_EQ(paginas, 2);
+    ASSERT_EQ(resolucoes.size(), 2u);
+    EXPECT_GT(resolucoes[0], 20);
+    EXPECT_GT(resolucoes[1], resolucoes[0]);
     EXPECT_EQ(dialogos, 0);
     EXPECT_TRUE(mensagens.messages.empty());
 }

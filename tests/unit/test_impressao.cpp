@@ -10,6 +10,7 @@
 #include "tests/support/wmffixture.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QRegion>
 #include <gtest/gtest.h>
@@ -506,6 +507,59 @@ TEST(ImpressaoMarcas, MarksAreATenthOfAMillimetreWideAtAnyResolution)
                     }
                 }
         }
+    }
+}
+
+// The print preview's sheets at a screen's resolutions: every mark of both sides is on the sheet
+// where the printer puts it, dark over its whole band, side 2 turned end over end for a printer
+// that turns the sheet so; the unequal margins show a turn that is not where it should be.
+TEST_F(ImpressaoPaginas, ThePreviewSheetsShowEveryMarkOfBothSides)
+{
+    trabalho("[0]\r\nImagem=1\r\n[1]\r\nBorda=2\r\n[2]\r\nBorda=1\r\n");
+    const IniFile t(dir / "TEMP.TMP");
+    const IniFile b(dir / "bordas" / "BORDAS.INI");
+    const struct {
+        QPageLayout::Orientation orientacao;
+        PrintSides lados;
+        int dpi;
+        bool vira;   // side 2 drawn turned by half a turn
+    } casos[] = {
+        {QPageLayout::Portrait, PrintSides::OneSided, 40, false},
+        {QPageLayout::Portrait, PrintSides::LongEdge, 57, false},
+        {QPageLayout::Portrait, PrintSides::ShortEdge, 72, true},
+        {QPageLayout::Landscape, PrintSides::LongEdge, 50, true},
+        {QPageLayout::Landscape, PrintSides::ShortEdge, 96, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, sides " + std::to_string(static_cast<int>(c.lados)));
+        const QPageLayout pagina(QPageSize(QPageSize::A4), c.orientacao, QMarginsF(4, 6, 9, 12), QPageLayout::Millimeter);
+        const DeviceMeasures m = measuresOf(pagina, c.dpi);
+        const AreaImpressao area = CalculaArea(m, c.vira);
+        const auto marcas = MarcasDeCorte(CalculaMoldura(area, AspectoPreview), area);
+        const auto folhas = FolhasImpressas(pagina, c.lados, c.dpi, t, b);
+        for (int lado = 1; lado <= 2; ++lado) {
+            const QImage& folha = folhas[static_cast<std::size_t>(lado - 1)];
+            ASSERT_EQ(folha.size(), QSize(m.paperWidth, m.paperHeight));
+            const bool virada = lado == 2 && c.vira;
+            int marca = 0;
+            for (const Traco& traco : marcas) {
+                ++marca;
+                const QRect faixa = Faixa(traco, LarguraMarca(area));
+                int claros = 0;
+                for (int y = faixa.top(); y <= faixa.bottom(); ++y)
+                    for (int x = faixa.left(); x <= faixa.right(); ++x) {
+                        const QPoint p = virada ? QPoint(m.paperWidth - m.offsetX - 1 - x, m.paperHeight - m.offsetY - 1 - y)
+                                                : QPoint(m.offsetX + x, m.offsetY + y);
+                        claros += qGray(folha.pixel(p)) >= 128;
+                    }
+                EXPECT_EQ(claros, 0) << "side " << lado << ", mark " << marca << " of " << faixa.width() * faixa.height()
+                                     << " pixels";
+            }
+        }
+        // The pictures: red cover on side 1, green back cover and red text page on side 2.
+        const Moldura moldura = CalculaMoldura(area, AspectoPreview);
+        const QPoint capa(moldura.dobra + moldura.largura / 2, moldura.topo + moldura.altura / 3);
+        EXPECT_EQ(folhas[0].pixelColor(capa + QPoint(m.offsetX, m.offsetY)), QColor(Qt::red));
     }
 }
 
