@@ -14,7 +14,7 @@ TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev python3-aiosmtpd chromium 
            clang-14 libclang-rt-14-dev python3-mido imagemagick python3-pil python3-cairo
            desktop-file-utils appstream dpkg-dev xdotool libjpeg-turbo-progs cups-daemon
            gnome-keyring dbus-daemon dbus-bin lintian man-db shared-mime-info libglib2.0-bin libx11-dev
-           libmime-tools-perl)
+           libmime-tools-perl time)
 
 pkgs=("${RUN_PKGS[@]}")
 if [ "${1:-}" = "--tests" ]; then pkgs+=("${TEST_PKGS[@]}"); fi
