@@ -344,15 +344,22 @@ std::string mailDate(const QDateTime& date)
 std::string dotStuff(std::string_view message)
 {
     std::string out;
-    out.reserve(message.size() + message.size() / 64 + 8);
-    bool lineStart = true;
-    for (const char c : message) {
-        if (lineStart && c == '.')
-            out += '.';
-        out += c;
-        lineStart = c == '\n';
+    out.reserve(message.size() + 16);
+    // Whole stretches at a time: only a line that starts with "." needs anything.
+    if (!message.empty() && message.front() == '.')
+        out += '.';
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = message.find("\n.", start);
+        if (dot == std::string_view::npos) {
+            out.append(message.substr(start));
+            break;
+        }
+        out.append(message.substr(start, dot + 1 - start));
+        out += '.';
+        start = dot + 1;
     }
-    if (!out.empty() && !lineStart)
+    if (!out.empty() && out.back() != '\n')
         out += "\r\n";
     out += ".\r\n";
     return out;
@@ -433,7 +440,7 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
             h += "Content-Transfer-Encoding: base64\r\n";
             h += "Content-ID: <" + i.contentId + ">\r\n";
             h += "Content-Disposition: inline; filename=" + name + "\r\n\r\n";
-            h += encodeBase64Lines(readFile(i.file));
+            h += i.encoded ? *i.encoded : encodeBase64Lines(readFile(i.file));
         }
         h += "\r\n--" + related + "--\r\n";
         h += "\r\n--" + alternative + "--\r\n";
@@ -445,7 +452,7 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
         h += "Content-Type: application/octet-stream; name=" + name + "\r\n";
         h += "Content-Transfer-Encoding: base64\r\n";
         h += "Content-Disposition: attachment; filename=" + name + "\r\n\r\n";
-        h += encodeBase64Lines(readFile(a.file));
+        h += a.encoded ? *a.encoded : encodeBase64Lines(readFile(a.file));
     }
     h += "\r\n--" + std::string(boundary) + "--\r\n";
     // Only an address is never cut; one that long cannot go.
@@ -458,6 +465,23 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
         start = end + 2;
     }
     return h;
+}
+
+bool loadParts(MailMessage& message)
+{
+    MailMessage loaded = message;
+    try {
+        for (MailAttachment& a : loaded.attachments)
+            if (!a.encoded)
+                a.encoded = std::make_shared<const std::string>(encodeBase64Lines(readFile(a.file)));
+        for (MailInline& i : loaded.inlines)
+            if (!i.encoded)
+                i.encoded = std::make_shared<const std::string>(encodeBase64Lines(readFile(i.file)));
+    } catch (const Error&) {
+        return false;
+    }
+    message = std::move(loaded);
+    return true;
 }
 
 std::string composeMessage(const MailMessage& message)

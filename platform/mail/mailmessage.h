@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,16 +25,19 @@
 // The message is 7-bit except where an address itself holds 8-bit bytes (the client sends those
 // only with SMTPUTF8). A field may hold a bare address or "Display Name <address>".
 struct MailAttachment {
-    std::filesystem::path file;   // read when the message is composed
+    std::filesystem::path file;   // read when the message is composed, unless 'encoded' is set
     std::string name;             // the file name that the recipient sees
+    // The file's base64 lines, read once (loadParts) for a message composed many times.
+    std::shared_ptr<const std::string> encoded;
 };
 
 // A picture that the HTML version shows, referred to there as "cid:<contentId>".
 struct MailInline {
-    std::filesystem::path file;   // read when the message is composed
+    std::filesystem::path file;   // read when the message is composed, unless 'encoded' is set
     std::string name;             // a file name for mail programs that save it
     std::string contentType;      // "image/jpeg"
     std::string contentId;        // without angle brackets: "cartao.1a2b@lumiral.localdomain"
+    std::shared_ptr<const std::string> encoded;   // as MailAttachment's
 };
 
 struct MailMessage {
@@ -65,6 +69,12 @@ bool hasLineBreakOrNul(std::string_view text);
 // occur in base64 or quoted-printable text ("=_" in it guarantees that).
 std::string composeMessage(const MailMessage& message, const QDateTime& date, std::string_view messageId,
                            std::string_view boundary);
+
+// Reads every attachment and inline picture that is not read yet and keeps its base64 lines in
+// 'encoded', so that the message can be composed for many recipients (copies share the text)
+// without reading or encoding a file again. Returns false, and leaves the message as it was, when
+// a file cannot be read: composeMessage then fails on it as it always did.
+bool loadParts(MailMessage& message);
 
 // The same with the current date, a fresh Message-ID and a fresh boundary.
 std::string composeMessage(const MailMessage& message);

@@ -326,6 +326,81 @@ TEST_F(EnvioLista, AMailOfUnknownFateIsNeverSentTwiceOnItsOwn)
     EXPECT_EQ(r.enviados(), 0) << "confirmed now: never again";
 }
 
+// A transaction that ended well leaves nothing to reset: RSET goes only before the mail that
+// follows a refusal. With MensagensPorConexao the client takes leave after that many mails and
+// goes on over a new connection, every mail delivered once.
+TEST_F(EnvioLista, ResetOnlyAfterARefusalAndAtMostNMailsPerConnection)
+{
+    const struct {
+        int porConexao;
+        std::size_t conexoes;
+        std::size_t despedidas;
+    } casos[] = {{0, 1, 1}, {5, 3, 3}, {1, 12, 12}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.porConexao);
+        SmtpLista servidor({"davi@example.com"});
+        ConfiguracaoEnvio envio = config(servidor);
+        envio.mensagensPorConexao = caso.porConexao;
+        ConfiguraCliente(smtp, envio);
+        const ResumoEnvio r = EnviaParaDestinatarios(smtp, envio, modelo(), Doze(), nullptr);
+        EXPECT_EQ(r.enviados(), 11) << TextoResumo(r).toStdString();
+        EXPECT_EQ(r.resultados[3].situacao, SituacaoEnvio::Falhou);
+        EXPECT_EQ(servidor.linhas("HELO").size(), caso.conexoes);
+        EXPECT_EQ(servidor.linhas("QUIT").size(), caso.despedidas);
+        EXPECT_EQ(servidor.linhas("RCPT").size(), 12u);
+        // Davi's refusal is the 4th mail: with one mail a connection there is nothing to reset.
+        EXPECT_EQ(servidor.linhas("RSET").size(), caso.porConexao == 1 ? 0u : 1u);
+        // No connection carried more mails than allowed: a greeting, then its mails.
+        std::size_t naConexao = 0, maximo = 0;
+        for (const std::string& l : servidor.linhas()) {
+            if (l == "HELO")
+                naConexao = 0;
+            else if (l.rfind("RCPT ", 0) == 0)
+                maximo = std::max(maximo, ++naConexao);
+        }
+        EXPECT_LE(maximo, caso.porConexao ? std::size_t(caso.porConexao) : 12u);
+    }
+}
+
+// PausaEntreMensagens: the event loop runs between two mails (the window keeps repainting), a
+// timer due well before the pause ends fires before the next mail begins, and there is no pause
+// before the first mail. A cancel during the pause ends it: no mail after it.
+TEST_F(EnvioLista, APauseBetweenMailsThatACancelEnds)
+{
+    SmtpLista servidor;
+    ConfiguracaoEnvio envio = config(servidor);
+    envio.pausaEntreMensagens = 1000;
+    ConfiguraCliente(smtp, envio);
+    std::vector<std::string> ordem;
+    QTimer relogio;
+    relogio.setSingleShot(true);
+    QObject::connect(&relogio, &QTimer::timeout, [&] { ordem.push_back("relógio"); });
+    bool cancelar = false;
+    AcompanhamentoEnvio acompanha;
+    acompanha.enviando = [&](int atual, int, const Destinatario&) { ordem.push_back("mail " + std::to_string(atual)); };
+    acompanha.concluido = [&](const ResultadoEnvio&) {
+        if (ordem.size() == 1)
+            relogio.start(200);   // due long before the pause ends
+        else {
+            // The third mail's pause: "Cancelar" while the program waits.
+            QTimer::singleShot(100, [&] {
+                cancelar = true;
+                smtp.abort();
+            });
+        }
+    };
+    acompanha.cancelar = [&] { return cancelar; };
+    const std::vector<Destinatario> doze = Doze();
+    const std::vector<Destinatario> lista(doze.begin(), doze.begin() + 4);
+    const ResumoEnvio r = EnviaParaDestinatarios(smtp, envio, modelo(), lista, nullptr, acompanha);
+    EXPECT_EQ(ordem, (std::vector<std::string>{"mail 1", "relógio", "mail 2"}));
+    EXPECT_TRUE(r.cancelado);
+    EXPECT_EQ(r.enviados(), 2);
+    EXPECT_EQ(servidor.linhas("MAIL").size(), 2u);
+    EXPECT_EQ(r.resultados[2].situacao, SituacaoEnvio::NaoTentado);
+    EXPECT_FALSE(smtp.connected());
+}
+
 // One greeting serves the whole list: an address with an accent after ASCII ones goes through a
 // server that takes SMTPUTF8.
 TEST_F(EnvioLista, AnAccentedAddressLaterInTheListIsTaken)
