@@ -493,6 +493,23 @@ QString TextoProgresso(int atual, int total, const QString& nome)
     return QStringLiteral("Enviando %1 de %2: ").arg(atual).arg(total) + nome;
 }
 
+QString TextoTempoRestante(qint64 ms)
+{
+    if (ms < 0)
+        return QStringLiteral("Calculando o tempo restante...");
+    if (ms < 10000)
+        return QStringLiteral("Faltam alguns segundos");
+    const qint64 segundos = (ms + 4999) / 5000 * 5;   // up, in fives
+    if (segundos < 60)
+        return QStringLiteral("Faltam cerca de %1 segundos").arg(segundos);
+    const qint64 minutos = std::max<qint64>(1, (ms + 30000) / 60000);
+    if (minutos == 1)
+        return QStringLiteral("Falta cerca de 1 minuto");
+    if (minutos < 90)
+        return QStringLiteral("Faltam cerca de %1 minutos").arg(minutos);
+    return QStringLiteral("Faltam cerca de %1 h %2 min").arg(minutos / 60).arg(minutos % 60, 2, 10, QLatin1Char('0'));
+}
+
 QString TextoResumo(const ResumoEnvio& resumo)
 {
     const int total = static_cast<int>(resumo.resultados.size());

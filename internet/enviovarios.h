@@ -187,6 +187,12 @@ ResumoEnvio EnviaParaDestinatarios(SmtpClient& smtp, const ConfiguracaoEnvio& co
 // "Enviando 3 de 12: " followed by the name.
 QString TextoProgresso(int atual, int total, const QString& nome);
 
+// The time left of a list, 'ms' milliseconds, as the status window says it: "Calculando o tempo
+// restante..." when it is not known yet (negative), then "Faltam alguns segundos", "Faltam cerca de
+// 25 segundos" (in fives), "Falta cerca de 1 minuto", "Faltam cerca de 12 minutos", "Faltam cerca
+// de 2 h 05 min".
+QString TextoTempoRestante(qint64 ms);
+
 // The summary box: how many got the card, who already had it, and for each failure the name and
 // the step's message; after a cancel, who got it.
 QString TextoResumo(const ResumoEnvio& resumo);

@@ -518,11 +518,71 @@ TEST_F(EnvioLista, TheProgressLineFitsItsLabel)
     EXPECT_LE(status.labelStatus->fontMetrics().horizontalAdvance(status.labelStatus->text()), status.labelStatus->width());
     EXPECT_EQ(status.barraProgresso->value(), 2);
     EXPECT_TRUE(status.barraProgresso->isVisible());
-    EXPECT_GE(status.Button1->y(), status.barraProgresso->geometry().bottom());
+    EXPECT_GE(status.labelRestante->y(), status.barraProgresso->geometry().bottom());
+    EXPECT_GE(status.Button1->y(), status.labelRestante->geometry().bottom());
     EXPECT_LE(status.Button1->geometry().bottom(), status.height());
     status.ModoUmDestinatario();
     EXPECT_EQ(status.size(), QSize(266, 56));
     EXPECT_EQ(status.Button1->geometry(), QRect(80, 27, 105, 25));
+    EXPECT_FALSE(status.labelRestante->isVisible());
+}
+
+TEST(TextoTempoRestante, RoundedAsTheStatusWindowSaysIt)
+{
+    const struct {
+        qint64 ms;
+        const char* texto;
+    } casos[] = {
+        {-1, "Calculando o tempo restante..."},
+        {0, "Faltam alguns segundos"},
+        {9999, "Faltam alguns segundos"},
+        {10000, "Faltam cerca de 10 segundos"},
+        {10001, "Faltam cerca de 15 segundos"},
+        {54000, "Faltam cerca de 55 segundos"},
+        {55001, "Falta cerca de 1 minuto"},
+        {89999, "Falta cerca de 1 minuto"},
+        {90000, "Faltam cerca de 2 minutos"},
+        {89 * 60000, "Faltam cerca de 89 minutos"},
+        {125 * 60000, "Faltam cerca de 2 h 05 min"},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(TextoTempoRestante(caso.ms), QString::fromUtf8(caso.texto)) << caso.ms;
+}
+
+// The bar counts the mails done ("2 de 12"), and the time left follows the pace of the mails so
+// far, counted from the list's first mail; a new list (after the summary) counts afresh.
+TEST_F(EnvioLista, TheBarCountsAndTheTimeLeftFollowsThePaceSoFar)
+{
+    qint64 agora = 5000000;
+    status.relogio = [&] { return agora; };
+    status.show();
+    const struct {
+        qint64 depois;   // ms since the first mail began
+        int atual;
+        const char* barra;
+        const char* restante;
+    } passos[] = {
+        {0, 1, "0 de 12", "Calculando o tempo restante..."},
+        {10000, 3, "2 de 12", "Faltam cerca de 50 segundos"},     // 5 s a mail, 10 to go
+        {60000, 7, "6 de 12", "Falta cerca de 1 minuto"},          // 10 s a mail, 6 to go
+        {61000, 12, "11 de 12", "Faltam alguns segundos"},
+    };
+    const qint64 inicio = agora;
+    for (const auto& passo : passos) {
+        agora = inicio + passo.depois;
+        status.MostraProgresso(passo.atual, 12, u"Ana"_qs);
+        EXPECT_EQ(status.barraProgresso->text(), QString::fromUtf8(passo.barra));
+        EXPECT_EQ(status.labelRestante->text(), QString::fromUtf8(passo.restante)) << passo.atual;
+        EXPECT_TRUE(status.labelRestante->isVisible());
+    }
+    status.ModoUmDestinatario();
+    agora += 3600000;
+    status.MostraProgresso(1, 3, u"Bruno"_qs);
+    EXPECT_EQ(status.barraProgresso->text(), u"0 de 3"_qs);
+    EXPECT_EQ(status.labelRestante->text(), u"Calculando o tempo restante..."_qs);
+    agora += 20 * 60000;
+    status.MostraProgresso(2, 3, u"Caio"_qs);
+    EXPECT_EQ(status.labelRestante->text(), u"Faltam cerca de 40 minutos"_qs) << "the hour before the list does not count";
 }
 
 } // namespace
