@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QUuid>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -73,6 +75,23 @@ ConfiguracaoEnvio LeConfiguracaoEnvio(const std::filesystem::path& arquivo, cons
         if (config.autoridades.empty() || temControle(config.autoridades))
             chaveInvalida(ini, "Autoridades", "precisa indicar um arquivo PEM de certificados");
         config.autoridades = utf8(config.autoridades);
+    }
+    if (ini.valueExists(secao, "MensagensPorConexao")) {
+        const std::string valor = ini.readString(secao, "MensagensPorConexao", "");
+        int n = 0;
+        const auto [fim, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), n);
+        if (erro != std::errc() || fim != valor.data() + valor.size() || n < 1)
+            chaveInvalida(ini, "MensagensPorConexao", "precisa ser um número inteiro a partir de 1");
+        config.mensagensPorConexao = n;
+    }
+    if (ini.valueExists(secao, "PausaEntreMensagens")) {
+        std::string valor = ini.readString(secao, "PausaEntreMensagens", "");
+        std::replace(valor.begin(), valor.end(), ',', '.');
+        double segundos = -1;
+        const auto [fim, erro] = std::from_chars(valor.data(), valor.data() + valor.size(), segundos);
+        if (erro != std::errc() || fim != valor.data() + valor.size() || !(segundos >= 0 && segundos <= 3600))
+            chaveInvalida(ini, "PausaEntreMensagens", "precisa ser um número de segundos de 0 a 3600, como 1,5");
+        config.pausaEntreMensagens = static_cast<int>(std::lround(segundos * 1000));
     }
     return config;
 }

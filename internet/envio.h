@@ -93,6 +93,10 @@ struct Aviso {
 //   Usuario=login                         log in with this name (only with starttls or tls)
 //   Autoridades=/path/ca.pem              further certificate authorities to trust, besides the
 //                                         system's (a company's own authority)
+//   MensagensPorConexao=N                 a list sends at most N mails over one connection, then
+//                                         takes leave and connects again (default: no limit)
+//   PausaEntreMensagens=segundos          a list waits this long between two mails, "1,5" or
+//                                         "1.5" (default: no pause; at most an hour)
 // The password is never kept in the file: the editor asks for it (and keeps it in the desktop's
 // keyring when the user ticks "lembrar"), lumiral-cli reads it from the environment variable
 // LUMIRAL_SMTP_SENHA.
@@ -101,6 +105,8 @@ struct ConfiguracaoEnvio {
     SmtpSecurity seguranca = SmtpSecurity::None;
     std::string usuario;
     std::string autoridades;
+    int mensagensPorConexao = 0;                   // 0: no limit
+    int pausaEntreMensagens = 0;                   // ms
 
     bool operator==(const ConfiguracaoEnvio&) const = default;
 };

@@ -88,6 +88,7 @@ RegistroEnvios::RegistroEnvios(std::filesystem::path arquivo, std::string cartao
 
 RegistroEnvios::~RegistroEnvios()
 {
+    paraSincronizador();
     if (m_diario >= 0)
         ::close(m_diario);
 }
@@ -126,16 +127,54 @@ void RegistroEnvios::poeNaOrdem(const std::string& endereco)
         m_ordem.push_back(endereco);
 }
 
+void RegistroEnvios::abreDiario()
+{
+    m_diario = ::open(m_arquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (m_diario < 0)
+        throw Error(formatMessage("Unable to write to %s", std::filesystem::absolute(m_arquivo).string()));
+    m_escritas = m_sincronizadas = 0;
+    m_falhou = m_parar = false;
+    m_sincronizador = std::thread([this] {
+        std::unique_lock trava(m_trava);
+        for (;;) {
+            m_aviso.wait(trava, [this] { return m_parar || m_escritas > m_sincronizadas; });
+            if (m_escritas == m_sincronizadas)
+                return;   // stopped, with every line on the disk
+            // One flush for every line appended so far.
+            const std::uint64_t alvo = m_escritas;
+            trava.unlock();
+            const bool ok = ::fdatasync(m_diario) == 0;
+            trava.lock();
+            if (ok)
+                m_sincronizadas = alvo;
+            else
+                m_falhou = true;
+            m_aviso.notify_all();
+            if (!ok)
+                return;
+        }
+    });
+}
+
+void RegistroEnvios::paraSincronizador()
+{
+    if (!m_sincronizador.joinable())
+        return;
+    {
+        std::lock_guard trava(m_trava);
+        m_parar = true;
+    }
+    m_aviso.notify_all();
+    m_sincronizador.join();
+}
+
 void RegistroEnvios::acrescenta(const std::string& linha)
 {
     const auto falha = [&] {
         return Error(formatMessage("Unable to write to %s", std::filesystem::absolute(m_arquivo).string()));
     };
-    if (m_diario < 0) {
-        m_diario = ::open(m_arquivo.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        if (m_diario < 0)
-            throw falha();
-    }
+    if (m_diario < 0)
+        abreDiario();
     const std::string bytes = (m_quebraAntes ? "\n" : "") + linha + "\n";
     std::size_t feito = 0;
     while (feito < bytes.size()) {
@@ -146,10 +185,24 @@ void RegistroEnvios::acrescenta(const std::string& linha)
             throw falha();
         feito += static_cast<std::size_t>(n);
     }
-    // The line is on the disk before the next mail goes: a crash never forgets a mail sent.
-    if (::fdatasync(m_diario) != 0)
-        throw falha();
     m_quebraAntes = false;
+    // The sending goes on while the line is synced, never too far ahead of the disk.
+    std::unique_lock trava(m_trava);
+    ++m_escritas;
+    m_aviso.notify_all();
+    m_aviso.wait(trava, [this] { return m_falhou || m_escritas - m_sincronizadas <= MaximoSemSincronizar; });
+    if (m_falhou)
+        throw falha();
+}
+
+void RegistroEnvios::sincroniza()
+{
+    if (!m_sincronizador.joinable())
+        return;
+    std::unique_lock trava(m_trava);
+    m_aviso.wait(trava, [this] { return m_falhou || m_sincronizadas == m_escritas; });
+    if (m_falhou)
+        throw Error(formatMessage("Unable to write to %s", std::filesystem::absolute(m_arquivo).string()));
 }
 
 void RegistroEnvios::compacta()
@@ -164,6 +217,7 @@ void RegistroEnvios::compacta()
             texto += m_cartao + " " + endereco + " talvez " + t->second + "\n";
     }
     if (m_diario >= 0) {
+        paraSincronizador();
         ::close(m_diario);
         m_diario = -1;
     }
@@ -251,8 +305,13 @@ ResumoEnvio EnviaParaDestinatarios(SmtpClient& smtp, const ConfiguracaoEnvio& co
         resumo.resultados.push_back({d, SituacaoEnvio::NaoTentado, QString::fromUtf8(MensagemEnvioCancelado), {}});
     const int total = static_cast<int>(destinatarios.size());
     std::set<std::string> nestaLista;   // the same address twice in the list gets one mail
-    bool usada = false;                 // the connection has carried a transaction
+    bool aberta = false;                // a failed mail may have left a transaction open
+    int naConexao = 0;                  // mails tried over the connection
+    bool algumTentado = false;          // a mail of the list has been tried: the next one pauses
     bool parou = false;
+    // The page and the picture are read and encoded once for the whole list.
+    MailMessage base = modelo;
+    loadParts(base);
     auto cancelado = [&] {
         if (acompanha.cancelar && acompanha.cancelar())
             resumo.cancelado = true;
@@ -275,7 +334,8 @@ ResumoEnvio EnviaParaDestinatarios(SmtpClient& smtp, const ConfiguracaoEnvio& co
             smtp.host = servidor.host;
             smtp.port = servidor.port;
             smtp.connect();
-            usada = false;
+            aberta = false;
+            naConexao = 0;
             return true;
         } catch (const std::exception& e) {
             const auto* erro = dynamic_cast<const SmtpError*>(&e);
@@ -324,9 +384,26 @@ ResumoEnvio EnviaParaDestinatarios(SmtpClient& smtp, const ConfiguracaoEnvio& co
             resultado.mensagem = QString::fromUtf8(MensagemEnderecoInvalido).arg(d.email.trimmed());
             resultado.motivo = "Not an e-mail address";
         } else {
+            if (algumTentado && config.pausaEntreMensagens > 0) {
+                try {
+                    smtp.pause(config.pausaEntreMensagens);
+                } catch (const std::exception&) {
+                    resumo.cancelado = true;   // only an abort ends a pause
+                }
+                if (cancelado())
+                    break;
+            }
+            algumTentado = true;
             if (acompanha.enviando)
                 acompanha.enviando(static_cast<int>(i) + 1, total, d);
-            smtp.postMessage = modelo;
+            if (config.mensagensPorConexao > 0 && naConexao >= config.mensagensPorConexao && smtp.connected()) {
+                try {
+                    smtp.disconnect();   // the server's limit: leave, and go on over a new connection
+                } catch (const std::exception&) {
+                    smtp.abort();
+                }
+            }
+            smtp.postMessage = base;
             smtp.postMessage.toAddress = {CampoDestinatario(d)};
             // A resending of a mail that may have arrived goes as the same message.
             smtp.messageId = idAnterior;
@@ -335,22 +412,25 @@ ResumoEnvio EnviaParaDestinatarios(SmtpClient& smtp, const ConfiguracaoEnvio& co
                     parou = true;
                     break;
                 }
-                if (usada && smtp.connected()) {
+                if (aberta && smtp.connected()) {
                     try {
                         smtp.reset();
                     } catch (const std::exception&) {
                         // The connection is dropped; it is opened again below.
                     }
                 }
+                aberta = false;
                 if (cancelado()) {
                     parou = true;
                     break;
                 }
                 if (!smtp.connected() && !conecta(i))
                     break;
-                usada = true;
+                aberta = true;
+                ++naConexao;
                 try {
                     smtp.sendMail();
+                    aberta = false;
                     resultado.situacao = SituacaoEnvio::Enviado;
                     resultado.mensagem.clear();
                     resultado.motivo.clear();
@@ -411,6 +491,23 @@ ResumoEnvio EnviaParaDestinatarios(SmtpClient& smtp, const ConfiguracaoEnvio& co
 QString TextoProgresso(int atual, int total, const QString& nome)
 {
     return QStringLiteral("Enviando %1 de %2: ").arg(atual).arg(total) + nome;
+}
+
+QString TextoTempoRestante(qint64 ms)
+{
+    if (ms < 0)
+        return QStringLiteral("Calculando o tempo restante...");
+    if (ms < 10000)
+        return QStringLiteral("Faltam alguns segundos");
+    const qint64 segundos = (ms + 4999) / 5000 * 5;   // up, in fives
+    if (segundos < 60)
+        return QStringLiteral("Faltam cerca de %1 segundos").arg(segundos);
+    const qint64 minutos = std::max<qint64>(1, (ms + 30000) / 60000);
+    if (minutos == 1)
+        return QStringLiteral("Falta cerca de 1 minuto");
+    if (minutos < 90)
+        return QStringLiteral("Faltam cerca de %1 minutos").arg(minutos);
+    return QStringLiteral("Faltam cerca de %1 h %2 min").arg(minutos / 60).arg(minutos % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString TextoResumo(const ResumoEnvio& resumo)

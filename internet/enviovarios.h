@@ -4,6 +4,10 @@
 #include "internet/envio.h"
 
 #include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,13 +37,19 @@
 // A later line for the same address replaces an earlier one ("talvez" never replaces a mail sent).
 // Other lines are ignored.
 //
-// The file is a journal: each outcome is one line appended and synced to the disk (fdatasync)
-// before the sending goes on, so the disk written grows with the list and a crash forgets nothing
-// that was sent. A last line without its line break (torn off by a crash) is ignored. The file is
-// compacted (one line per address, other cards' lines kept, written whole and atomically) when it
-// is opened with anything to drop, and by compacta() when a list is done.
+// The file is a journal: each outcome is one line appended (write) before the sending goes on, so
+// the disk written grows with the list and a crash of the program forgets nothing that was sent.
+// The lines reach the disk itself (fdatasync) from a thread of their own, one flush covering every
+// line written by then; the sending goes on only when no more than MaximoSemSincronizar lines wait
+// for the disk. It is 0: a mail's line is on the disk before the next mail goes, so a power cut
+// never makes anyone get the card twice (at most the mail under way has no line yet). compacta() and the
+// destructor wait for every line. A last line without its line break (torn off by a crash) is
+// ignored. The file is compacted (one line per address, other cards' lines kept, written whole and
+// atomically) when it is opened with anything to drop, and by compacta() when a list is done.
 class RegistroEnvios {
 public:
+    static constexpr int MaximoSemSincronizar = 0;
+
     // The record in 'arquivo' (missing: empty) for the card with identity 'cartao'; lines with one
     // of 'antigas' count as the card's too (a record written before the identity followed the
     // names of the picture and the melody). A file that cannot be read counts as empty.
@@ -58,6 +68,8 @@ public:
     void anotaTalvez(const QString& email, const std::string& messageId);
     // Rewrites the file with one line per address (atomically); throws Error when it cannot.
     void compacta();
+    // Waits until every line appended is on the disk; throws Error when it could not be synced.
+    void sincroniza();
 
     const std::filesystem::path& arquivo() const { return m_arquivo; }
 
@@ -72,8 +84,19 @@ private:
     std::set<std::string> m_naOrdem;
     std::set<std::string> m_enviados;                  // this card's addresses, lower case
     std::map<std::string, std::string> m_talvez;       // address -> Message-ID
+    void abreDiario();
+    void paraSincronizador();
+
     int m_diario = -1;                                 // the file, open for appending
     bool m_quebraAntes = false;                        // the file ends in a torn line
+    // The syncing thread and what it shares with the sending, under m_trava.
+    std::thread m_sincronizador;
+    std::mutex m_trava;
+    std::condition_variable m_aviso;
+    std::uint64_t m_escritas = 0;                      // lines appended
+    std::uint64_t m_sincronizadas = 0;                 // of those, the ones on the disk
+    bool m_falhou = false;                             // a sync failed: the lines after it are not safe
+    bool m_parar = false;
 };
 
 // The identity of a card's contents for the record: SHA-256 (hexadecimal) of what the card shows,
@@ -140,8 +163,11 @@ struct AcompanhamentoEnvio {
 
 // Sends 'modelo' (PreparaEnvio) to each recipient in turn, with its To: replaced by that
 // recipient alone, through 'smtp' (set up with ConfiguraCliente and, with a login, its password).
-// One connection serves them all, greeted with EHLO when any address of the list needs it: RSET
-// before each mail after the first; a connection that is lost is opened again, and the recipient
+// The page and the picture are read and encoded once for the whole list.
+// One connection serves them all, greeted with EHLO when any address of the list needs it (after
+// config.mensagensPorConexao mails, when set, the client takes leave and connects again): RSET
+// before a mail that follows a failed one; config.pausaEntreMensagens between two mails tried (a
+// cancel ends it); a connection that is lost is opened again, and the recipient
 // whose mail it cut off before its final "." is tried once more. A mail whose fate is unknown
 // (SmtpError::maybeDelivered) is never tried again on its own: it is TalvezEnviado, and noted so
 // in the record with its Message-ID. A connect that fails ends the sending: the recipients not
@@ -160,6 +186,12 @@ ResumoEnvio EnviaParaDestinatarios(SmtpClient& smtp, const ConfiguracaoEnvio& co
 
 // "Enviando 3 de 12: " followed by the name.
 QString TextoProgresso(int atual, int total, const QString& nome);
+
+// The time left of a list, 'ms' milliseconds, as the status window says it: "Calculando o tempo
+// restante..." when it is not known yet (negative), then "Faltam alguns segundos", "Faltam cerca de
+// 25 segundos" (in fives), "Falta cerca de 1 minuto", "Faltam cerca de 12 minutos", "Faltam cerca
+// de 2 h 05 min".
+QString TextoTempoRestante(qint64 ms);
 
 // The summary box: how many got the card, who already had it, and for each failure the name and
 // the step's message; after a cancel, who got it.

@@ -13,7 +13,9 @@
 
 #include <QCloseEvent>
 #include <algorithm>
+#include <memory>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -57,20 +59,45 @@ TformStatus::TformStatus(QWidget* parent)
     barraProgresso = new QProgressBar(this);
     barraProgresso->setObjectName(QStringLiteral("barraProgresso"));
     barraProgresso->setGeometry(8, 27, 249, 16);
-    barraProgresso->setTextVisible(false);
+    barraProgresso->setTextVisible(true);
+    barraProgresso->setAlignment(Qt::AlignCenter);
+    barraProgresso->setFormat(QStringLiteral("%v de %m"));
     barraProgresso->hide();
+
+    labelRestante = new QLabel(this);
+    labelRestante->setObjectName(QStringLiteral("labelRestante"));
+    labelRestante->setGeometry(8, 47, 249, 13);
+    labelRestante->setAlignment(Qt::AlignCenter);
+    labelRestante->hide();
+
+    relogio = [clock = std::make_shared<QElapsedTimer>()] {
+        if (!clock->isValid())
+            clock->start();
+        return clock->elapsed();
+    };
+
     NomeiaControles(this);
 }
 
 void TformStatus::MostraProgresso(int atual, int total, const QString& nome)
 {
     if (!barraProgresso->isVisible()) {
-        setFixedSize(266, 80);
-        Button1->move(80, 51);
+        setFixedSize(266, 96);
+        Button1->move(80, 67);
         barraProgresso->show();
+        labelRestante->show();
+    }
+    // A list begins again (its first recipient, or "Tentar de novo" with fewer): the time counts
+    // from here.
+    if (primeiroDaLista == 0 || atual <= primeiroDaLista || total != barraProgresso->maximum()) {
+        primeiroDaLista = atual;
+        inicioLista = relogio();
     }
     barraProgresso->setRange(0, total);
     barraProgresso->setValue(atual - 1);
+    const int feitos = atual - primeiroDaLista;
+    labelRestante->setText(TextoTempoRestante(
+        feitos > 0 ? (relogio() - inicioLista) * (total - atual + 1) / feitos : -1));
     const QString inicio = TextoProgresso(atual, total, QString());
     const QFontMetrics medida(labelStatus->font());
     labelStatus->setText(
@@ -80,6 +107,9 @@ void TformStatus::MostraProgresso(int atual, int total, const QString& nome)
 void TformStatus::ModoUmDestinatario()
 {
     barraProgresso->hide();
+    labelRestante->hide();
+    labelRestante->clear();
+    primeiroDaLista = 0;
     Button1->move(80, 27);
     setFixedSize(266, 56);
 }

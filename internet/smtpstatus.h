@@ -22,13 +22,18 @@ public:
 
     QLabel* labelStatus = nullptr;
     QPushButton* Button1 = nullptr;
-    QProgressBar* barraProgresso = nullptr;   // only while a card goes to a list
+    QProgressBar* barraProgresso = nullptr;   // only while a card goes to a list: "2 de 12"
+    QLabel* labelRestante = nullptr;          // under the bar: the time left (TextoTempoRestante)
 
-    // A card to a list: "Enviando 3 de 12: " and the name (cut with "…" to the label's width) and
-    // the bar at 2 of 12 done; the window grows to hold the bar.
+    // A card to a list: "Enviando 3 de 12: " and the name (cut with "…" to the label's width), the
+    // bar at 2 of 12 done, and the time left, reckoned from the time that the mails so far took
+    // since the list began (its first recipient); the window grows to hold the bar.
     void MostraProgresso(int atual, int total, const QString& nome);
     // Back to the window of one recipient: no bar, 266 by 56.
     void ModoUmDestinatario();
+
+    // The clock of the time left, in milliseconds (a steady clock; the tests set their own).
+    std::function<qint64()> relogio;
 
     // The editor that every closing enables again, and what "Cancelar" does (abort the client and
     // set the editor's flags). From then on the window belongs to the sending: "Cancelar" does not
@@ -48,6 +53,8 @@ private:
 
     QWidget* editor = nullptr;
     std::function<void()> aoCancelar;
+    qint64 inicioLista = 0;   // relogio() when the list's first mail began
+    int primeiroDaLista = 0;  // its position, 0 before the first
 };
 
 extern TformStatus* formStatus;

@@ -344,19 +344,47 @@ std::string mailDate(const QDateTime& date)
 std::string dotStuff(std::string_view message)
 {
     std::string out;
-    out.reserve(message.size() + message.size() / 64 + 8);
-    bool lineStart = true;
-    for (const char c : message) {
-        if (lineStart && c == '.')
-            out += '.';
-        out += c;
-        lineStart = c == '\n';
+    out.reserve(message.size() + 16);
+    // Whole stretches at a time: only a line that starts with "." needs anything.
+    if (!message.empty() && message.front() == '.')
+        out += '.';
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = message.find("\n.", start);
+        if (dot == std::string_view::npos) {
+            out.append(message.substr(start));
+            break;
+        }
+        out.append(message.substr(start, dot + 1 - start));
+        out += '.';
+        start = dot + 1;
     }
-    if (!out.empty() && !lineStart)
+    if (!out.empty() && out.back() != '\n')
         out += "\r\n";
     out += ".\r\n";
     return out;
 }
+
+namespace {
+
+// A text attachment goes quoted-printable, anything else base64.
+bool isText(const MailAttachment& a)
+{
+    return a.contentType.rfind("text/", 0) == 0;
+}
+
+// A part's body as it goes in the mail.
+std::string encodedBody(const MailAttachment& a)
+{
+    return isText(a) ? encodeQuotedPrintable(readFile(a.file)) : encodeBase64Lines(readFile(a.file));
+}
+
+std::string encodedBody(const MailInline& i)
+{
+    return encodeBase64Lines(i.bytes.empty() ? readFile(i.file) : i.bytes);
+}
+
+} // namespace
 
 std::string composeMessage(const MailMessage& m, const QDateTime& date, std::string_view messageId,
                            std::string_view boundary)
@@ -435,7 +463,7 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
             h += "Content-Transfer-Encoding: base64\r\n";
             h += "Content-ID: <" + i.contentId + ">\r\n";
             h += "Content-Disposition: inline; filename=" + name + "\r\n\r\n";
-            h += encodeBase64Lines(i.bytes.empty() ? readFile(i.file) : i.bytes);
+            h += i.encoded ? *i.encoded : encodedBody(i);
         }
         h += "\r\n--" + related + "--\r\n";
         h += "\r\n--" + alternative + "--\r\n";
@@ -444,11 +472,11 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
     for (const MailAttachment& a : m.attachments) {
         const std::string name = quotedFileName(a.name);
         h += "\r\n--" + std::string(boundary) + "\r\n";
-        const bool texto = a.contentType.rfind("text/", 0) == 0;
+        const bool texto = isText(a);
         h += "Content-Type: " + a.contentType + "; name=" + name + "\r\n";
         h += texto ? "Content-Transfer-Encoding: quoted-printable\r\n" : "Content-Transfer-Encoding: base64\r\n";
         h += "Content-Disposition: attachment; filename=" + name + "\r\n\r\n";
-        h += texto ? encodeQuotedPrintable(readFile(a.file)) : encodeBase64Lines(readFile(a.file));
+        h += a.encoded ? *a.encoded : encodedBody(a);
     }
     h += "\r\n--" + std::string(boundary) + "--\r\n";
     // Only an address is never cut; one that long cannot go.
@@ -461,6 +489,23 @@ std::string composeMessage(const MailMessage& m, const QDateTime& date, std::str
         start = end + 2;
     }
     return h;
+}
+
+bool loadParts(MailMessage& message)
+{
+    MailMessage loaded = message;
+    try {
+        for (MailAttachment& a : loaded.attachments)
+            if (!a.encoded)
+                a.encoded = std::make_shared<const std::string>(encodedBody(a));
+        for (MailInline& i : loaded.inlines)
+            if (!i.encoded)
+                i.encoded = std::make_shared<const std::string>(encodedBody(i));
+    } catch (const Error&) {
+        return false;
+    }
+    message = std::move(loaded);
+    return true;
 }
 
 std::string composeMessage(const MailMessage& message)

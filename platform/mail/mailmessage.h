@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,11 +25,14 @@
 // The message is 7-bit except where an address itself holds 8-bit bytes (the client sends those
 // only with SMTPUTF8). A field may hold a bare address or "Display Name <address>".
 struct MailAttachment {
-    std::filesystem::path file;   // read when the message is composed
+    std::filesystem::path file;   // read when the message is composed, unless 'encoded' is set
     std::string name;             // the file name that the recipient sees
     // Its type: a text goes as "text/html; charset=windows-1252" (quoted-printable), so that mail
     // programs and filters see what it is; anything else as application/octet-stream (base64).
     std::string contentType = "application/octet-stream";
+    // The part's body as it goes in the mail (quoted-printable or base64 lines), read and encoded
+    // once (loadParts) for a message composed many times.
+    std::shared_ptr<const std::string> encoded = {};
 };
 
 // A picture that the HTML version shows, referred to there as "cid:<contentId>".
@@ -38,6 +42,7 @@ struct MailInline {
     std::string contentType;      // "image/jpeg"
     std::string contentId;        // without angle brackets: "cartao.1a2b@lumiral.localdomain"
     std::string bytes = {};       // the picture itself, when it is not sent as the file stands
+    std::shared_ptr<const std::string> encoded = {};   // as MailAttachment's
 };
 
 struct MailMessage {
@@ -69,6 +74,12 @@ bool hasLineBreakOrNul(std::string_view text);
 // occur in base64 or quoted-printable text ("=_" in it guarantees that).
 std::string composeMessage(const MailMessage& message, const QDateTime& date, std::string_view messageId,
                            std::string_view boundary);
+
+// Reads every attachment and inline picture that is not read yet and keeps its encoded body in
+// 'encoded', so that the message can be composed for many recipients (copies share the text)
+// without reading or encoding a file again. Returns false, and leaves the message as it was, when
+// a file cannot be read: composeMessage then fails on it as it always did.
+bool loadParts(MailMessage& message);
 
 // The same with the current date, a fresh Message-ID and a fresh boundary.
 std::string composeMessage(const MailMessage& message);

@@ -364,6 +364,8 @@ struct SmtpClient::Impl {
             fail("There is no connection to the mail server");
         if (socket->write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
             fail("The connection to the mail server failed: " + socket->errorString().toStdString());
+        // Out now, as far as the connection takes it, rather than at the next turn of the loop.
+        socket->flush();
     }
 
     std::string addressLiteral() const
@@ -710,6 +712,19 @@ struct SmtpClient::Impl {
         drop();
     }
 
+    void pause(int ms)
+    {
+        Operation op(*this);
+        QEventLoop wait;
+        QTimer::singleShot(std::max(0, ms), &wait, &QEventLoop::quit);
+        QEventLoop* outer = loop;
+        loop = &wait;
+        wait.exec();
+        loop = outer;
+        if (aborted)
+            throw SmtpError(SmtpFault::Cancelled, "The operation was cancelled");
+    }
+
     void abort()
     {
         if (busy)
@@ -733,6 +748,7 @@ void SmtpClient::connect() { d->connect(); }
 void SmtpClient::sendMail() { d->sendMail(); }
 void SmtpClient::reset() { d->reset(); }
 void SmtpClient::disconnect() { d->disconnect(); }
+void SmtpClient::pause(int ms) { d->pause(ms); }
 void SmtpClient::abort() { d->abort(); }
 bool SmtpClient::busy() const { return d->busy; }
 const std::string& SmtpClient::lastMessageId() const { return d->lastMessageId; }

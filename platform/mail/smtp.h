@@ -150,6 +150,10 @@ public:
     // (and throws), so that the caller connects again.
     void reset();
 
+    // Waits 'ms' milliseconds in the nested event loop (a pause between two mails): the
+    // connection stays as it is. abort() ends the wait (it throws Cancelled).
+    void pause(int ms);
+
     // QUIT and close. Throws when there is no connection or the server does not take leave.
     void disconnect();
 

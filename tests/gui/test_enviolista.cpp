@@ -326,6 +326,81 @@ TEST_F(EnvioLista, AMailOfUnknownFateIsNeverSentTwiceOnItsOwn)
     EXPECT_EQ(r.enviados(), 0) << "confirmed now: never again";
 }
 
+// A transaction that ended well leaves nothing to reset: RSET goes only before the mail that
+// follows a refusal. With MensagensPorConexao the client takes leave after that many mails and
+// goes on over a new connection, every mail delivered once.
+TEST_F(EnvioLista, ResetOnlyAfterARefusalAndAtMostNMailsPerConnection)
+{
+    const struct {
+        int porConexao;
+        std::size_t conexoes;
+        std::size_t despedidas;
+    } casos[] = {{0, 1, 1}, {5, 3, 3}, {1, 12, 12}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.porConexao);
+        SmtpLista servidor({"davi@example.com"});
+        ConfiguracaoEnvio envio = config(servidor);
+        envio.mensagensPorConexao = caso.porConexao;
+        ConfiguraCliente(smtp, envio);
+        const ResumoEnvio r = EnviaParaDestinatarios(smtp, envio, modelo(), Doze(), nullptr);
+        EXPECT_EQ(r.enviados(), 11) << TextoResumo(r).toStdString();
+        EXPECT_EQ(r.resultados[3].situacao, SituacaoEnvio::Falhou);
+        EXPECT_EQ(servidor.linhas("HELO").size(), caso.conexoes);
+        EXPECT_EQ(servidor.linhas("QUIT").size(), caso.despedidas);
+        EXPECT_EQ(servidor.linhas("RCPT").size(), 12u);
+        // Davi's refusal is the 4th mail: with one mail a connection there is nothing to reset.
+        EXPECT_EQ(servidor.linhas("RSET").size(), caso.porConexao == 1 ? 0u : 1u);
+        // No connection carried more mails than allowed: a greeting, then its mails.
+        std::size_t naConexao = 0, maximo = 0;
+        for (const std::string& l : servidor.linhas()) {
+            if (l == "HELO")
+                naConexao = 0;
+            else if (l.rfind("RCPT ", 0) == 0)
+                maximo = std::max(maximo, ++naConexao);
+        }
+        EXPECT_LE(maximo, caso.porConexao ? std::size_t(caso.porConexao) : 12u);
+    }
+}
+
+// PausaEntreMensagens: the event loop runs between two mails (the window keeps repainting), a
+// timer due well before the pause ends fires before the next mail begins, and there is no pause
+// before the first mail. A cancel during the pause ends it: no mail after it.
+TEST_F(EnvioLista, APauseBetweenMailsThatACancelEnds)
+{
+    SmtpLista servidor;
+    ConfiguracaoEnvio envio = config(servidor);
+    envio.pausaEntreMensagens = 1000;
+    ConfiguraCliente(smtp, envio);
+    std::vector<std::string> ordem;
+    QTimer relogio;
+    relogio.setSingleShot(true);
+    QObject::connect(&relogio, &QTimer::timeout, [&] { ordem.push_back("relógio"); });
+    bool cancelar = false;
+    AcompanhamentoEnvio acompanha;
+    acompanha.enviando = [&](int atual, int, const Destinatario&) { ordem.push_back("mail " + std::to_string(atual)); };
+    acompanha.concluido = [&](const ResultadoEnvio&) {
+        if (ordem.size() == 1)
+            relogio.start(200);   // due long before the pause ends
+        else {
+            // The third mail's pause: "Cancelar" while the program waits.
+            QTimer::singleShot(100, [&] {
+                cancelar = true;
+                smtp.abort();
+            });
+        }
+    };
+    acompanha.cancelar = [&] { return cancelar; };
+    const std::vector<Destinatario> doze = Doze();
+    const std::vector<Destinatario> lista(doze.begin(), doze.begin() + 4);
+    const ResumoEnvio r = EnviaParaDestinatarios(smtp, envio, modelo(), lista, nullptr, acompanha);
+    EXPECT_EQ(ordem, (std::vector<std::string>{"mail 1", "relógio", "mail 2"}));
+    EXPECT_TRUE(r.cancelado);
+    EXPECT_EQ(r.enviados(), 2);
+    EXPECT_EQ(servidor.linhas("MAIL").size(), 2u);
+    EXPECT_EQ(r.resultados[2].situacao, SituacaoEnvio::NaoTentado);
+    EXPECT_FALSE(smtp.connected());
+}
+
 // One greeting serves the whole list: an address with an accent after ASCII ones goes through a
 // server that takes SMTPUTF8.
 TEST_F(EnvioLista, AnAccentedAddressLaterInTheListIsTaken)
@@ -443,11 +518,71 @@ TEST_F(EnvioLista, TheProgressLineFitsItsLabel)
     EXPECT_LE(status.labelStatus->fontMetrics().horizontalAdvance(status.labelStatus->text()), status.labelStatus->width());
     EXPECT_EQ(status.barraProgresso->value(), 2);
     EXPECT_TRUE(status.barraProgresso->isVisible());
-    EXPECT_GE(status.Button1->y(), status.barraProgresso->geometry().bottom());
+    EXPECT_GE(status.labelRestante->y(), status.barraProgresso->geometry().bottom());
+    EXPECT_GE(status.Button1->y(), status.labelRestante->geometry().bottom());
     EXPECT_LE(status.Button1->geometry().bottom(), status.height());
     status.ModoUmDestinatario();
     EXPECT_EQ(status.size(), QSize(266, 56));
     EXPECT_EQ(status.Button1->geometry(), QRect(80, 27, 105, 25));
+    EXPECT_FALSE(status.labelRestante->isVisible());
+}
+
+TEST(TextoTempoRestante, RoundedAsTheStatusWindowSaysIt)
+{
+    const struct {
+        qint64 ms;
+        const char* texto;
+    } casos[] = {
+        {-1, "Calculando o tempo restante..."},
+        {0, "Faltam alguns segundos"},
+        {9999, "Faltam alguns segundos"},
+        {10000, "Faltam cerca de 10 segundos"},
+        {10001, "Faltam cerca de 15 segundos"},
+        {54000, "Faltam cerca de 55 segundos"},
+        {55001, "Falta cerca de 1 minuto"},
+        {89999, "Falta cerca de 1 minuto"},
+        {90000, "Faltam cerca de 2 minutos"},
+        {89 * 60000, "Faltam cerca de 89 minutos"},
+        {125 * 60000, "Faltam cerca de 2 h 05 min"},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(TextoTempoRestante(caso.ms), QString::fromUtf8(caso.texto)) << caso.ms;
+}
+
+// The bar counts the mails done ("2 de 12"), and the time left follows the pace of the mails so
+// far, counted from the list's first mail; a new list (after the summary) counts afresh.
+TEST_F(EnvioLista, TheBarCountsAndTheTimeLeftFollowsThePaceSoFar)
+{
+    qint64 agora = 5000000;
+    status.relogio = [&] { return agora; };
+    status.show();
+    const struct {
+        qint64 depois;   // ms since the first mail began
+        int atual;
+        const char* barra;
+        const char* restante;
+    } passos[] = {
+        {0, 1, "0 de 12", "Calculando o tempo restante..."},
+        {10000, 3, "2 de 12", "Faltam cerca de 50 segundos"},     // 5 s a mail, 10 to go
+        {60000, 7, "6 de 12", "Falta cerca de 1 minuto"},          // 10 s a mail, 6 to go
+        {61000, 12, "11 de 12", "Faltam alguns segundos"},
+    };
+    const qint64 inicio = agora;
+    for (const auto& passo : passos) {
+        agora = inicio + passo.depois;
+        status.MostraProgresso(passo.atual, 12, u"Ana"_qs);
+        EXPECT_EQ(status.barraProgresso->text(), QString::fromUtf8(passo.barra));
+        EXPECT_EQ(status.labelRestante->text(), QString::fromUtf8(passo.restante)) << passo.atual;
+        EXPECT_TRUE(status.labelRestante->isVisible());
+    }
+    status.ModoUmDestinatario();
+    agora += 3600000;
+    status.MostraProgresso(1, 3, u"Bruno"_qs);
+    EXPECT_EQ(status.barraProgresso->text(), u"0 de 3"_qs);
+    EXPECT_EQ(status.labelRestante->text(), u"Calculando o tempo restante..."_qs);
+    agora += 20 * 60000;
+    status.MostraProgresso(2, 3, u"Caio"_qs);
+    EXPECT_EQ(status.labelRestante->text(), u"Faltam cerca de 40 minutos"_qs) << "the hour before the list does not count";
 }
 
 } // namespace

@@ -9,7 +9,7 @@ message and its final "." the first time, then drops the connection without a re
 stays unknown to the client); for a --trava address it never answers the end of the message.
 Appends one line to LOG per event: "HELO" (or "EHLO"), "RCPT <address>" for every RCPT (taken or
 refused), "MAIL <address>" for every message stored or dropped after its end, with its To: header
-after a tab, and "ID <address> <Message-ID>" after it.
+after a tab, "ID <address> <Message-ID>" after it, and "RSET" and "QUIT" for those commands.
 """
 import email
 import email.policy
@@ -41,6 +41,14 @@ class Handler:
         log("EHLO")
         session.host_name = hostname
         return responses
+
+    async def handle_RSET(self, server, session, envelope):
+        log("RSET")
+        return "250 OK"
+
+    async def handle_QUIT(self, server, session, envelope):
+        log("QUIT")
+        return "221 Bye"
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         log("RCPT " + address)

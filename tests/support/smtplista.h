@@ -9,7 +9,7 @@
 // aiosmtpd on 127.0.0.1 (tests/integration/smtp_lista.py) that refuses RCPT for the given
 // addresses, drops the connection after the final "." of the first mail to each of 'caiNoFim',
 // and never answers the end of a mail to any of 'trava'; stopped with the object. linhas(): what
-// it logged ("HELO" or "EHLO", "RCPT a", "MAIL a\tTo", "ID a <message-id>").
+// it logged ("HELO" or "EHLO", "RCPT a", "MAIL a\tTo", "ID a <message-id>", "RSET", "QUIT").
 class SmtpLista : public ServidorPython {
 public:
     explicit SmtpLista(const std::vector<std::string>& recusados = {}, const std::vector<std::string>& caiNoFim = {},

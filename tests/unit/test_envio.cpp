@@ -96,7 +96,7 @@ TEST(ConfiguracaoEnvio, KeysOfTheEnvioSection)
 {
     TempDir dir;
     const auto ini = dir / "lumiral.ini";
-    EXPECT_EQ(LeConfiguracaoEnvio(ini, "smtp.example.org"), (ConfiguracaoEnvio{"smtp.example.org", SmtpSecurity::None, "", ""}));
+    EXPECT_EQ(LeConfiguracaoEnvio(ini, "smtp.example.org"), (ConfiguracaoEnvio{"smtp.example.org", SmtpSecurity::None, "", "", 0, 0}));
 
     const struct {
         const char* texto;
@@ -106,7 +106,10 @@ TEST(ConfiguracaoEnvio, KeysOfTheEnvioSection)
          {"s", SmtpSecurity::StartTls, "ana@example.org", ""}},
         {"[Envio]\r\nSeguranca=tls\r\nAutoridades=/etc/empresa/ca.pem\r\n", {"s", SmtpSecurity::Tls, "", "/etc/empresa/ca.pem"}},
         {"[Envio]\r\nSeguranca=nenhuma\r\nUsuario=\r\n", {"s", SmtpSecurity::None, "", ""}},
-        {"[Envio]\r\nSeguranca=tls\r\nUsuario=Jo\xe3o\r\n", {"s", SmtpSecurity::Tls, "João", ""}},
+        {"[Envio]\r\nSeguranca=tls\r\nUsuario=Jo\xe3o\r\n", {"s", SmtpSecurity::Tls, "João", "", 0, 0}},
+        {"[Envio]\r\nMensagensPorConexao=50\r\nPausaEntreMensagens=1,5\r\n", {"s", SmtpSecurity::None, "", "", 50, 1500}},
+        {"[Envio]\r\nMensagensPorConexao= 1 \r\nPausaEntreMensagens=0.25\r\n", {"s", SmtpSecurity::None, "", "", 1, 250}},
+        {"[Envio]\r\nPausaEntreMensagens=3600\r\n", {"s", SmtpSecurity::None, "", "", 0, 3600000}},
     };
     for (const auto& caso : validos) {
         writeBytes(ini, caso.texto);
@@ -121,6 +124,14 @@ TEST(ConfiguracaoEnvio, KeysOfTheEnvioSection)
         {"[Envio]\r\nUsuario=ana\r\n", "Usuario"},                           // a password in the clear
         {"[Envio]\r\nSeguranca=nenhuma\r\nUsuario=ana\r\n", "Usuario"},
         {"[Envio]\r\nSeguranca=tls\r\nAutoridades=\r\n", "Autoridades"},
+        {"[Envio]\r\nMensagensPorConexao=0\r\n", "MensagensPorConexao"},
+        {"[Envio]\r\nMensagensPorConexao=dez\r\n", "MensagensPorConexao"},
+        {"[Envio]\r\nMensagensPorConexao=10x\r\n", "MensagensPorConexao"},
+        {"[Envio]\r\nMensagensPorConexao=\r\n", "MensagensPorConexao"},
+        {"[Envio]\r\nPausaEntreMensagens=-1\r\n", "PausaEntreMensagens"},
+        {"[Envio]\r\nPausaEntreMensagens=1s\r\n", "PausaEntreMensagens"},
+        {"[Envio]\r\nPausaEntreMensagens=3601\r\n", "PausaEntreMensagens"},
+        {"[Envio]\r\nPausaEntreMensagens=nan\r\n", "PausaEntreMensagens"},
     };
     for (const auto& caso : invalidos) {
         writeBytes(ini, caso.texto);

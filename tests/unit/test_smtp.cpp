@@ -151,7 +151,7 @@ MailMessage sampleMessage(const std::filesystem::path& attachment)
     m.subject = "Você recebeu um cartão de natal";
     m.localProgram = "Lumiral";
     m.body = "Você\r\n.linha com ponto\r\n" + std::string(300, 'a') + "\r\nfim = igual \r\n";
-    m.attachments = {{attachment, "cartao.htm"}};
+    m.attachments = {{attachment, "cartao.htm", {}}};
     return m;
 }
 
@@ -337,6 +337,39 @@ TEST(MailMessage, DotStuffingAndTheEnd)
 {
     EXPECT_EQ(dotStuff(".a\r\nb\r\n..c\r\n.\r\n"), "..a\r\nb\r\n...c\r\n..\r\n.\r\n");
     EXPECT_EQ(dotStuff("a\r\n"), "a\r\n.\r\n");
+    EXPECT_EQ(dotStuff(""), ".\r\n");
+    EXPECT_EQ(dotStuff("."), "..\r\n.\r\n");
+    EXPECT_EQ(dotStuff("a\r\n.b"), "a\r\n..b\r\n.\r\n");
+    EXPECT_EQ(dotStuff("a.\r\n\r\n.\r\n..\n."), "a.\r\n\r\n..\r\n...\n..\r\n.\r\n");
+}
+
+// A message composed for many recipients reads its files once: after loadParts the files may go
+// and the message composes to the same bytes, and copies share the encoded text. A file that
+// cannot be read leaves the message as it was, so composing fails on it as before.
+TEST(MailMessage, LoadPartsReadsTheFilesOnce)
+{
+    TempDir dir;
+    writeBytes(dir / "cartao.htm", "<p>Feliz Natal</p>\r\n" + std::string(3000, 'z'));
+    writeBytes(dir / "foto.jpg", std::string("\xff\xd8\xff\xe0", 4) + std::string(5000, '\x01'));
+    MailMessage m = sampleMessage(dir / "cartao.htm");
+    m.html = "<img src=\"cid:foto@x\">";
+    m.inlines = {{dir / "foto.jpg", "foto.jpg", "image/jpeg", "foto@x", {}}};
+    const QDateTime quando = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
+    const std::string antes = composeMessage(m, quando, "1@x", "=_b");
+
+    MailMessage lida = m;
+    ASSERT_TRUE(loadParts(lida));
+    const MailMessage copia = lida;
+    EXPECT_EQ(copia.attachments[0].encoded, lida.attachments[0].encoded) << "shared, not copied";
+    std::filesystem::remove(dir / "cartao.htm");
+    std::filesystem::remove(dir / "foto.jpg");
+    EXPECT_EQ(composeMessage(copia, quando, "1@x", "=_b"), antes);
+
+    MailMessage semArquivo = m;
+    EXPECT_FALSE(loadParts(semArquivo));
+    EXPECT_FALSE(semArquivo.attachments[0].encoded);
+    EXPECT_FALSE(semArquivo.inlines[0].encoded);
+    EXPECT_THROW(composeMessage(semArquivo), Error);
 }
 
 TEST(MailMessage, EnvelopeAddressesAndLineBreaks)
