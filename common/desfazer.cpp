@@ -1,8 +1,10 @@
 #include "common/desfazer.h"
+#include "platform/ui/menutexto.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -222,9 +224,11 @@ bool HistoricoCartao::eventFilter(QObject* objeto, QEvent* evento)
 void HistoricoCartao::MenuDoTexto(QWidget* caixa, const QPoint& onde)
 {
     QMenu* menu = nullptr;
-    if (auto* texto = qobject_cast<QPlainTextEdit*>(caixa))
-        menu = texto->createStandardContextMenu(texto->viewport()->mapFrom(texto, onde));
-    else if (auto* campo = qobject_cast<QLineEdit*>(caixa))
+    if (auto* texto = qobject_cast<QPlainTextEdit*>(caixa)) {
+        const QPoint ponto = texto->viewport()->mapFrom(texto, onde);
+        menu = texto->createStandardContextMenu(ponto);
+        CompletaMenuTexto(*menu, *texto, ponto);
+    } else if (auto* campo = qobject_cast<QLineEdit*>(caixa))
         menu = campo->createStandardContextMenu();
     if (!menu)
         return;
@@ -235,6 +239,9 @@ void HistoricoCartao::MenuDoTexto(QWidget* caixa, const QPoint& onde)
         if (!desfaz && !refaz)
             continue;
         disconnect(acao, &QAction::triggered, nullptr, nullptr);
+        // The box's own undo is off, and with it the keys its menu shows: the card's keys instead.
+        acao->setText(acao->text().section(u'\t', 0, 0) + u'\t' +
+                      QKeySequence(desfaz ? QKeySequence::Undo : QKeySequence::Redo).toString(QKeySequence::NativeText));
         acao->setEnabled(desfaz ? m_pilha.canUndo() || m_digitando : m_pilha.canRedo() && !m_digitando);
         connect(acao, &QAction::triggered, this, desfaz ? &HistoricoCartao::Desfaz : &HistoricoCartao::Refaz);
     }

@@ -7,6 +7,7 @@
 #include "platform/spell/words.h"
 #include "platform/storage/files.h"
 #include "platform/ui/guard.h"
+#include "platform/ui/menutexto.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -93,14 +94,15 @@ QTextCursor PalavraEm(QPlainTextEdit* memo, const QPoint& ponto)
     return cursor;
 }
 
-// The text box's own context menu, with the spelling entries on top when the word under the mouse
-// is unknown.
-void MostraMenu(QPlainTextEdit* memo, QContextMenuEvent* evento)
+// The spelling entries on top of a text box's context menu, when the word under the mouse is unknown.
+void AcrescentaSugestoes(QMenu& menuTexto, QPlainTextEdit& caixa, const QPoint& ponto)
 {
-    QMenu* menu = memo->createStandardContextMenu(evento->pos());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu* menu = &menuTexto;
+    QPlainTextEdit* memo = &caixa;
     auto& dicionario = DicionarioOrtografia::instancia();
-    const QTextCursor palavra = PalavraEm(memo, evento->pos());
+    if (!dicionario.verificador())
+        return;
+    const QTextCursor palavra = PalavraEm(memo, ponto);
     if (palavra.hasSelection() && dicionario.desconhecida(palavra.selectedText())) {
         QAction* primeira = menu->actions().value(0);
         const QStringList sugestoes = dicionario.sugestoes(palavra.selectedText());
@@ -128,6 +130,15 @@ void MostraMenu(QPlainTextEdit* memo, QContextMenuEvent* evento)
         menu->insertActions(primeira, novas);
         menu->insertSeparator(primeira);
     }
+}
+
+// The text box's own context menu with its entries (the spelling's among them), for a box whose
+// menu nobody else builds.
+void MostraMenu(QPlainTextEdit* memo, QContextMenuEvent* evento)
+{
+    QMenu* menu = memo->createStandardContextMenu(evento->pos());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    CompletaMenuTexto(*menu, *memo, evento->pos());
     menu->popup(evento->globalPos());
 }
 
@@ -138,6 +149,7 @@ public:
     {
         memo->installEventFilter(this);
         memo->viewport()->installEventFilter(this);
+        AcrescentaAoMenuTexto(memo, AcrescentaSugestoes);
         // Underlining again is no change of the text: the document's signals of a change (that
         // the editors take for an edit of the card) are held back meanwhile.
         connect(&DicionarioOrtografia::instancia(), &DicionarioOrtografia::mudou, m_realce, [this] {

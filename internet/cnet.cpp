@@ -337,6 +337,10 @@ TformInet::TformInet(QWidget* parent, QStringList argumentosPrograma, FabricaToc
 
 TformInet::~TformInet()
 {
+    // The history goes first: the boxes that lose the focus while the window's children are
+    // deleted must not make it read the card from an editor half gone.
+    delete historico;
+    historico = nullptr;
     nmsmtp->abort();
     FechaTocador();
 }

@@ -268,7 +268,13 @@ TformImpresso::TformImpresso(QWidget* parent)
     LigaEdicao();
 }
 
-TformImpresso::~TformImpresso() = default;
+TformImpresso::~TformImpresso()
+{
+    // The history goes first: the boxes that lose the focus while the window's children are
+    // deleted must not make it read the card from an editor half gone.
+    delete historico;
+    historico = nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Creation, showing, closing

@@ -308,7 +308,10 @@ TEST_F(Galeria, ADamagedPrintedModelOpensAsAbrirOpensIt)
         QTest::keyClick(j.listaModelos, Qt::Key_Return);
     });
     QTest::mouseClick(form->buttonModelos, Qt::LeftButton);
-    EXPECT_EQ(readBytes(dir / "TEMP.TMP"), aberto);
+    // The pages are those that Abrir gives; the card made from the model has never been saved, and
+    // the working file says so in a section of its own after them.
+    const std::string marca = "[Edicao]\r\nNaoGravado=1\r\n";
+    EXPECT_EQ(readBytes(dir / "TEMP.TMP"), aberto + marca);
     EXPECT_EQ(form->memoTexto->toPlainText(), textoAberto);
     EXPECT_EQ(readBytes(dir / "modelos" / "Quebrado.PCD"), modeloAntes);
 }

@@ -99,9 +99,13 @@ def confere_mensagem(envelope, pasta, destino, nome):
     if anexos:
         a = anexos[0]
         check(a.get_filename() == "cartao.htm", "attachment name %r" % a.get_filename())
-        check(a.get_content_type() == "application/octet-stream", "attachment type")
+        check(a.get_content_type() == "text/html" and a.get_content_charset() == "windows-1252",
+              "attachment type %r, charset %r" % (a.get_content_type(), a.get_content_charset()))
+        # A text part: its line ends are the mail's, the rest byte for byte the page file.
         with open(os.path.join(pasta, "cartao.htm"), "rb") as f:
-            check(a.get_content() == f.read(), "the attachment's bytes are the page file")
+            pagina = f.read().replace(b"\r\n", b"\n")
+        check(a.get_payload(decode=True).replace(b"\r\n", b"\n") == pagina,
+              "the attachment's bytes are the page file")
     check(envelope.rcpt_tos == [destino], "one recipient: %r" % envelope.rcpt_tos)
     check(envelope.mail_from == "joao@example.com", "envelope sender %r" % envelope.mail_from)
 
