@@ -508,10 +508,18 @@ bool loadParts(MailMessage& message)
     return true;
 }
 
+std::string newMessageId(std::string_view senderAddress)
+{
+    return std::to_string(QDateTime::currentMSecsSinceEpoch()) + "." + randomHex(2) + "@" + idDomain(senderAddress);
+}
+
+std::string newBoundary()
+{
+    return "=_Lumiral_" + randomHex(3);
+}
+
 std::string composeMessage(const MailMessage& message)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const std::string id = std::to_string(now.toMSecsSinceEpoch()) + "." + randomHex(2) + "@" +
-                           idDomain(envelopeAddress(message.fromAddress));
-    return composeMessage(message, now, id, "=_Lumiral_" + randomHex(3));
+    return composeMessage(message, now, newMessageId(envelopeAddress(message.fromAddress)), newBoundary());
 }

@@ -84,6 +84,13 @@ bool loadParts(MailMessage& message);
 // The same with the current date, a fresh Message-ID and a fresh boundary.
 std::string composeMessage(const MailMessage& message);
 
+// A new Message-ID (without angle brackets) for a mail from the envelope address 'senderAddress':
+// "<milliseconds>.<random>@<the sender's domain>", or "@lumiral.localdomain" when that domain is
+// not a plain ASCII name. A mail sent again keeps the one it had.
+std::string newMessageId(std::string_view senderAddress);
+// A new boundary for a message's parts.
+std::string newBoundary();
+
 // The parts, exposed for the tests.
 // A header's text after 'firstLineUsed' characters of its first line: folded at blanks, or
 // encoded words when it is not ASCII or a word is too long for a line.

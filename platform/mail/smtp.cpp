@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QRandomGenerator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostAddress>
@@ -21,39 +20,6 @@
 
 // ---------------------------------------------------------------------------------------------
 // [SECTION] Server names
-
-namespace {
-
-std::string randomHex(int words)
-{
-    std::string out;
-    char buf[9];
-    for (int i = 0; i < words; ++i) {
-        std::snprintf(buf, sizeof buf, "%08x", QRandomGenerator::system()->generate());
-        out += buf;
-    }
-    return out;
-}
-
-// "<milliseconds>.<random>@<the sender's domain>", or "lumiral.localdomain" when the domain is
-// not plain ASCII letters, digits, hyphens and dots.
-std::string freshMessageId(std::string_view sender)
-{
-    std::string domain = "lumiral.localdomain";
-    const auto at = sender.rfind('@');
-    if (at != std::string_view::npos && at + 1 < sender.size()) {
-        const std::string_view d = sender.substr(at + 1);
-        const bool plain = d.size() <= 253 && d.front() != '.' && d.back() != '.' &&
-                           std::all_of(d.begin(), d.end(), [](char c) {
-                               return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.';
-                           });
-        if (plain)
-            domain = std::string(d);
-    }
-    return std::to_string(QDateTime::currentMSecsSinceEpoch()) + "." + randomHex(2) + "@" + domain;
-}
-
-} // namespace
 
 SmtpServer parseSmtpServer(std::string_view text, std::uint16_t defaultPort)
 {
@@ -622,9 +588,9 @@ struct SmtpClient::Impl {
             e.address = *international;
             throw e;
         }
-        lastMessageId = q.messageId.empty() ? freshMessageId(sender) : q.messageId;
+        lastMessageId = q.messageId.empty() ? newMessageId(sender) : q.messageId;
         const std::string message =
-            composeMessage(q.postMessage, QDateTime::currentDateTime(), lastMessageId, "=_Lumiral_" + randomHex(3));
+            composeMessage(q.postMessage, QDateTime::currentDateTime(), lastMessageId, newBoundary());
         if (const std::uint64_t limit = sizeLimit(); limit > 0 && message.size() > limit) {
             SmtpError e(SmtpFault::TooLarge, "The message has " + std::to_string(message.size()) +
                                                  " octets; the mail server takes at most " + std::to_string(limit));
