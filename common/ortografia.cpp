@@ -145,7 +145,8 @@ void MostraMenu(QPlainTextEdit* memo, QContextMenuEvent* evento)
 // Loads the dictionary at the first showing of the box, and shows the spelling menu.
 class Ortografia : public QObject {
 public:
-    Ortografia(QPlainTextEdit* memo) : QObject(memo), m_memo(memo), m_realce(new Realce(memo->document()))
+    Ortografia(QPlainTextEdit* memo)
+        : QObject(memo), m_memo(memo), m_viewport(memo->viewport()), m_realce(new Realce(memo->document()))
     {
         memo->installEventFilter(this);
         memo->viewport()->installEventFilter(this);
@@ -164,7 +165,9 @@ protected:
     {
         if (objeto == m_memo && evento->type() == QEvent::Show)
             DicionarioOrtografia::instancia().carrega();
-        if (objeto == m_memo->viewport() && evento->type() == QEvent::ContextMenu &&
+        // The viewport kept from the start: while the box is being destroyed its events still come
+        // here, and the box can no longer be asked for it.
+        if (objeto == m_viewport && evento->type() == QEvent::ContextMenu &&
             DicionarioOrtografia::instancia().verificador()) {
             MostraMenu(m_memo, static_cast<QContextMenuEvent*>(evento));
             return true;
@@ -174,6 +177,7 @@ protected:
 
 private:
     QPlainTextEdit* m_memo;
+    const QObject* m_viewport;
     Realce* m_realce;
 };
 

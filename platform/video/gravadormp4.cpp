@@ -64,25 +64,25 @@ public:
     {
         if (f.largura < 16 || f.altura < 16 || f.largura % 2 || f.altura % 2 || f.quadrosPorSegundo < 1 || f.taxaAudio < 8000)
             throw Error("o tamanho do vídeo não serve");
-        verifica(avformat_alloc_output_context2(&saida, nullptr, "mp4", arquivo));
-        abreVideo();
-        abreAudio();
-        verifica(avio_open(&saida->pb, arquivo, AVIO_FLAG_WRITE));
-        AVDictionary* opcoes = nullptr;
-        av_dict_set(&opcoes, "movflags", "+faststart", 0);
-        const int r = avformat_write_header(saida, &opcoes);
-        av_dict_free(&opcoes);
-        verifica(r);
-    }
-
-    ~GravadorFfmpeg() override
-    {
-        if (saida) {
-            if (saida->pb)
-                avio_closep(&saida->pb);
-            avformat_free_context(saida);
+        // A constructor that throws runs no destructor: the output's context is freed here then
+        // (a folder that cannot be written fails at avio_open, after the streams were made).
+        try {
+            verifica(avformat_alloc_output_context2(&saida, nullptr, "mp4", arquivo));
+            abreVideo();
+            abreAudio();
+            verifica(avio_open(&saida->pb, arquivo, AVIO_FLAG_WRITE));
+            AVDictionary* opcoes = nullptr;
+            av_dict_set(&opcoes, "movflags", "+faststart", 0);
+            const int r = avformat_write_header(saida, &opcoes);
+            av_dict_free(&opcoes);
+            verifica(r);
+        } catch (...) {
+            fechaSaida();
+            throw;
         }
     }
+
+    ~GravadorFfmpeg() override { fechaSaida(); }
 
     void quadro(const std::uint8_t* pixels, int bytesPorLinha) override
     {
@@ -120,6 +120,16 @@ public:
     }
 
 private:
+    void fechaSaida()
+    {
+        if (saida) {
+            if (saida->pb)
+                avio_closep(&saida->pb);
+            avformat_free_context(saida);
+            saida = nullptr;
+        }
+    }
+
     void abreVideo()
     {
         const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
