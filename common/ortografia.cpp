@@ -225,11 +225,12 @@ void DicionarioOrtografia::carrega()
         } catch (const Error&) {
             verificador.reset();   // no dictionary: the boxes stay as they are, silently
         }
-        QMetaObject::invokeMethod(this, [this, v = verificador.release()] {
+        // Shared, not released: a call still queued when the program ends frees the dictionary too.
+        QMetaObject::invokeMethod(this, [this, v = std::shared_ptr<SpellChecker>(std::move(verificador))] {
             m_carga->wait();   // its last step: nothing is left to it but returning
             delete m_carga;
             m_carga = nullptr;
-            m_verificador.reset(v);
+            m_verificador = v;
             m_estado = m_verificador ? Estado::Pronto : Estado::Ausente;
             emit mudou();
         }, Qt::QueuedConnection);

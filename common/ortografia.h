@@ -60,6 +60,6 @@ private:
     enum class Estado { Desmudou, Carregando, Pronto, Ausente };
     Estado m_estado = Estado::Desmudou;
     std::filesystem::path m_afixos, m_palavras;
-    std::unique_ptr<SpellChecker> m_verificador;
+    std::shared_ptr<SpellChecker> m_verificador;
     class QThread* m_carga = nullptr;
 };
