@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 template <class T>
 QTimer* QuandoAparecer(std::function<void(T*)> acao)
 {
-    auto* relogio = new QTimer;
+    auto* relogio = new QTimer(qApp);   // a watch the test leaves running ends with the application
     relogio->setInterval(20);
     QObject::connect(relogio, &QTimer::timeout, [relogio, acao] {
         for (QWidget* w : QApplication::topLevelWidgets()) {

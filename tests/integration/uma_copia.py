@@ -172,7 +172,8 @@ try:
         check("... and the working file is left alone", working() == antes)
 
     # Each end asks the system who the other is. Run as root, the test opens the running copy's
-    # folder and socket to everybody: a start of another user that reaches the socket gets no answer.
+    # folder and socket to everybody: a start of another user that reaches the socket gets no answer
+    # (the copy may hang up before the request is even written).
     if os.getuid() == 0:
         nome = next(n for n in sockets() if stat.S_ISSOCK(os.lstat(n).st_mode))
         os.chmod(work, 0o711)
@@ -182,7 +183,7 @@ try:
         pedido = b"LUMIRAL 1\n" + base64.b64encode(terceiro.encode()) + b"\n"
         r = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
                             "import socket,sys\ns=socket.socket(socket.AF_UNIX)\ns.settimeout(10)\ns.connect(sys.argv[1])\n"
-                            "s.sendall(sys.argv[2].encode())\ntry:\n print(repr(s.recv(100)))\nexcept OSError as e:\n print('erro', e)\n",
+                            "try:\n s.sendall(sys.argv[2].encode())\n print(repr(s.recv(100)))\nexcept OSError as e:\n print('erro', e)\n",
                             nome, pedido.decode()], capture_output=True, timeout=30)
         os.chmod(socket_dir, 0o700)
         os.chmod(runtime, 0o700)
