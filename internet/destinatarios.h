@@ -17,7 +17,7 @@ struct Destinatario {
 // the field always names exactly this one address; the mail's composer quotes or encodes the rest.
 std::string CampoDestinatario(const Destinatario& d);
 
-// Whether the address can go into an envelope: an addr-spec (isAddrSpec), so that no blank,
+// Whether the address can go into an envelope: a bare address (local-part@domain) (isAddrSpec), so that no blank,
 // quote, control character, "<", ">", "," or ";" can name another address or add a parameter.
 // The sender's address is held to the same rule.
 bool EnderecoValido(const QString& email);

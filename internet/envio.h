@@ -178,7 +178,7 @@ MailMessage MensagemDoCartao(const CartaoNet& cartao, const ConfiguracaoInternet
 // or NUL in the name or the addresses, which could forge a header or a command and is refused
 // with the sending's own failure message, then the sender's address and the recipient's (its
 // address when the field reads "Nome <address>"): empty, the field's placeholder message; else an
-// addr-spec (EnderecoValido), or MensagemEnderecoInvalido naming it. Without 'comDestinatario' (a list replaces the field, and
+// bare address (EnderecoValido), or MensagemEnderecoInvalido naming it. Without 'comDestinatario' (a list replaces the field, and
 // each of its addresses is checked on its own) the recipient field is not looked at. Nothing when
 // the card may go.
 std::optional<Aviso> ConfereCampos(const CartaoNet& cartao, bool comDestinatario = true);

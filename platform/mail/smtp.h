@@ -51,7 +51,7 @@ enum class SmtpFault {
     RecipientRefused, // the server refused a recipient for good (a 5xx reply to RCPT TO)
 };
 
-// Whether 'address' (UTF-8) is an addr-spec that an envelope can carry: a local part and a
+// Whether 'address' (UTF-8) is a bare address (local-part@domain) that an envelope can carry: a local part and a
 // domain, each made of dot-separated words of letters, digits and !#$%&'*+-/=?^_`{|}~ (and
 // letters outside ASCII), or a domain literal "[...]" after the "@". No blank, quote, bracket or
 // control character anywhere: such an address could add a parameter or a command.
@@ -139,7 +139,7 @@ public:
     // on the server (AddressNotAscii), or a message larger than the server's SIZE (TooLarge).
     // Returns only when the server has taken the message (250 to its end). A failure after the
     // final "." reached the connection, other than a reply of the server, has maybeDelivered set.
-    // The sender and every recipient must be addr-specs (isAddrSpec).
+    // The sender and every recipient must be bare addresss (isAddrSpec).
     void sendMail();
 
     // The Message-ID of the last mail that sendMail composed (without angle brackets).

@@ -48,7 +48,7 @@ TEST(ConfereCampos, PlaceholdersExactlyAndLineBreaksAreRefused)
          "an empty sender"},
         {cartao("Ana", remetenteOk, " "), Aviso{QString::fromUtf8(MensagemPreenchaDestinatario), Erro, MessageIcon::Error},
          "an empty recipient"},
-        // The sender is held to the recipients' rule (an addr-spec), with the same message.
+        // The sender is held to the recipients' rule (a bare address (local-part@domain)), with the same message.
         {cartao("Ana", "ana@example.org> BODY=8BITMIME", destinoOk), invalido("ana@example.org> BODY=8BITMIME"),
          "a parameter forged into MAIL FROM"},
         {cartao("Ana", "ana silva@example.org", destinoOk), invalido("ana silva@example.org"), "a blank in the sender"},
