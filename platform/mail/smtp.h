@@ -139,7 +139,7 @@ public:
     // on the server (AddressNotAscii), or a message larger than the server's SIZE (TooLarge).
     // Returns only when the server has taken the message (250 to its end). A failure after the
     // final "." reached the connection, other than a reply of the server, has maybeDelivered set.
-    // The sender and every recipient must be bare addresss (isAddrSpec).
+    // The sender and every recipient must be bare addresses (isAddrSpec).
     void sendMail();
 
     // The Message-ID of the last mail that sendMail composed (without angle brackets).
